@@ -1,0 +1,137 @@
+#include "platform/headless_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/program_end.h"
+
+namespace fw {
+
+HeadlessHost::HeadlessHost(const std::string& timeOfDayAtStart) {
+  const int seconds = parseTimeOfDay(timeOfDayAtStart);
+  if (seconds >= 0) startSecondOfDay_ = seconds;
+}
+
+int HeadlessHost::parseTimeOfDay(const std::string& text) {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  char end = 0;
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
+  if (hours > 23 || minutes > 59 || seconds > 59 || hours < 0 || minutes < 0 || seconds < 0) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+void HeadlessHost::pressKeys(std::vector<std::string> keys) {
+  Step step;
+  step.time = scriptTime_;
+  step.afterKeysTaken = lastStepPressedKeys_;
+  step.keys = std::move(keys);
+  steps_.push_back(std::move(step));
+  lastStepPressedKeys_ = true;
+}
+
+void HeadlessHost::then(std::function<void()> action) {
+  Step step;
+  step.time = scriptTime_;
+  step.afterKeysTaken = lastStepPressedKeys_;
+  step.action = std::move(action);
+  steps_.push_back(std::move(step));
+  lastStepPressedKeys_ = false;
+}
+
+void HeadlessHost::advance(double seconds) { scriptTime_ += std::max(0.0, seconds); }
+
+bool HeadlessHost::stepReady(const Step& step, double until, bool before) const {
+  if (step.afterKeysTaken && !keyBuffer_.empty()) return false;
+  return before ? step.time < until : step.time <= until;
+}
+
+void HeadlessHost::runSteps(double until, bool before) {
+  if (!scriptClosed_) {
+    // The end of the script is a step of its own, after everything that was asked for.
+    Step end;
+    end.time = scriptTime_;
+    end.afterKeysTaken = lastStepPressedKeys_;
+    end.endOfScript = true;
+    steps_.push_back(std::move(end));
+    scriptClosed_ = true;
+  }
+  while (!steps_.empty() && stepReady(steps_.front(), until, before)) {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    runStep(std::move(step));
+  }
+}
+
+void HeadlessHost::runStep(Step step) {
+  now_ = std::max(now_, step.time);
+  if (step.endOfScript) throw ProgramEnd{ProgramEnd::Reason::scriptEnded, ""};
+  for (auto& key : step.keys) keyBuffer_.push_back(std::move(key));
+  if (step.action) step.action();
+}
+
+std::string HeadlessHost::pollKey() {
+  runSteps(now_, false);
+  if (keyBuffer_.empty()) return "";
+  std::string key = std::move(keyBuffer_.front());
+  keyBuffer_.pop_front();
+  return key;
+}
+
+void HeadlessHost::waitForKey(double deadlineSeconds) {
+  for (;;) {
+    runSteps(now_, false);
+    if (!keyBuffer_.empty()) return;
+    // Nothing to take: jump to the next step, or to the deadline if that comes first.
+    const double next = steps_.empty() ? kNoDeadline : steps_.front().time;
+    if (deadlineSeconds <= next) {
+      if (std::isfinite(deadlineSeconds)) now_ = std::max(now_, deadlineSeconds);
+      return;
+    }
+    runSteps(next, false);
+  }
+}
+
+double HeadlessHost::monotonicSeconds() { return now_; }
+
+void HeadlessHost::sleepUntil(double deadlineSeconds) {
+  runSteps(now_, false);
+  if (!(deadlineSeconds > now_)) return;
+  runSteps(deadlineSeconds, true);
+  now_ = std::max(now_, deadlineSeconds);
+}
+
+std::string HeadlessHost::timeOfDay() {
+  const long long second = (startSecondOfDay_ + static_cast<long long>(std::floor(now_))) % 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", second / 3600, second / 60 % 60, second % 60);
+  return text;
+}
+
+void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bool isBeep) {
+  runSteps(now_, false);
+  const auto scheduled = timeline_.schedule(tones, timeline_.secondsToFrames(now_));
+  SoundRecord record;
+  record.startSeconds = scheduled.empty() ? now_ : timeline_.framesToSeconds(scheduled.front().startFrame);
+  record.macro = std::string(macro);
+  record.beep = isBeep;
+  sounds_.push_back(record);
+  if (onSound) onSound(record);
+  if (scheduled.empty()) return;
+  const double end = timeline_.framesToSeconds(scheduled.back().endFrame);
+  // Steps that fall while the notes sound run during them, as a person's key presses would.
+  runSteps(end, true);
+  now_ = std::max(now_, end);
+}
+
+void HeadlessHost::play(std::string_view macro, std::span<const Tone> tones) { sound(macro, tones, false); }
+
+void HeadlessHost::beep() {
+  const Tone tone{800.0, 0.25, 0.25};
+  sound("", std::span<const Tone>(&tone, 1), true);
+}
+
+}  // namespace fw

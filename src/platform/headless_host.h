@@ -1,0 +1,90 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/sound_timeline.h"
+
+namespace fw {
+
+// A host without display or sound card, for tests and the headless driver. Its clock is virtual
+// and jumps: a minute of play runs in milliseconds. What the program does is driven by a script of
+// steps at virtual times, built before the program runs:
+//
+//   host.pressKeys({"s"});            // keys at the script time
+//   host.then([&] { ... });            // runs once the program has taken the keys
+//   host.advance(10);                  // the next step comes 10 s of program time later
+//
+// A step runs at the first moment at or after its time at which the program polls the keyboard,
+// waits or sounds; a step that falls while a note sounds runs during that note, at its own time.
+// A step after a key press also waits until the program has taken every pressed key. When the
+// script has run out, the next such moment ends the run with ProgramEnd::Reason::scriptEnded.
+class HeadlessHost : public Host {
+ public:
+  struct SoundRecord {
+    double startSeconds = 0;
+    std::string macro;  // the string as sent; empty for the beep
+    bool beep = false;
+  };
+
+  explicit HeadlessHost(const std::string& timeOfDayAtStart = "12:00:00");
+
+  // Script building.
+  void pressKeys(std::vector<std::string> keys);
+  void then(std::function<void()> action);
+  void advance(double seconds);
+
+  // Called for every sound, in order, as it starts.
+  std::function<void(const SoundRecord&)> onSound;
+
+  // What happened.
+  const std::vector<SoundRecord>& sounds() const { return sounds_; }
+  const Screen& screen() const { return *screen_; }
+  double now() const { return now_; }
+  std::size_t keysWaiting() const { return keyBuffer_.size(); }
+
+  // Host.
+  void attachScreen(const Screen& screen) override { screen_ = &screen; }
+  std::string pollKey() override;
+  void waitForKey(double deadlineSeconds) override;
+  double monotonicSeconds() override;
+  void sleepUntil(double deadlineSeconds) override;
+  std::string timeOfDay() override;
+  void play(std::string_view macro, std::span<const Tone> tones) override;
+  void beep() override;
+
+  // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
+  static int parseTimeOfDay(const std::string& text);
+
+ private:
+  struct Step {
+    double time = 0;
+    bool afterKeysTaken = false;
+    bool endOfScript = false;
+    std::vector<std::string> keys;
+    std::function<void()> action;
+  };
+
+  // Runs the steps that are due by `until` (those before it when `before` is set), each at its own
+  // time but not before the current time.
+  void runSteps(double until, bool before);
+  bool stepReady(const Step& step, double until, bool before) const;
+  void runStep(Step step);
+  void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
+
+  const Screen* screen_ = nullptr;
+  int startSecondOfDay_ = 12 * 3600;
+  double now_ = 0;
+  double scriptTime_ = 0;
+  bool lastStepPressedKeys_ = false;
+  bool scriptClosed_ = false;
+  std::deque<Step> steps_;
+  std::deque<std::string> keyBuffer_;
+  SoundTimeline timeline_;
+  std::vector<SoundRecord> sounds_;
+};
+
+}  // namespace fw

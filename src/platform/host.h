@@ -1,0 +1,48 @@
+#pragma once
+
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/music_macro.h"
+
+namespace fw {
+
+class Screen;
+
+constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
+// Everything that differs between the window program and a headless run. The program reaches the
+// keyboard, the clocks, the speaker and the display only through this.
+//
+// Any call may throw ProgramEnd (the window was closed, the script ran out).
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The screen the host shows (window) or reads (headless); set once by the program at start.
+  virtual void attachScreen(const Screen& screen) = 0;
+
+  // One key or "" without waiting. Ordinary keys are one character (Enter 13, Escape 27,
+  // Backspace 8, Tab 9, printable characters as typed); extended keys are two, code 0 and the PC
+  // scan code (arrows 72/80/75/77, F1..F10 59..68, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83).
+  virtual std::string pollKey() = 0;
+  // Blocks until a key is waiting or the monotonic clock reaches the deadline; takes no key.
+  virtual void waitForKey(double deadlineSeconds) = 0;
+
+  // Monotonic seconds since the host started.
+  virtual double monotonicSeconds() = 0;
+  // Blocks until the monotonic clock reaches the deadline.
+  virtual void sleepUntil(double deadlineSeconds) = 0;
+  // The time of day, "HH:MM:SS" on the 24-hour clock.
+  virtual std::string timeOfDay() = 0;
+
+  // Sounds the pieces of one music-macro string (already parsed) on the one sample timeline and
+  // returns when they have sounded, or a short lead before, so the next string joins without a gap.
+  virtual void play(std::string_view macro, std::span<const Tone> tones) = 0;
+  // A short beep, 800 Hz for 0.25 s; returns when it has sounded.
+  virtual void beep() = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+#include "platform/music_macro.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+
+namespace fw {
+
+// The nine practice settings, in the order the setup file keeps them.
+struct Settings {
+  int speed = 150;
+  int octaves = 1;
+  int direction = 0;  // 0 low to high, 1 high to low, 2 both
+  std::string directionLabel = "forward";
+  int keyshift = 0;  // pitch class of the key, 0 = C
+  int capo = 1;      // 0 = no capo
+  std::string mute = "N";
+  int songNumber = 0;
+  std::string style = "Ionian";
+};
+
+enum class ClockState { off, held, running };
+
+// The half-second clock that shows the time of day on the practice and metronome screens.
+struct Clock {
+  ClockState state = ClockState::off;
+  long long lastTick = -1;    // number of the last half-second tick seen
+  bool tickPending = false;   // a tick fell due while held
+  double lastDelayDeadline = -1e9;  // where the last timed wait ended, to keep loops of waits on pace
+};
+
+// All state the program shares, created once at start and handed to every routine.
+struct Program {
+  explicit Program(Host& hostToUse) : host(hostToUse) { host.attachScreen(screen); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Host& host;
+  Screen screen;
+  MusicMacro music;
+  Random random;
+  Clock clock;
+
+  Settings settings;
+  std::string metronomeNote = "c";
+  double noteLength = 4;  // in sixteenths
+  std::string modeKey;    // last main-menu key, or "s" continuous, "i" step, "m" metronome run
+  std::string lastKey;
+  std::string editText;
+  int editBoxX = -1;
+  int editBoxY = -1;
+  int ioErrorFlag = 0;
+  int songFileLoaded = 0;
+  std::string setupFileName = "fretw.sup";
+  std::string songFileName = "fretw.sng";
+  int clockInMetronome = 0;
+
+  // The fretboard marker: top-left of the saved square under it, -1 when none is shown.
+  int markerX = -1;
+  int markerY = -1;
+  SavedImage markerBackground;
+  // The bare staff's note column, to wipe the previous note.
+  SavedImage staffImage;
+  // String and fret of the note being marked.
+  int noteString = 1;
+  int noteFret = 0;
+};
+
+}  // namespace fw

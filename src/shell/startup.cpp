@@ -1,0 +1,36 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "shell/clock.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+
+namespace fw {
+
+namespace {
+
+// The random sequence is never seeded; only the hour of the start shifts it.
+void warmUpRandom(Program& program) {
+  const std::string time = program.host.timeOfDay();
+  const int hour = std::stoi(time.substr(0, time.find(':')));
+  for (int i = 0; i < hour; ++i) program.random.next();
+}
+
+}  // namespace
+
+void runProgram(Program& program) {
+  warmUpRandom(program);
+  program.screen.clear();
+  program.clock = Clock{};
+  program.ioErrorFlag = 0;
+  program.songFileLoaded = 0;
+  program.modeKey.clear();
+  program.setupFileName = "fretw.sup";
+  program.songFileName = "fretw.sng";
+  // The title sequence ends by holding the clock; the menus show no time.
+  holdClock(program);
+  mainMenu(program);
+}
+
+}  // namespace fw

@@ -1,0 +1,94 @@
+// fretwise-headless: runs the real program without a display from a script of keys and looks.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "headless_script.h"
+#include "platform/headless_host.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]";
+
+constexpr const char* kHelp = R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]
+
+Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
+or from standard input. DIR is the program's current directory (default: this one); the time of
+day starts at HH:MM:SS (default 12:00:00). One command a line; blank lines and lines starting
+with "#" are skipped:
+
+  key K ...     presses the keys in order; K is one printable character or a name:
+                esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10
+  type TEXT     presses each character of the rest of the line
+  wait S        lets S seconds of program time pass before the next command
+  text          prints the screen as text: 30 lines of row number, a blank and the 80 cells
+                (a blank cell is " ", a character in white on black is itself, anything else "?")
+  pixel X Y     prints "pixel X Y C", C the colour index
+  shot FILE     writes the screen as a PNG file (relative to the directory the driver started in)
+  state         prints the settings and the shared state as name=value lines
+
+A command runs at the first moment at or after its time at which the program polls the keyboard,
+waits or sounds; after key or type, the next command also waits until the program has taken the
+keys. Every output line starts with the program time in seconds: "12.400 play "mlo1 c4"" for each
+string sent to the sound player, "3.000 beep", the outputs of the commands, and a last line
+"end quit", "end stop "MESSAGE"" or "end script".
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string directory;
+  std::string scriptName;
+  fw::HeadlessRunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if ((argument == "--dir" || argument == "--time") && i + 1 < argc) {
+      (argument == "--dir" ? directory : options.timeOfDay) = argv[++i];
+    } else if (!argument.empty() && argument[0] != '-' && scriptName.empty()) {
+      scriptName = argument;
+    } else {
+      std::cerr << kUsage << "\n";
+      return 2;
+    }
+  }
+  if (fw::HeadlessHost::parseTimeOfDay(options.timeOfDay) < 0) {
+    std::cerr << "fretwise-headless: --time wants HH:MM:SS, not \"" << options.timeOfDay << "\"\n";
+    return 2;
+  }
+
+  fw::ScriptParse parsed;
+  if (scriptName.empty()) {
+    parsed = fw::parseScript(std::cin);
+  } else {
+    std::ifstream file(scriptName);
+    if (!file) {
+      std::cerr << "fretwise-headless: cannot read the script " << scriptName << "\n";
+      return 2;
+    }
+    parsed = fw::parseScript(file);
+  }
+  if (!parsed.error.empty()) {
+    std::cerr << "fretwise-headless: " << (scriptName.empty() ? "script" : scriptName) << ", " << parsed.error
+              << "\n";
+    return 2;
+  }
+
+  std::error_code error;
+  options.shotDirectory = std::filesystem::current_path(error).string();
+  if (!directory.empty()) {
+    std::filesystem::current_path(directory, error);
+    if (error) {
+      std::cerr << "fretwise-headless: cannot use the directory " << directory << ": " << error.message() << "\n";
+      return 2;
+    }
+  }
+  fw::runHeadlessScript(parsed.commands, options, std::cout);
+  return 0;
+}

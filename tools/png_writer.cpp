@@ -1,0 +1,38 @@
+#include "png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/palette.h"
+
+namespace fw {
+
+bool writeScreenPng(const Screen& screen, const std::string& fileName) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  const auto& pixels = screen.pixels();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_write_row(png, const_cast<png_bytep>(pixels.data() + y * kScreenWidth));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+}  // namespace fw
