@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "shell/keyboard_input.h"
+
+namespace fw {
+namespace {
+
+const std::string kEscape = "\x1b";
+const std::string kBlock = "\u2588";
+const std::string kUp = std::string(1, '\0') + 'H';
+const std::string kF1 = std::string(1, '\0') + ';';
+
+std::vector<std::string> chars(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+struct EditResult {
+  std::string text;
+  std::string field;  // the 16 cells from the field position after the last key
+  std::size_t beeps = 0;
+};
+
+EditResult edit(const std::string& initial, std::vector<std::string> keys) {
+  HeadlessRun run;
+  run.host.pressKeys(std::move(keys));
+  run.host.advance(3600);
+  Program& program = run.program;
+  program.editText = initial;
+  program.editBoxX = 266;
+  program.editBoxY = 268;
+  program.screen.locate(18, 35);
+  editLine(program);
+  EditResult result;
+  result.text = program.editText;
+  result.field = screenRow(program.screen, 18).substr(34);
+  for (const auto& sound : run.host.sounds()) result.beeps += sound.beep;
+  return result;
+}
+
+TEST(EditLine, EditsByAppendingAndBackspacingOnly) {
+  struct Case {
+    const char* name;
+    std::string initial;
+    std::vector<std::string> keys;
+    std::string text;
+  } cases[] = {
+      {"enter at once", "fretw.sup", {"\r"}, "fretw.sup"},
+      {"three backspaces and s n g", "fretw.sup", {"\b", "\b", "\b", "s", "n", "g", "\r"}, "fretw.sng"},
+      {"escape whatever was typed", "fretw.sup", {"a", "b", kEscape}, kEscape},
+      {"backspace on an empty field", "", {"\b", "\b", "x", "\r"}, "x"},
+      {"control and extended keys do nothing", "ab", {kUp, kF1, "\t", std::string(1, '\x7f'), "\r"}, "ab"},
+      {"an empty result", "a", {"\b", "\r"}, ""},
+      {"blanks count", " 0", {"5", "\r"}, " 05"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edit(c.initial, c.keys).text, c.text) << c.name;
+}
+
+TEST(EditLine, ShowsTheLastFifteenCharactersAndTheBlock) {
+  const EditResult backspaced = edit("fretw.sup", {"\b", "\b", "\b", kEscape});
+  EXPECT_EQ(backspaced.field.substr(0, 6 + 3 + 2), "fretw." + kBlock + "  ") << "the blank wipes the old block";
+
+  auto typed = chars("abcdefghijklmnopqrst");
+  typed.push_back("\r");
+  const EditResult twenty = edit("", typed);
+  EXPECT_EQ(twenty.text, "abcdefghijklmnopqrst");
+  EXPECT_EQ(twenty.field.substr(0, 15 + 3), "fghijklmnopqrst" + kBlock);
+}
+
+TEST(EditLine, BeepsAtTheLimitOf256Characters) {
+  std::vector<std::string> keys{"z", "\b", "\r"};
+  const EditResult result = edit(std::string(256, 'q'), keys);
+  EXPECT_EQ(result.beeps, 1u);
+  EXPECT_EQ(result.text, std::string(255, 'q'));
+}
+
+TEST(EditLine, DrawsItsBoxOnceInDarkGrey) {
+  HeadlessRun run;
+  run.host.pressKeys({"\r"});
+  run.host.advance(3600);
+  Program& program = run.program;
+  program.editBoxX = 315;
+  program.editBoxY = 300;
+  program.screen.locate(20, 41);
+  editLine(program);
+  for (auto [x, y] : {std::pair{315, 300}, {450, 300}, {315, 324}, {450, 324}}) {
+    EXPECT_EQ(program.screen.point(x, y), 8) << x << "," << y;
+  }
+  EXPECT_EQ(program.screen.point(451, 300), 0);
+}
+
+TEST(WaitAnyKey, PromptsAndTakesAnyKeyIncludingExtendedOnes) {
+  HeadlessRun run;
+  run.host.pressKeys({kF1});
+  run.host.advance(3600);
+  waitAnyKey(run.program);
+  EXPECT_EQ(run.text(20, 24, 30), "    hit any key to continue...");
+  EXPECT_EQ(run.program.lastKey, kF1);
+}
+
+}  // namespace
+}  // namespace fw
