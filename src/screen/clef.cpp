@@ -1,0 +1,16 @@
+#include "screen/clef.h"
+
+#include "shell/program.h"
+
+namespace fw {
+
+void drawClef(Program& program, int originX, int originY) {
+  constexpr int kClefColour = 15;
+  for (const ClefRun& run : clefRuns) {
+    for (int dx = run.dxFirst; dx <= run.dxLast; ++dx) {
+      program.screen.setPoint(originX + dx, originY + run.dy, kClefColour);
+    }
+  }
+}
+
+}  // namespace fw
