@@ -35,4 +35,34 @@ bool writeScreenPng(const Screen& screen, const std::string& fileName) {
   return std::fflush(file.get()) == 0;
 }
 
+bool readScreenPng(const std::string& fileName, Screen::Pixels& pixels) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  // Filled in place and copied out only once the whole picture has been read.
+  auto picture = std::make_unique<Screen::Pixels>();
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != kScreenWidth || png_get_image_height(png, info) != kScreenHeight ||
+      png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  // Palette indices of fewer bits are widened to one byte each; the indices are the colours.
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  for (int y = 0; y < kScreenHeight; ++y) png_read_row(png, picture->data() + y * kScreenWidth, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  pixels = *picture;
+  return true;
+}
+
 }  // namespace fw

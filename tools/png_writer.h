@@ -9,4 +9,8 @@ namespace fw {
 // Writes the screen as an 8-bit palette PNG in the program's 16 colours. False if it cannot.
 bool writeScreenPng(const Screen& screen, const std::string& fileName);
 
+// Reads back a 640 x 480 palette PNG such as writeScreenPng makes, as colour indices. False if the
+// file cannot be read or is not such a picture; `pixels` is then left unchanged.
+bool readScreenPng(const std::string& fileName, Screen::Pixels& pixels);
+
 }  // namespace fw

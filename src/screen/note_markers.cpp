@@ -1,0 +1,77 @@
+#include "screen/note_markers.h"
+
+#include "shell/program.h"
+#include "shell/tables.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int kBlue = 1;
+constexpr int kCyan = 3;
+constexpr int kLightBlue = 9;
+constexpr int kWhite = 15;
+
+// The note column of the staff: every note head, ledger line and sharp sign lies inside it.
+constexpr int kColumnLeft = 430;
+constexpr int kColumnTop = 160;
+constexpr int kColumnRight = 490;
+constexpr int kColumnBottom = 420;
+constexpr int kNoteHeadX = 460;
+
+// The fretboard marker covers the square of this half-width around its centre.
+constexpr int kMarkerReach = 6;
+
+}  // namespace
+
+void captureStaff(Program& program) {
+  program.staffImage = program.screen.save(kColumnLeft, kColumnTop, kColumnRight, kColumnBottom);
+}
+
+void restoreStaff(Program& program) {
+  program.screen.put(kColumnLeft, kColumnTop, program.staffImage);
+}
+
+void drawLedgerLine(Program& program, int y) {
+  program.screen.line(kColumnLeft, y, kColumnRight, y, kWhite);
+}
+
+void drawNoteHead(Program& program, int staffY) {
+  Screen& screen = program.screen;
+  screen.circle(kNoteHeadX, staffY, 9, kLightBlue);
+  screen.circle(kNoteHeadX, staffY, 8, kCyan);
+  // The fills stop only at the inner rim, so the lines through the head are painted over too.
+  screen.paint(kNoteHeadX, staffY - 1, kCyan);
+  screen.paint(kNoteHeadX, staffY + 1, kCyan);
+}
+
+void drawSharp(Program& program, int staffY) {
+  Screen& screen = program.screen;
+  const int top = staffY - 15;
+  screen.line(478, top, 478, top + 9, kWhite);
+  screen.line(481, top, 481, top + 9, kWhite);
+  screen.line(475, top + 3, 484, top + 3, kWhite);
+  screen.line(475, top + 6, 484, top + 6, kWhite);
+}
+
+void drawFretMarker(Program& program) {
+  removeFretMarker(program);
+  const int x = stringX(program.noteString);
+  const int y = fretY[program.noteFret];
+  program.markerX = x - kMarkerReach;
+  program.markerY = y - kMarkerReach;
+  program.markerBackground =
+      program.screen.save(x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach);
+  Screen& screen = program.screen;
+  screen.circle(x, y, 5, kWhite);
+  screen.paint(x, y, kWhite);
+  screen.circle(x, y, 5, kBlue);
+}
+
+void removeFretMarker(Program& program) {
+  if (program.markerX >= 0) program.screen.put(program.markerX, program.markerY, program.markerBackground);
+  program.markerX = -1;
+  program.markerY = -1;
+}
+
+}  // namespace fw

@@ -1,0 +1,78 @@
+#include "screen/practice_screen.h"
+
+#include <string_view>
+
+#include "options/tempo_names.h"
+#include "screen/clef.h"
+#include "screen/neck.h"
+#include "screen/note_markers.h"
+#include "shell/program.h"
+#include "shell/tables.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int kFrameColour = 3;
+constexpr int kStaffColour = 15;
+
+void drawFrames(Screen& screen) {
+  for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
+  screen.box(290, 5, 634, 410, kFrameColour);
+  screen.box(291, 7, 632, 409, kFrameColour);
+  screen.box(292, 9, 630, 408, kFrameColour);
+  screen.box(293, 11, 628, 150, kFrameColour);
+  screen.box(294, 13, 626, 149, kFrameColour);
+  screen.box(480, 14, 480, 148, kFrameColour);
+  screen.box(294, 120, 480, 120, kFrameColour);
+}
+
+void printAt(Screen& screen, int row, int column, std::string_view text) {
+  screen.locate(row, column);
+  screen.print(text);
+}
+
+void drawKeyHelp(Program& program) {
+  Screen& screen = program.screen;
+  printAt(screen, 4, 62, " o:  ->Options");
+  printAt(screen, 5, 62, " r:  ->Restart");
+  printAt(screen, 6, 62, " e:  ->Exit");
+  printAt(screen, 7, 62, program.modeKey == "i" ? "<sp> ->NextNote" : "<sp> ->Pause");
+}
+
+void drawStaffLines(Screen& screen) {
+  for (int y = 240; y <= 320; y += 20) screen.line(330, y, 560, y, kStaffColour);
+}
+
+}  // namespace
+
+void drawPracticeScreen(Program& program) {
+  drawNeck(program);
+  drawFrames(program.screen);
+  drawKeyHelp(program);
+  drawStaffLines(program.screen);
+  // Taken before the clef and any note, so that putting it back leaves a bare staff column.
+  captureStaff(program);
+  drawClef(program, 340, 208);
+  drawStatusPanel(program);
+}
+
+void drawStatusPanel(Program& program) {
+  Screen& screen = program.screen;
+  const Settings& settings = program.settings;
+  // The values all start at column 51; the speed is a number and brings its own leading blank.
+  printAt(screen, 3, 40, "Time:    ");
+  printAt(screen, 4, 40, "Speed:   ");
+  screen.locate(4, 50);
+  screen.printNumber(settings.speed);
+  printAt(screen, 5, 40, "Tempo:   ");
+  screen.locate(5, 51);
+  tempoName(program);
+  printAt(screen, 6, 40, "Mute:    ");
+  printAt(screen, 6, 51, settings.mute);
+  printAt(screen, 7, 40, "Keyshift:");
+  printAt(screen, 7, 51, noteNames[settings.keyshift]);
+  printAt(screen, 9, 40, "Note:");
+}
+
+}  // namespace fw
