@@ -48,6 +48,15 @@ TEST(Clock, IsOffUntilFirstHeldAndAnOffClockNotesNothing) {
   EXPECT_EQ(run.text(3, 51, 8), "12:00:03");
 }
 
+TEST(Clock, TheFirstStartAfterTheClockIsFirstHeldShowsTheTimeAtOnce) {
+  HeadlessRun run;
+  run.host.advance(3600);
+  Program& program = run.program;
+  holdClock(program);
+  startClock(program);
+  EXPECT_EQ(run.text(3, 51, 8), "12:00:00");
+}
+
 TEST(Clock, TicksAreServedWhileWaitingForAKey) {
   HeadlessRun run;
   run.host.advance(2.2);

@@ -53,6 +53,8 @@ void startClock(Program& program) {
 
 void holdClock(Program& program) {
   serveClock(program);
+  // The time has never been shown when the clock is first held, so the first start shows it at once.
+  if (program.clock.state == ClockState::off) program.clock.tickPending = true;
   program.clock.state = ClockState::held;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "platform/program_end.h"
+#include "practice/scales_menu.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
 
@@ -40,6 +41,8 @@ void mainMenu(Program& program) {
     const std::string& key = program.modeKey;
     if (key == "q") {
       confirmQuit(program);
+    } else if (key == "s") {
+      scalesMenu(program);
     } else if (key == "a") {
       showAbout(program);
     }

@@ -1,0 +1,125 @@
+#include "music/scale_construction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "music/note_table.h"
+#include "shell/fatal_stop.h"
+#include "shell/program.h"
+
+namespace fw {
+
+namespace {
+
+struct StyleSteps {
+  std::string_view style;
+  std::initializer_list<int> steps;
+};
+
+ScaleSteps makeSteps(std::initializer_list<int> steps) {
+  ScaleSteps result;
+  std::copy(steps.begin(), steps.end(), result.steps.begin());
+  result.count = static_cast<int>(steps.size());
+  return result;
+}
+
+constexpr int kOctave = 12;
+
+}  // namespace
+
+std::optional<ScaleSteps> findScaleSteps(std::string_view style) {
+  // The minor pentatonic ends on the major sixth (10), the blues scale on the minor seventh (11).
+  static const StyleSteps kStyles[] = {
+      {"Ionian", {1, 3, 5, 6, 8, 10, 12}},
+      {"Dorian", {1, 3, 4, 6, 8, 10, 11}},
+      {"Phrygian", {1, 2, 4, 6, 8, 9, 11}},
+      {"Lydian", {1, 3, 5, 7, 8, 10, 12}},
+      {"Mixolydian", {1, 3, 5, 6, 8, 10, 11}},
+      {"Aeolian", {1, 3, 4, 6, 8, 9, 11}},
+      {"Locrian", {1, 2, 4, 6, 7, 9, 11}},
+      {"PenMajor", {1, 3, 5, 8, 10}},
+      {"PenMinor", {1, 4, 6, 8, 10}},
+      {"Blues", {1, 4, 6, 7, 8, 11}},
+      {"All", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  for (const StyleSteps& entry : kStyles) {
+    if (entry.style == style) return makeSteps(entry.steps);
+  }
+  if (style == "Random") {
+    ScaleSteps random = makeSteps({1});
+    random.randomNotes = true;
+    return random;
+  }
+  return std::nullopt;
+}
+
+ScaleSteps buildScaleSteps(Program& program) {
+  const std::optional<ScaleSteps> steps = findScaleSteps(program.settings.style);
+  if (!steps) {
+    // Only a setup file can bring an unknown name; there is nothing sensible to play.
+    const std::string line = "I don't know this style" + program.settings.style;
+    fatalStop(program, {line});
+  }
+  return *steps;
+}
+
+ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps) {
+  if (steps.randomNotes) {
+    settings.direction = 0;
+    settings.directionLabel = "Low->High";
+    return {settings.capo + 1, kHighestNote};
+  }
+  ScaleRun run;
+  // Note 9 is C; the tonic is the lowest note of the key's name that sounds above the capo.
+  run.tonic = 9 + settings.keyshift;
+  while (run.tonic > settings.capo + kOctave) run.tonic -= kOctave;
+  run.topNote = run.tonic + kOctave * settings.octaves;
+  while (run.topNote > kHighestNote) run.topNote -= kOctave;
+  return run;
+}
+
+ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings& settings, Random& random) {
+  ScalePass ascending;
+  const int octaves = settings.octaves;
+  for (int octave = 1; octave <= octaves + 1; ++octave) {
+    bool complete = false;
+    for (int s = 1; s <= steps.count; ++s) {
+      // The run closes on the tonic of the octave above the last one.
+      if (octave == octaves + 1 && s == 2) {
+        complete = true;
+        break;
+      }
+      int candidate = 0;
+      if (steps.randomNotes) {
+        const int span = kHighestNote - settings.capo;
+        candidate = settings.capo + 1 + static_cast<int>(std::floor(span * random.next()));
+      } else {
+        candidate = run.tonic + (steps.steps[s - 1] - 1) + kOctave * (octave - 1);
+      }
+      if (candidate > run.topNote) {
+        complete = true;
+        break;
+      }
+      ascending.push_back(candidate);
+    }
+    if (complete) break;
+  }
+
+  switch (settings.direction) {
+    case 1:
+      return ScalePass(ascending.rbegin(), ascending.rend());
+    case 2: {
+      // Back down without the top note again, leaving the bottom note to start the next pass.
+      ScalePass pass = ascending;
+      const int top = static_cast<int>(ascending.size()) - 1;
+      for (int i = top - 1; i >= 1; --i) pass.push_back(ascending[static_cast<std::size_t>(i)]);
+      return pass;
+    }
+    default:
+      return ascending;
+  }
+}
+
+}  // namespace fw

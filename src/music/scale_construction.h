@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+struct Program;
+struct Settings;
+class Random;
+
+// The steps of a style: 1 plus the semitones above the tonic, 1 being the tonic itself.
+struct ScaleSteps {
+  std::array<int, 12> steps{};
+  int count = 0;
+  bool randomNotes = false;  // "Random": one draw a step instead of a fixed interval
+};
+
+// The first note of a run and the highest it may reach.
+struct ScaleRun {
+  int tonic = 0;
+  int topNote = 0;
+};
+
+// The note numbers of one pass, in playing order.
+using ScalePass = std::vector<int>;
+
+// The steps of a style name as the style setting holds it; nothing for a name that is no style.
+std::optional<ScaleSteps> findScaleSteps(std::string_view style);
+// The steps of program.settings.style; a name that is no style ends the program.
+ScaleSteps buildScaleSteps(Program& program);
+
+// The run for the keyshift, capo and octave count: the lowest note at or above capo + 1 with the
+// key's name, up as many of the octaves as fit below note 37. "Random" spans capo + 1 .. 37 and
+// turns the direction setting to low-to-high for good.
+ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps);
+
+// One pass of the run in the direction setting: up, down, or up and back down without repeating
+// either end. "Random" draws fresh notes from the generator at every pass.
+ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings& settings, Random& random);
+
+}  // namespace fw

@@ -1,0 +1,207 @@
+#include "practice/scales_menu.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "music/scale_player.h"
+#include "shell/keyboard_input.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+
+namespace fw {
+
+namespace {
+
+const std::string kEscape(1, 27);
+
+void print(Program& program, int row, int column, std::string_view text) {
+  program.screen.locate(row, column);
+  program.screen.print(text);
+}
+
+struct StyleChoice {
+  std::string_view key;
+  std::string_view style;  // the name the style setting keeps
+  std::string_view label;  // as the menu shows it
+  int row;
+  int column;
+};
+
+constexpr std::array<StyleChoice, 12> kStyleChoices{{
+    {"i", "Ionian", "i -> Ionian", 13, 27},
+    {"d", "Dorian", "d -> Dorian", 14, 27},
+    {"p", "Phrygian", "p -> Phrygian", 15, 27},
+    {"l", "Locrian", "l -> Locrian", 16, 27},
+    {"y", "Lydian", "y -> Lydian", 17, 27},
+    {"x", "Mixolydian", "x -> Mixolydian", 18, 27},
+    {"e", "Aeolian", "e -> Aeolian", 13, 43},
+    {"j", "PenMajor", "j -> PT Major", 14, 43},
+    {"n", "PenMinor", "n -> PT Minor", 15, 43},
+    {"b", "Blues", "b -> Blues", 16, 43},
+    {"a", "All", "a -> All", 17, 43},
+    {"r", "Random", "r -> Random", 18, 43},
+}};
+
+struct DirectionChoice {
+  std::string_view key;
+  int direction;
+  std::string_view label;
+};
+
+constexpr std::array<DirectionChoice, 3> kDirectionChoices{{
+    {"l", 0, "Low->High"},
+    {"h", 1, "High->Low"},
+    {"b", 2, "Both"},
+}};
+
+constexpr std::array<std::string_view, 12> kKeyshiftChoices{
+    " 0 --> C",  " 1 --> C#", " 2 --> D",  " 3 --> D#", " 4 --> E",  " 5 --> F",
+    " 6 --> F#", " 7 --> G",  " 8 --> G#", " 9 --> A",  "10 --> A#", "11 --> B"};
+
+// The number a typed entry begins with, after any blanks: an optional sign, digits and a decimal
+// fraction. An entry that does not begin with a number reads as 0.
+double readLeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  double sign = 1;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') sign = -1;
+    ++i;
+  }
+  double value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  return sign * value;
+}
+
+// A value as the field offers it: the screen's number format without its trailing blank, so a value
+// that is not negative has one blank in front.
+std::string offeredText(double value) {
+  std::string text = formatNumber(value);
+  text.pop_back();
+  return text;
+}
+
+void drawKeyshiftChoices(Program& program) {
+  drawMenuFrame(program);
+  for (std::size_t i = 0; i < kKeyshiftChoices.size(); ++i) {
+    const int row = 13 + static_cast<int>(i % 6);
+    const int column = i < 6 ? 30 : 45;
+    print(program, row, column, kKeyshiftChoices[i]);
+  }
+  print(program, 20, 25, "Enter keyshift:");
+}
+
+void startScalePlayer(Program& program, std::string_view playMode) {
+  program.modeKey = std::string(playMode);
+  playScale(program);
+}
+
+}  // namespace
+
+void scalesMenu(Program& program) {
+  for (;;) {
+    drawMenuFrame(program);
+    print(program, 14, 30, " m --> Mode:");
+    print(program, 14, 48, program.settings.style);
+    print(program, 15, 30, " p --> Play");
+    print(program, 16, 30, " s --> Step Play");
+    print(program, 17, 30, " e --> Main Menu");
+
+    waitKey(program);
+    const std::string key = program.lastKey;
+    if (key == "m") {
+      styleMenu(program);
+    } else if (key == "p") {
+      startScalePlayer(program, "s");
+    } else if (key == "s") {
+      startScalePlayer(program, "i");
+    } else if (key == "e" || key == kEscape) {
+      return;
+    }
+    // Every other key draws the menu again.
+  }
+}
+
+void styleMenu(Program& program) {
+  for (;;) {
+    drawMenuFrame(program);
+    for (const StyleChoice& choice : kStyleChoices) print(program, choice.row, choice.column, choice.label);
+
+    waitKey(program);
+    if (program.lastKey == kEscape) return;
+    for (const StyleChoice& choice : kStyleChoices) {
+      if (program.lastKey == choice.key) {
+        program.settings.style = std::string(choice.style);
+        return;
+      }
+    }
+  }
+}
+
+void directionDialog(Program& program) {
+  for (;;) {
+    drawMenuFrame(program);
+    print(program, 15, 30, " L --> Low to High");
+    print(program, 16, 30, " H --> High to Low");
+    print(program, 17, 30, " B --> Both");
+
+    waitKey(program);
+    if (program.lastKey == kEscape) return;
+    // The screen shows capitals, but only the lower-case letters choose.
+    for (const DirectionChoice& choice : kDirectionChoices) {
+      if (program.lastKey == choice.key) {
+        program.settings.direction = choice.direction;
+        program.settings.directionLabel = std::string(choice.label);
+        return;
+      }
+    }
+  }
+}
+
+void octavesDialog(Program& program) {
+  drawMenuFrame(program);
+  print(program, 15, 28, "Number of Octaves to play:");
+  print(program, 18, 35, "1");
+  print(program, 18, 40, "2");
+  print(program, 18, 45, "3");
+  for (;;) {
+    waitKey(program);
+    const std::string& key = program.lastKey;
+    if (key == kEscape) return;
+    if (key == "1" || key == "2" || key == "3") {
+      program.settings.octaves = key[0] - '0';
+      return;
+    }
+  }
+}
+
+void keyshiftDialog(Program& program) {
+  std::string offer = offeredText(program.settings.keyshift);
+  for (;;) {
+    drawKeyshiftChoices(program);
+    program.screen.locate(20, 41);
+    program.editText = offer;
+    program.editBoxX = 315;
+    program.editBoxY = 300;
+    editLine(program);
+    if (program.editText == kEscape) return;
+
+    const double value = readLeadingNumber(program.editText);
+    // The keyshift indexes the twelve note names, so a fraction is refused like a value out of range.
+    if (value >= 0 && value <= 11 && value == std::floor(value)) {
+      program.settings.keyshift = static_cast<int>(value);
+      return;
+    }
+    offer = offeredText(value);
+  }
+}
+
+}  // namespace fw
