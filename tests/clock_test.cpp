@@ -1,7 +1,8 @@
+#include "shell/clock.h"
+
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/waits.h"
 

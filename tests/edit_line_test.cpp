@@ -63,7 +63,8 @@ TEST(EditLine, EditsByAppendingAndBackspacingOnly) {
 
 TEST(EditLine, ShowsTheLastFifteenCharactersAndTheBlock) {
   const EditResult backspaced = edit("fretw.sup", {"\b", "\b", "\b", kEscape});
-  EXPECT_EQ(backspaced.field.substr(0, 6 + 3 + 2), "fretw." + kBlock + "  ") << "the blank wipes the old block";
+  EXPECT_EQ(backspaced.field.substr(0, 6 + 3 + 2), "fretw." + kBlock + "  ")
+      << "the blank wipes the old block";
 
   auto typed = chars("abcdefghijklmnopqrst");
   typed.push_back("\r");

@@ -1,7 +1,6 @@
 // Runs the fretwise-headless binary itself, as a user of the driver would.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -23,8 +22,8 @@ Result runDriver(const std::string& arguments, const std::string& script) {
                           ("fretwise-cli-" + std::to_string(::getpid()) + "-" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
   std::ofstream(scriptFile) << script;
-  const std::string command = std::string(FRETWISE_HEADLESS_BINARY) + " " + arguments + " < " +
-                              scriptFile.string() + " 2>&1";
+  const std::string command =
+      std::string(FRETWISE_HEADLESS_BINARY) + " " + arguments + " < " + scriptFile.string() + " 2>&1";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buffer{};
@@ -54,7 +53,8 @@ TEST(HeadlessDriver, WaitsMoveTheProgramTimeAndTheScriptEndsTheRun) {
 }
 
 TEST(HeadlessDriver, WritesScreenshots) {
-  const auto shot = std::filesystem::temp_directory_path() / ("fretwise-cli-shot-" + std::to_string(::getpid()) + ".png");
+  const auto shot =
+      std::filesystem::temp_directory_path() / ("fretwise-cli-shot-" + std::to_string(::getpid()) + ".png");
   const Result result = runDriver("", "shot " + shot.string() + "\n");
   EXPECT_EQ(result.status, 0) << result.output;
   ASSERT_TRUE(std::filesystem::exists(shot));

@@ -19,10 +19,11 @@ TEST(MainMenu, ShowsItsSevenEntriesOnTheFramedScreen) {
   HeadlessRun run;
   bool checked = false;
   run.host.then([&] {
-    const char* entries[] = {" s --> Scales Practice", " p --> Song Practice", " t --> Tune Guitar",
-                             " m --> Metronome",       " o --> Options",       " a --> About FW",
-                             " q --> Quit"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(run.text(13 + i, 30, 22).substr(0, std::string(entries[i]).size()), entries[i]);
+    const char* entries[] = {
+        " s --> Scales Practice", " p --> Song Practice", " t --> Tune Guitar", " m --> Metronome",
+        " o --> Options",         " a --> About FW",      " q --> Quit"};
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(run.text(13 + i, 30, 22).substr(0, std::string(entries[i]).size()), entries[i]);
     const Screen& screen = run.program.screen;
     EXPECT_EQ(screen.point(160, 120), 4);
     EXPECT_EQ(screen.point(480, 360), 4);

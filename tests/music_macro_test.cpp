@@ -10,15 +10,18 @@
 namespace fw {
 namespace {
 
-double cents(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }
+double cents(double frequency, double reference) {
+  return 1200.0 * std::log2(frequency / reference);
+}
 
 TEST(MusicMacro, PieceDurationsFollowTempoAndLength) {
   struct Case {
     const char* macro;
     double seconds;  // of the last piece
   } cases[] = {
-      {"t150 mlo1 c4", 0.4},   {"t150 mlo1 c1", 1.6},  {"t150 mlo1 c16", 0.1}, {"t240 mlp4", 0.25},
-      {"t 40 mlo0 e2", 3.0},   {"t255 mlo3 e16", 240.0 / (255 * 16)},          {"t120 mlp8", 0.25},
+      {"t150 mlo1 c4", 0.4}, {"t150 mlo1 c1", 1.6}, {"t150 mlo1 c16", 0.1},
+      {"t240 mlp4", 0.25},   {"t 40 mlo0 e2", 3.0}, {"t255 mlo3 e16", 240.0 / (255 * 16)},
+      {"t120 mlp8", 0.25},
   };
   for (const Case& c : cases) {
     MusicMacro macro;
@@ -33,7 +36,8 @@ TEST(MusicMacro, FrequenciesAreEqualTemperedFromA440) {
     const char* macro;
     double hz;
   } cases[] = {
-      {"o0 e", 82.41}, {"o2 a", 440.0}, {"o3 e", 659.26}, {"o1 c+", 138.59}, {"o6 b", 7902.13}, {"o5 c", 2093.0},
+      {"o0 e", 82.41},   {"o2 a", 440.0},   {"o3 e", 659.26},
+      {"o1 c+", 138.59}, {"o6 b", 7902.13}, {"o5 c", 2093.0},
   };
   for (const Case& c : cases) {
     MusicMacro macro;

@@ -76,8 +76,8 @@ TEST(ScreenBox, IsAnOutlineWithAllFourCorners) {
 TEST(ScreenCircle, IsClosedSoAFillInsideCannotLeak) {
   struct Case {
     double x, y, r;
-  } cases[] = {{100, 100, 2}, {112, 210, 2}, {320, 300, 2.75}, {120.5, 40.5, 5}, {460, 300, 8},
-               {460, 300, 9}, {172, 348, 9.15}, {300, 240, 20},  {240, 240, 50},  {320, 240, 150}};
+  } cases[] = {{100, 100, 2}, {112, 210, 2},    {320, 300, 2.75}, {120.5, 40.5, 5}, {460, 300, 8},
+               {460, 300, 9}, {172, 348, 9.15}, {300, 240, 20},   {240, 240, 50},   {320, 240, 150}};
   for (const Case& c : cases) {
     Screen screen;
     screen.circle(c.x, c.y, c.r, 3);

@@ -1,8 +1,9 @@
+#include "platform/screen_text.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/font.h"
 #include "platform/screen.h"
-#include "platform/screen_text.h"
 
 namespace fw {
 namespace {

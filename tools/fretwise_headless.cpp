@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   if (!directory.empty()) {
     std::filesystem::current_path(directory, error);
     if (error) {
-      std::cerr << "fretwise-headless: cannot use the directory " << directory << ": " << error.message() << "\n";
+      std::cerr << "fretwise-headless: cannot use the directory " << directory << ": " << error.message()
+                << "\n";
       return 2;
     }
   }

@@ -19,15 +19,17 @@ namespace fw {
 
 namespace {
 
-std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+std::string extended(int scanCode) {
+  return std::string(1, '\0') + static_cast<char>(scanCode);
+}
 
 const std::map<std::string, std::string>& namedKeys() {
   static const std::map<std::string, std::string> keys = [] {
     std::map<std::string, std::string> map{
-        {"esc", "\x1b"},         {"enter", "\r"},         {"space", " "},          {"bs", "\b"},
-        {"tab", "\t"},           {"up", extended(72)},    {"down", extended(80)},  {"left", extended(75)},
-        {"right", extended(77)}, {"home", extended(71)},  {"end", extended(79)},   {"pgup", extended(73)},
-        {"pgdn", extended(81)},  {"ins", extended(82)},   {"del", extended(83)},
+        {"esc", "\x1b"},         {"enter", "\r"},        {"space", " "},         {"bs", "\b"},
+        {"tab", "\t"},           {"up", extended(72)},   {"down", extended(80)}, {"left", extended(75)},
+        {"right", extended(77)}, {"home", extended(71)}, {"end", extended(79)},  {"pgup", extended(73)},
+        {"pgdn", extended(81)},  {"ins", extended(82)},  {"del", extended(83)},
     };
     for (int n = 1; n <= 10; ++n) map["f" + std::to_string(n)] = extended(58 + n);
     return map;
@@ -41,7 +43,9 @@ std::string timeText(double seconds) {
   return text;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 bool parseNumber(const std::string& word, double& value) {
   std::istringstream stream(word);

@@ -42,7 +42,9 @@ void HeadlessHost::then(std::function<void()> action) {
   lastStepPressedKeys_ = false;
 }
 
-void HeadlessHost::advance(double seconds) { scriptTime_ += std::max(0.0, seconds); }
+void HeadlessHost::advance(double seconds) {
+  scriptTime_ += std::max(0.0, seconds);
+}
 
 bool HeadlessHost::stepReady(const Step& step, double until, bool before) const {
   if (step.afterKeysTaken && !keyBuffer_.empty()) return false;
@@ -95,7 +97,9 @@ void HeadlessHost::waitForKey(double deadlineSeconds) {
   }
 }
 
-double HeadlessHost::monotonicSeconds() { return now_; }
+double HeadlessHost::monotonicSeconds() {
+  return now_;
+}
 
 void HeadlessHost::sleepUntil(double deadlineSeconds) {
   runSteps(now_, false);
@@ -127,7 +131,9 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   now_ = std::max(now_, end);
 }
 
-void HeadlessHost::play(std::string_view macro, std::span<const Tone> tones) { sound(macro, tones, false); }
+void HeadlessHost::play(std::string_view macro, std::span<const Tone> tones) {
+  sound(macro, tones, false);
+}
 
 void HeadlessHost::beep() {
   const Tone tone{800.0, 0.25, 0.25};

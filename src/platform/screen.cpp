@@ -12,13 +12,19 @@ namespace fw {
 
 namespace {
 
-bool onScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+bool onScreen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
 
-int roundToPixel(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+int roundToPixel(double value) {
+  return static_cast<int>(std::floor(value + 0.5));
+}
 
 }  // namespace
 
-Screen::Screen() { clear(); }
+Screen::Screen() {
+  clear();
+}
 
 void Screen::clear() {
   pixels_.fill(kBackgroundColour);
@@ -79,8 +85,8 @@ void Screen::circle(double centreX, double centreY, double radius, int colour) {
   const int samples = static_cast<int>(std::ceil(2 * std::numbers::pi * radius * 4)) + 8;
   for (int i = 0; i < samples; ++i) {
     const double angle = 2 * std::numbers::pi * i / samples;
-    setPoint(roundToPixel(centreX + radius * std::cos(angle)), roundToPixel(centreY + radius * std::sin(angle)),
-             colour);
+    setPoint(roundToPixel(centreX + radius * std::cos(angle)),
+             roundToPixel(centreY + radius * std::sin(angle)), colour);
   }
 }
 
@@ -98,7 +104,8 @@ void Screen::paint(int x, int y, int colour) {
     while (fillable(left - 1, seedY)) --left;
     int right = seedX;
     while (fillable(right + 1, seedY)) ++right;
-    for (int px = left; px <= right; ++px) pixels_[seedY * kScreenWidth + px] = static_cast<std::uint8_t>(colour);
+    for (int px = left; px <= right; ++px)
+      pixels_[seedY * kScreenWidth + px] = static_cast<std::uint8_t>(colour);
     for (int neighbourY : {seedY - 1, seedY + 1}) {
       bool inRun = false;
       for (int px = left; px <= right; ++px) {
@@ -160,7 +167,9 @@ void Screen::print(std::string_view text) {
   ++changeCount_;
 }
 
-void Screen::printNumber(double value) { print(formatNumber(value)); }
+void Screen::printNumber(double value) {
+  print(formatNumber(value));
+}
 
 void Screen::endLine() {
   cursorColumn_ = 1;

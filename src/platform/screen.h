@@ -61,6 +61,11 @@ class Screen {
   // Prints bytes of the PC character set at the cursor, colour 15 on 0, each cell written whole.
   // Past column 80 the text goes on at column 1 of the next row; row 30 is the last row.
   void print(std::string_view text);
+  // locate, then print.
+  void printAt(int row, int column, std::string_view text) {
+    locate(row, column);
+    print(text);
+  }
   // A number in the program's format: a blank or minus sign in front, one blank after.
   void printNumber(double value);
   // Cursor to column 1 of the next row.

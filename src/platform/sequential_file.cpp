@@ -47,7 +47,9 @@ int SequentialFile::get() {
   return c == EOF ? -1 : c;
 }
 
-bool SequentialFile::atEnd() { return peek() == -1; }
+bool SequentialFile::atEnd() {
+  return peek() == -1;
+}
 
 void SequentialFile::write(std::string_view text) {
   if (file_ == nullptr || !writing_) return fail();

@@ -8,7 +8,9 @@ std::int64_t SoundTimeline::frameAt(long double secondsSinceAnchor) const {
   return anchorFrame_ + static_cast<std::int64_t>(std::llround(secondsSinceAnchor * sampleRateHz_));
 }
 
-std::int64_t SoundTimeline::endFrame() const { return frameAt(secondsSinceAnchor_); }
+std::int64_t SoundTimeline::endFrame() const {
+  return frameAt(secondsSinceAnchor_);
+}
 
 std::int64_t SoundTimeline::secondsToFrames(double seconds) const {
   return static_cast<std::int64_t>(std::llround(static_cast<long double>(seconds) * sampleRateHz_));

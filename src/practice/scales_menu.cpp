@@ -16,11 +16,6 @@ namespace {
 
 const std::string kEscape(1, 27);
 
-void print(Program& program, int row, int column, std::string_view text) {
-  program.screen.locate(row, column);
-  program.screen.print(text);
-}
-
 struct StyleChoice {
   std::string_view key;
   std::string_view style;  // the name the style setting keeps
@@ -94,9 +89,9 @@ void drawKeyshiftChoices(Program& program) {
   for (std::size_t i = 0; i < kKeyshiftChoices.size(); ++i) {
     const int row = 13 + static_cast<int>(i % 6);
     const int column = i < 6 ? 30 : 45;
-    print(program, row, column, kKeyshiftChoices[i]);
+    program.screen.printAt(row, column, kKeyshiftChoices[i]);
   }
-  print(program, 20, 25, "Enter keyshift:");
+  program.screen.printAt(20, 25, "Enter keyshift:");
 }
 
 void startScalePlayer(Program& program, std::string_view playMode) {
@@ -109,11 +104,11 @@ void startScalePlayer(Program& program, std::string_view playMode) {
 void scalesMenu(Program& program) {
   for (;;) {
     drawMenuFrame(program);
-    print(program, 14, 30, " m --> Mode:");
-    print(program, 14, 48, program.settings.style);
-    print(program, 15, 30, " p --> Play");
-    print(program, 16, 30, " s --> Step Play");
-    print(program, 17, 30, " e --> Main Menu");
+    program.screen.printAt(14, 30, " m --> Mode:");
+    program.screen.printAt(14, 48, program.settings.style);
+    program.screen.printAt(15, 30, " p --> Play");
+    program.screen.printAt(16, 30, " s --> Step Play");
+    program.screen.printAt(17, 30, " e --> Main Menu");
 
     waitKey(program);
     const std::string key = program.lastKey;
@@ -133,7 +128,8 @@ void scalesMenu(Program& program) {
 void styleMenu(Program& program) {
   for (;;) {
     drawMenuFrame(program);
-    for (const StyleChoice& choice : kStyleChoices) print(program, choice.row, choice.column, choice.label);
+    for (const StyleChoice& choice : kStyleChoices)
+      program.screen.printAt(choice.row, choice.column, choice.label);
 
     waitKey(program);
     if (program.lastKey == kEscape) return;
@@ -149,9 +145,9 @@ void styleMenu(Program& program) {
 void directionDialog(Program& program) {
   for (;;) {
     drawMenuFrame(program);
-    print(program, 15, 30, " L --> Low to High");
-    print(program, 16, 30, " H --> High to Low");
-    print(program, 17, 30, " B --> Both");
+    program.screen.printAt(15, 30, " L --> Low to High");
+    program.screen.printAt(16, 30, " H --> High to Low");
+    program.screen.printAt(17, 30, " B --> Both");
 
     waitKey(program);
     if (program.lastKey == kEscape) return;
@@ -168,10 +164,10 @@ void directionDialog(Program& program) {
 
 void octavesDialog(Program& program) {
   drawMenuFrame(program);
-  print(program, 15, 28, "Number of Octaves to play:");
-  print(program, 18, 35, "1");
-  print(program, 18, 40, "2");
-  print(program, 18, 45, "3");
+  program.screen.printAt(15, 28, "Number of Octaves to play:");
+  program.screen.printAt(18, 35, "1");
+  program.screen.printAt(18, 40, "2");
+  program.screen.printAt(18, 45, "3");
   for (;;) {
     waitKey(program);
     const std::string& key = program.lastKey;

@@ -1,16 +1,12 @@
 #include "screen/note_markers.h"
 
+#include "platform/palette.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 
 namespace fw {
 
 namespace {
-
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kLightBlue = 9;
-constexpr int kWhite = 15;
 
 // The note column of the staff: every note head, ledger line and sharp sign lies inside it.
 constexpr int kColumnLeft = 430;
@@ -33,25 +29,25 @@ void restoreStaff(Program& program) {
 }
 
 void drawLedgerLine(Program& program, int y) {
-  program.screen.line(kColumnLeft, y, kColumnRight, y, kWhite);
+  program.screen.line(kColumnLeft, y, kColumnRight, y, colour::white);
 }
 
 void drawNoteHead(Program& program, int staffY) {
   Screen& screen = program.screen;
-  screen.circle(kNoteHeadX, staffY, 9, kLightBlue);
-  screen.circle(kNoteHeadX, staffY, 8, kCyan);
+  screen.circle(kNoteHeadX, staffY, 9, colour::lightBlue);
+  screen.circle(kNoteHeadX, staffY, 8, colour::cyan);
   // The fills stop only at the inner rim, so the lines through the head are painted over too.
-  screen.paint(kNoteHeadX, staffY - 1, kCyan);
-  screen.paint(kNoteHeadX, staffY + 1, kCyan);
+  screen.paint(kNoteHeadX, staffY - 1, colour::cyan);
+  screen.paint(kNoteHeadX, staffY + 1, colour::cyan);
 }
 
 void drawSharp(Program& program, int staffY) {
   Screen& screen = program.screen;
   const int top = staffY - 15;
-  screen.line(478, top, 478, top + 9, kWhite);
-  screen.line(481, top, 481, top + 9, kWhite);
-  screen.line(475, top + 3, 484, top + 3, kWhite);
-  screen.line(475, top + 6, 484, top + 6, kWhite);
+  screen.line(478, top, 478, top + 9, colour::white);
+  screen.line(481, top, 481, top + 9, colour::white);
+  screen.line(475, top + 3, 484, top + 3, colour::white);
+  screen.line(475, top + 6, 484, top + 6, colour::white);
 }
 
 void drawFretMarker(Program& program) {
@@ -63,9 +59,9 @@ void drawFretMarker(Program& program) {
   program.markerBackground =
       program.screen.save(x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach);
   Screen& screen = program.screen;
-  screen.circle(x, y, 5, kWhite);
-  screen.paint(x, y, kWhite);
-  screen.circle(x, y, 5, kBlue);
+  screen.circle(x, y, 5, colour::white);
+  screen.paint(x, y, colour::white);
+  screen.circle(x, y, 5, colour::blue);
 }
 
 void removeFretMarker(Program& program) {

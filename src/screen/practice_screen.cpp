@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "options/tempo_names.h"
+#include "platform/palette.h"
 #include "screen/clef.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
@@ -13,8 +14,8 @@ namespace fw {
 
 namespace {
 
-constexpr int kFrameColour = 3;
-constexpr int kStaffColour = 15;
+constexpr int kFrameColour = colour::cyan;
+constexpr int kStaffColour = colour::white;
 
 void drawFrames(Screen& screen) {
   for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
@@ -27,17 +28,12 @@ void drawFrames(Screen& screen) {
   screen.box(294, 120, 480, 120, kFrameColour);
 }
 
-void printAt(Screen& screen, int row, int column, std::string_view text) {
-  screen.locate(row, column);
-  screen.print(text);
-}
-
 void drawKeyHelp(Program& program) {
   Screen& screen = program.screen;
-  printAt(screen, 4, 62, " o:  ->Options");
-  printAt(screen, 5, 62, " r:  ->Restart");
-  printAt(screen, 6, 62, " e:  ->Exit");
-  printAt(screen, 7, 62, program.modeKey == "i" ? "<sp> ->NextNote" : "<sp> ->Pause");
+  screen.printAt(4, 62, " o:  ->Options");
+  screen.printAt(5, 62, " r:  ->Restart");
+  screen.printAt(6, 62, " e:  ->Exit");
+  screen.printAt(7, 62, program.modeKey == "i" ? "<sp> ->NextNote" : "<sp> ->Pause");
 }
 
 void drawStaffLines(Screen& screen) {
@@ -61,18 +57,18 @@ void drawStatusPanel(Program& program) {
   Screen& screen = program.screen;
   const Settings& settings = program.settings;
   // The values all start at column 51; the speed is a number and brings its own leading blank.
-  printAt(screen, 3, 40, "Time:    ");
-  printAt(screen, 4, 40, "Speed:   ");
+  screen.printAt(3, 40, "Time:    ");
+  screen.printAt(4, 40, "Speed:   ");
   screen.locate(4, 50);
   screen.printNumber(settings.speed);
-  printAt(screen, 5, 40, "Tempo:   ");
+  screen.printAt(5, 40, "Tempo:   ");
   screen.locate(5, 51);
   tempoName(program);
-  printAt(screen, 6, 40, "Mute:    ");
-  printAt(screen, 6, 51, settings.mute);
-  printAt(screen, 7, 40, "Keyshift:");
-  printAt(screen, 7, 51, noteNames[settings.keyshift]);
-  printAt(screen, 9, 40, "Note:");
+  screen.printAt(6, 40, "Mute:    ");
+  screen.printAt(6, 51, settings.mute);
+  screen.printAt(7, 40, "Keyshift:");
+  screen.printAt(7, 51, noteNames[settings.keyshift]);
+  screen.printAt(9, 40, "Note:");
 }
 
 }  // namespace fw

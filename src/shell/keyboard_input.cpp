@@ -1,5 +1,6 @@
 #include "shell/keyboard_input.h"
 
+#include "platform/palette.h"
 #include "shell/clock.h"
 #include "shell/program.h"
 #include "shell/waits.h"
@@ -33,7 +34,8 @@ void editLine(Program& program) {
   const int fieldRow = screen.cursorRow();
   const int fieldColumn = screen.cursorColumn();
   if (program.editBoxX != -1) {
-    screen.box(program.editBoxX, program.editBoxY, program.editBoxX + 135, program.editBoxY + 24, 8);
+    screen.box(program.editBoxX, program.editBoxY, program.editBoxX + 135, program.editBoxY + 24,
+               colour::darkGrey);
   }
   std::string buffer = program.editText;
   for (;;) {
@@ -65,8 +67,7 @@ void editLine(Program& program) {
 }
 
 void waitAnyKey(Program& program) {
-  program.screen.locate(20, 24);
-  program.screen.print("    hit any key to continue...");
+  program.screen.printAt(20, 24, "    hit any key to continue...");
   waitKey(program);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "platform/palette.h"
 #include "platform/program_end.h"
 #include "practice/scales_menu.h"
 #include "shell/keyboard_input.h"
@@ -11,30 +12,25 @@ namespace {
 
 constexpr char kEscape = 27;
 
-void print(Program& program, int row, int column, std::string_view text) {
-  program.screen.locate(row, column);
-  program.screen.print(text);
-}
-
 }  // namespace
 
 void drawMenuFrame(Program& program) {
   Screen& screen = program.screen;
   screen.clear();
-  screen.box(160, 120, 480, 360, 4);
-  screen.box(180, 140, 460, 340, 9);
+  screen.box(160, 120, 480, 360, colour::red);
+  screen.box(180, 140, 460, 340, colour::lightBlue);
 }
 
 void mainMenu(Program& program) {
   for (;;) {
     drawMenuFrame(program);
-    print(program, 13, 30, " s --> Scales Practice");
-    print(program, 14, 30, " p --> Song Practice");
-    print(program, 15, 30, " t --> Tune Guitar");
-    print(program, 16, 30, " m --> Metronome");
-    print(program, 17, 30, " o --> Options");
-    print(program, 18, 30, " a --> About FW");
-    print(program, 19, 30, " q --> Quit");
+    program.screen.printAt(13, 30, " s --> Scales Practice");
+    program.screen.printAt(14, 30, " p --> Song Practice");
+    program.screen.printAt(15, 30, " t --> Tune Guitar");
+    program.screen.printAt(16, 30, " m --> Metronome");
+    program.screen.printAt(17, 30, " o --> Options");
+    program.screen.printAt(18, 30, " a --> About FW");
+    program.screen.printAt(19, 30, " q --> Quit");
 
     waitKey(program);
     program.modeKey = program.lastKey;
@@ -52,8 +48,8 @@ void mainMenu(Program& program) {
 
 void confirmQuit(Program& program) {
   drawMenuFrame(program);
-  print(program, 14, 33, "Are you sure?");
-  print(program, 16, 33, " <y>    <n>");
+  program.screen.printAt(14, 33, "Are you sure?");
+  program.screen.printAt(16, 33, " <y>    <n>");
   for (;;) {
     waitKey(program);
     const std::string& key = program.lastKey;
@@ -67,9 +63,9 @@ void confirmQuit(Program& program) {
 
 void showAbout(Program& program) {
   drawMenuFrame(program);
-  print(program, 12, 25, "  Fretwise 2.1");
-  print(program, 20, 25, "   Press any key to continue   ");
-  for (int y = 290; y <= 292; ++y) program.screen.line(200, y, 440, y, 4);
+  program.screen.printAt(12, 25, "  Fretwise 2.1");
+  program.screen.printAt(20, 25, "   Press any key to continue   ");
+  for (int y = 290; y <= 292; ++y) program.screen.line(200, y, 440, y, colour::red);
   waitKey(program);
 }
 

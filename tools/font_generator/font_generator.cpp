@@ -14,7 +14,6 @@
 
 #include "platform/cp437.h"
 
-
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: fretwise_font_generator unifont.hex font_data.cpp\n";
@@ -44,8 +43,8 @@ int main(int argc, char** argv) {
     const std::uint32_t code = fw::kCp437ToUnicode[index];
     std::string bits = code == 0 ? std::string(32, '0') : wanted[code];
     if (bits.size() != 32) {
-      std::cerr << "unifont.hex has no 8 x 16 glyph for U+" << std::hex << code << " (code " << std::dec << index
-                << ")\n";
+      std::cerr << "unifont.hex has no 8 x 16 glyph for U+" << std::hex << code << " (code " << std::dec
+                << index << ")\n";
       return 1;
     }
     out << "    {{";
@@ -54,7 +53,8 @@ int main(int argc, char** argv) {
     }
     out << "}},  // " << index << "\n";
   }
-  out << "}};\n}  // namespace\n\nconst std::array<Glyph, 256>& screenFont() { return kFont; }\n\n}  // namespace fw\n";
+  out << "}};\n}  // namespace\n\nconst std::array<Glyph, 256>& screenFont() { return kFont; }\n\n}  // "
+         "namespace fw\n";
 
   std::ofstream file(argv[2]);
   file << out.str();
