@@ -1,0 +1,137 @@
+// The real sound path of the window program: SdlHost::play into SDL's audio callback, written to a
+// file by SDL's disk audio driver, read back and checked sample by sample.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/music_macro.h"
+#include "platform/screen.h"
+#include "sdl_host.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The disk driver writes each buffer as it is rendered and waits one buffer's time before asking
+// for the next, so it takes sound at about the pace of a sound card. With a delay of 0 it would
+// race ahead of the program, and every note would start on a timeline that ran dry.
+constexpr const char kDiskAudioDelayMs[] = "";  // empty: the driver's own pace
+
+// A string of silence this long counts as the gap before an onset; single zero samples occur at
+// the wave's zero crossings.
+constexpr std::size_t kGapFrames = 64;
+
+std::vector<std::int16_t> readSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+  return samples;
+}
+
+// Frames where sound starts after at least kGapFrames of silence.
+std::vector<std::int64_t> onsets(const std::vector<std::int16_t>& samples) {
+  std::vector<std::int64_t> found;
+  std::size_t silent = kGapFrames;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) {
+      ++silent;
+      continue;
+    }
+    if (silent >= kGapFrames) found.push_back(static_cast<std::int64_t>(i));
+    silent = 0;
+  }
+  return found;
+}
+
+// The disk driver and the dummy video driver: everything SdlHost does, without a sound card or a
+// display.
+class DiskAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = fs::temp_directory_path() /
+            ("fretwise-disk-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".raw");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    if (const char* delay = std::getenv("FRETWISE_TEST_DISK_AUDIO_DELAY_MS")) {
+      setenv("SDL_DISKAUDIODELAY", delay, 1);
+    } else if (kDiskAudioDelayMs[0] != '\0') {
+      setenv("SDL_DISKAUDIODELAY", kDiskAudioDelayMs, 1);
+    } else {
+      unsetenv("SDL_DISKAUDIODELAY");
+    }
+  }
+  void TearDown() override { fs::remove(file_); }
+
+  fs::path file_;
+};
+
+TEST_F(DiskAudio, TwoHundredNotesAndABeepLandOnTheirGridToTheSample) {
+  // Tempo 233 puts a sixteenth at 3090.13 frames, so the grid only holds if the fractions are
+  // carried from note to note. Normal articulation leaves a gap before every onset.
+  constexpr int kTempo = 233;
+  constexpr int kNotes = 200;
+  const long double noteFrames = 240.0L / (kTempo * 16) * kSampleRateHz;
+  {
+    SdlHost host;
+    ASSERT_TRUE(host.hasSound());
+    Screen screen;
+    host.attachScreen(screen);
+    // Start with the device under way, so the timeline is anchored in the middle of its stream.
+    host.sleepUntil(host.monotonicSeconds() + 0.1);
+    MusicMacro music;
+    host.play("", music.parse("t233 mn"));
+    for (int i = 0; i < kNotes; ++i) {
+      const std::string macro = i % 3 == 0 ? "o2 a16" : i % 3 == 1 ? "o3 e16" : "o0 e16";
+      host.play(macro, music.parse(macro));
+      // Drawing between notes, as the players do; the host shows it from its waits.
+      screen.clear();
+      screen.locate(1 + i % 30, 1);
+      screen.print(macro);
+    }
+    host.beep();
+    // Let the device take the end of the beep before the host closes it.
+    const std::int64_t end = host.framesPlayed() + 2 * SdlHost::kAudioBufferFrames + 4800;
+    while (host.framesPlayed() < end) host.sleepUntil(host.monotonicSeconds() + 0.01);
+  }
+
+  const std::vector<std::int16_t> samples = readSamples(file_);
+  const std::vector<std::int64_t> found = onsets(samples);
+  ASSERT_EQ(found.size(), static_cast<std::size_t>(kNotes + 1));  // no gap inside a note, none missing
+  long long worst = 0;
+  for (int k = 0; k <= kNotes; ++k) {
+    const std::int64_t ideal = found[0] + std::llround(k * noteFrames);
+    EXPECT_EQ(found[static_cast<std::size_t>(k)], ideal) << "onset " << k;
+    worst = std::max(worst, static_cast<long long>(std::llabs(found[static_cast<std::size_t>(k)] - ideal)));
+  }
+  // The beep sounds its full 0.25 s at 800 Hz, then fades to silence.
+  const std::size_t beep = static_cast<std::size_t>(found.back());
+  int crossings = 0;
+  for (std::size_t i = beep + 1; i < beep + 12000; ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+  EXPECT_NEAR(crossings, 200, 1);
+  std::size_t lastSound = beep;
+  for (std::size_t i = beep; i < samples.size(); ++i) {
+    if (samples[i] != 0) lastSound = i;
+  }
+  EXPECT_GE(lastSound, beep + 12000);
+  EXPECT_LT(lastSound, beep + 12000 + 480);
+  std::printf("onsets: %zu, first at frame %lld, last at %lld, worst distance from the grid %lld frames\n",
+              found.size(), static_cast<long long>(found.front()), static_cast<long long>(found.back()),
+              worst);
+}
+
+}  // namespace
+}  // namespace fw
