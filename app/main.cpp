@@ -14,8 +14,8 @@ namespace {
 
 constexpr char kUsage[] = "usage: fretwise [--help | --version]";
 constexpr char kHelp[] =
-    "usage: fretwise  - guitar practice in a window, driven by single keys; takes no arguments "
-    "(Alt+Enter or F11: full screen)";
+    "usage: fretwise (no arguments): guitar practice in a window, driven by single keys; "
+    "Alt+Enter or F11 toggles full screen";
 constexpr char kVersion[] = "Fretwise 2.1";
 // How long a fatal stop's last screen stays up when no key dismisses it.
 constexpr double kFinalScreenSeconds = 10.0;
