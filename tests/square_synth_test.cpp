@@ -226,7 +226,8 @@ TEST(SquareSynth, FadesInAndOutAtEverySilence) {
   const std::size_t attackFrames = at(std::llround(SquareSynth::kAttackSeconds * kRate));
   const std::size_t releaseFrames = at(std::llround(SquareSynth::kReleaseSeconds * kRate));
   for (const Case& c : cases) {
-    const Rendering r = render(c.macros, 0, 0.1);
+    // Silence first, so the attack can be seen rising out of it.
+    const Rendering r = render(c.macros, 1000, 0.1);
     const ScheduledTone& tone = r.tones.front();
     const std::size_t start = at(tone.startFrame);
     const std::size_t end = at(tone.soundEndFrame);
