@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "music/scale_player.h"
+#include "platform/decimal_text.h"
 #include "shell/keyboard_input.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -54,27 +55,6 @@ constexpr std::array<DirectionChoice, 3> kDirectionChoices{{
 constexpr std::array<std::string_view, 12> kKeyshiftChoices{
     " 0 --> C",  " 1 --> C#", " 2 --> D",  " 3 --> D#", " 4 --> E",  " 5 --> F",
     " 6 --> F#", " 7 --> G",  " 8 --> G#", " 9 --> A",  "10 --> A#", "11 --> B"};
-
-// The number a typed entry begins with, after any blanks: an optional sign, digits and a decimal
-// fraction. An entry that does not begin with a number reads as 0.
-double readLeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  double sign = 1;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') sign = -1;
-    ++i;
-  }
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-      value += (text[i] - '0') * scale;
-  }
-  return sign * value;
-}
 
 // A value as the field offers it: the screen's number format without its trailing blank, so a value
 // that is not negative has one blank in front.
@@ -190,7 +170,7 @@ void keyshiftDialog(Program& program) {
     editLine(program);
     if (program.editText == kEscape) return;
 
-    const double value = readLeadingNumber(program.editText);
+    const double value = leadingNumber(program.editText);
     // The keyshift indexes the twelve note names, so a fraction is refused like a value out of range.
     if (value >= 0 && value <= 11 && value == std::floor(value)) {
       program.settings.keyshift = static_cast<int>(value);
