@@ -29,7 +29,6 @@ struct Clock {
   ClockState state = ClockState::off;
   long long lastTick = -1;          // number of the last half-second tick seen
   bool tickPending = false;         // a tick fell due while held
-  double lastDelayDeadline = -1e9;  // where the last timed wait ended, to keep loops of waits on pace
 };
 
 // All state the program shares, created once at start and handed to every routine.
@@ -43,6 +42,8 @@ struct Program {
   MusicMacro music;
   Random random;
   Clock clock;
+  // Where the last timed wait ended, so loops of waits keep their pace.
+  double lastDelayDeadline = -1e9;
 
   Settings settings;
   std::string metronomeNote = "c";

@@ -23,10 +23,10 @@ std::string pollKeyboard(Program& program) {
 void delaySeconds(Program& program, double seconds) {
   Host& host = program.host;
   const double now = host.monotonicSeconds();
-  const double previous = program.clock.lastDelayDeadline;
+  const double previous = program.lastDelayDeadline;
   const double base = (now >= previous && now - previous <= kDelayGridSlackSeconds) ? previous : now;
   const double deadline = base + std::max(0.0, seconds);
-  program.clock.lastDelayDeadline = deadline;
+  program.lastDelayDeadline = deadline;
   serveClock(program);
   while (host.monotonicSeconds() < deadline) {
     host.sleepUntil(std::min(deadline, nextClockDeadline(program)));
