@@ -27,8 +27,8 @@ enum class ClockState { off, held, running };
 // The half-second clock that shows the time of day on the practice and metronome screens.
 struct Clock {
   ClockState state = ClockState::off;
-  long long lastTick = -1;          // number of the last half-second tick seen
-  bool tickPending = false;         // a tick fell due while held
+  long long lastTick = -1;   // number of the last half-second tick seen
+  bool tickPending = false;  // a tick fell due while held
 };
 
 // All state the program shares, created once at start and handed to every routine.
