@@ -24,22 +24,23 @@ int HeadlessHost::parseTimeOfDay(const std::string& text) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-void HeadlessHost::pressKeys(std::vector<std::string> keys) {
-  Step step;
+void HeadlessHost::addStep(Step step, bool pressesKeys) {
   step.time = scriptTime_;
   step.afterKeysTaken = lastStepPressedKeys_;
-  step.keys = std::move(keys);
   steps_.push_back(std::move(step));
-  lastStepPressedKeys_ = true;
+  lastStepPressedKeys_ = pressesKeys;
+}
+
+void HeadlessHost::pressKeys(std::vector<std::string> keys) {
+  Step step;
+  step.keys = std::move(keys);
+  addStep(std::move(step), true);
 }
 
 void HeadlessHost::then(std::function<void()> action) {
   Step step;
-  step.time = scriptTime_;
-  step.afterKeysTaken = lastStepPressedKeys_;
   step.action = std::move(action);
-  steps_.push_back(std::move(step));
-  lastStepPressedKeys_ = false;
+  addStep(std::move(step), false);
 }
 
 void HeadlessHost::advance(double seconds) {
@@ -55,10 +56,8 @@ void HeadlessHost::runSteps(double until, bool before) {
   if (!scriptClosed_) {
     // The end of the script is a step of its own, after everything that was asked for.
     Step end;
-    end.time = scriptTime_;
-    end.afterKeysTaken = lastStepPressedKeys_;
     end.endOfScript = true;
-    steps_.push_back(std::move(end));
+    addStep(std::move(end), false);
     scriptClosed_ = true;
   }
   while (!steps_.empty() && stepReady(steps_.front(), until, before)) {

@@ -71,6 +71,9 @@ class HeadlessHost : public Host {
   // Runs the steps that are due by `until` (those before it when `before` is set), each at its own
   // time but not before the current time.
   void runSteps(double until, bool before);
+  // Appends a step at the script time; it waits for pressed keys to be taken if the step before
+  // pressed some.
+  void addStep(Step step, bool pressesKeys);
   bool stepReady(const Step& step, double until, bool before) const;
   void runStep(Step step);
   void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
