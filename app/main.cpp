@@ -8,7 +8,7 @@
 #include "platform/program_end.h"
 #include "sdl_host.h"
 #include "shell/program.h"
-#include "shell/startup.h"
+#include "top/startup.h"
 
 namespace {
 

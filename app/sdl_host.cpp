@@ -8,6 +8,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
@@ -37,72 +38,67 @@ constexpr std::array<std::uint32_t, 16> argbPalette() {
 }
 constexpr std::array<std::uint32_t, 16> kArgbPalette = argbPalette();
 
-std::string extendedKey(int scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
-
 // The PC key code of a key that types no text, or "" when the key is not one the program knows
 // (printable characters come as text input, so that every layout types them its own way).
 std::string pcKeyCode(SDL_Keycode key, Uint16 modifiers) {
-  const bool numLock = (modifiers & KMOD_NUM) != 0;
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return "\r";
+      return keys::enter;
     case SDLK_ESCAPE:
-      return "\x1b";
+      return keys::escape;
     case SDLK_BACKSPACE:
-      return "\b";
+      return keys::backspace;
     case SDLK_TAB:
-      return "\t";
+      return keys::tab;
     case SDLK_UP:
-      return extendedKey(72);
+      return keys::up;
     case SDLK_DOWN:
-      return extendedKey(80);
+      return keys::down;
     case SDLK_LEFT:
-      return extendedKey(75);
+      return keys::left;
     case SDLK_RIGHT:
-      return extendedKey(77);
+      return keys::right;
     case SDLK_HOME:
-      return extendedKey(71);
+      return keys::home;
     case SDLK_END:
-      return extendedKey(79);
+      return keys::end;
     case SDLK_PAGEUP:
-      return extendedKey(73);
+      return keys::pageUp;
     case SDLK_PAGEDOWN:
-      return extendedKey(81);
+      return keys::pageDown;
     case SDLK_INSERT:
-      return extendedKey(82);
+      return keys::insert;
     case SDLK_DELETE:
-      return extendedKey(83);
+      return keys::del;
     default:
       break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return extendedKey(59 + static_cast<int>(key - SDLK_F1));
+  if (key >= SDLK_F1 && key <= SDLK_F10) return keys::function(1 + static_cast<int>(key - SDLK_F1));
   // With Num Lock off the keypad is a second set of cursor keys, as on the PC; with it on, its
   // digits arrive as text.
-  if (!numLock) {
+  if ((modifiers & KMOD_NUM) == 0) {
     switch (key) {
       case SDLK_KP_8:
-        return extendedKey(72);
+        return keys::up;
       case SDLK_KP_2:
-        return extendedKey(80);
+        return keys::down;
       case SDLK_KP_4:
-        return extendedKey(75);
+        return keys::left;
       case SDLK_KP_6:
-        return extendedKey(77);
+        return keys::right;
       case SDLK_KP_7:
-        return extendedKey(71);
+        return keys::home;
       case SDLK_KP_1:
-        return extendedKey(79);
+        return keys::end;
       case SDLK_KP_9:
-        return extendedKey(73);
+        return keys::pageUp;
       case SDLK_KP_3:
-        return extendedKey(81);
+        return keys::pageDown;
       case SDLK_KP_0:
-        return extendedKey(82);
+        return keys::insert;
       case SDLK_KP_PERIOD:
-        return extendedKey(83);
+        return keys::del;
       default:
         break;
     }

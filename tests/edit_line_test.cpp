@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "platform/keys.h"
 #include "shell/keyboard_input.h"
 
 namespace fw {
 namespace {
 
-const std::string kEscape = "\x1b";
 const std::string kBlock = "\u2588";
-const std::string kUp = std::string(1, '\0') + 'H';
-const std::string kF1 = std::string(1, '\0') + ';';
 
 std::vector<std::string> chars(const std::string& text) {
   std::vector<std::string> keys;
@@ -50,31 +48,38 @@ TEST(EditLine, EditsByAppendingAndBackspacingOnly) {
     std::vector<std::string> keys;
     std::string text;
   } cases[] = {
-      {"enter at once", "fretw.sup", {"\r"}, "fretw.sup"},
-      {"three backspaces and s n g", "fretw.sup", {"\b", "\b", "\b", "s", "n", "g", "\r"}, "fretw.sng"},
-      {"escape whatever was typed", "fretw.sup", {"a", "b", kEscape}, kEscape},
-      {"backspace on an empty field", "", {"\b", "\b", "x", "\r"}, "x"},
-      {"control and extended keys do nothing", "ab", {kUp, kF1, "\t", std::string(1, '\x7f'), "\r"}, "ab"},
-      {"an empty result", "a", {"\b", "\r"}, ""},
-      {"blanks count", " 0", {"5", "\r"}, " 05"},
+      {"enter at once", "fretw.sup", {keys::enter}, "fretw.sup"},
+      {"three backspaces and s n g",
+       "fretw.sup",
+       {keys::backspace, keys::backspace, keys::backspace, "s", "n", "g", keys::enter},
+       "fretw.sng"},
+      {"escape whatever was typed", "fretw.sup", {"a", "b", keys::escape}, keys::escape},
+      {"backspace on an empty field", "", {keys::backspace, keys::backspace, "x", keys::enter}, "x"},
+      {"control and extended keys do nothing",
+       "ab",
+       {keys::up, keys::function(1), keys::tab, std::string(1, '\x7f'), keys::enter},
+       "ab"},
+      {"an empty result", "a", {keys::backspace, keys::enter}, ""},
+      {"blanks count", " 0", {"5", keys::enter}, " 05"},
   };
   for (const Case& c : cases) EXPECT_EQ(edit(c.initial, c.keys).text, c.text) << c.name;
 }
 
 TEST(EditLine, ShowsTheLastFifteenCharactersAndTheBlock) {
-  const EditResult backspaced = edit("fretw.sup", {"\b", "\b", "\b", kEscape});
+  const EditResult backspaced =
+      edit("fretw.sup", {keys::backspace, keys::backspace, keys::backspace, keys::escape});
   EXPECT_EQ(backspaced.field.substr(0, 6 + 3 + 2), "fretw." + kBlock + "  ")
       << "the blank wipes the old block";
 
   auto typed = chars("abcdefghijklmnopqrst");
-  typed.push_back("\r");
+  typed.push_back(keys::enter);
   const EditResult twenty = edit("", typed);
   EXPECT_EQ(twenty.text, "abcdefghijklmnopqrst");
   EXPECT_EQ(twenty.field.substr(0, 15 + 3), "fghijklmnopqrst" + kBlock);
 }
 
 TEST(EditLine, BeepsAtTheLimitOf256Characters) {
-  std::vector<std::string> keys{"z", "\b", "\r"};
+  std::vector<std::string> keys{"z", keys::backspace, keys::enter};
   const EditResult result = edit(std::string(256, 'q'), keys);
   EXPECT_EQ(result.beeps, 1u);
   EXPECT_EQ(result.text, std::string(255, 'q'));
@@ -82,7 +87,7 @@ TEST(EditLine, BeepsAtTheLimitOf256Characters) {
 
 TEST(EditLine, DrawsItsBoxOnceInDarkGrey) {
   HeadlessRun run;
-  run.host.pressKeys({"\r"});
+  run.host.pressKeys({keys::enter});
   run.host.advance(3600);
   Program& program = run.program;
   program.editBoxX = 315;
@@ -97,11 +102,11 @@ TEST(EditLine, DrawsItsBoxOnceInDarkGrey) {
 
 TEST(WaitAnyKey, PromptsAndTakesAnyKeyIncludingExtendedOnes) {
   HeadlessRun run;
-  run.host.pressKeys({kF1});
+  run.host.pressKeys({keys::function(1)});
   run.host.advance(3600);
   waitAnyKey(run.program);
   EXPECT_EQ(run.text(20, 24, 30), "    hit any key to continue...");
-  EXPECT_EQ(run.program.lastKey, kF1);
+  EXPECT_EQ(run.program.lastKey, keys::function(1));
 }
 
 }  // namespace

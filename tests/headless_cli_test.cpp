@@ -1,41 +1,23 @@
 // Runs the fretwise-headless binary itself, as a user of the driver would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "driver_fixture.h"
+
 namespace fw {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-Result runDriver(const std::string& arguments, const std::string& script) {
-  const auto scriptFile = std::filesystem::temp_directory_path() /
-                          ("fretwise-cli-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
-  std::ofstream(scriptFile) << script;
-  const std::string command =
-      std::string(FRETWISE_HEADLESS_BINARY) + " " + arguments + " < " + scriptFile.string() + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::filesystem::remove(scriptFile);
-  return result;
+DriverResult runDriver(const std::string& arguments, const std::string& script, bool fromMainMenu = true) {
+  const FixtureFolder folder;
+  return fw::runDriver(folder, arguments, script, fromMainMenu);
 }
 
 TEST(HeadlessDriver, RunsTheProgramFromAScriptAndEndsAsTheUserAsked) {
-  const Result result = runDriver("--time 08:30:00", "# a comment\n\nkey a\ntext\nkey q\nkey q Y y\n");
+  const DriverResult result = runDriver("--time 08:30:00", "# a comment\n\nkey a\ntext\nkey q\nkey q Y y\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("0.000 text\n"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("? ?   Fretwise 2.1   "), std::string::npos) << result.output;
@@ -44,7 +26,7 @@ TEST(HeadlessDriver, RunsTheProgramFromAScriptAndEndsAsTheUserAsked) {
 }
 
 TEST(HeadlessDriver, WaitsMoveTheProgramTimeAndTheScriptEndsTheRun) {
-  const Result result = runDriver("", "wait 2.5\nkey x\npixel 160 120\nstate\n");
+  const DriverResult result = runDriver("", "wait 2.5\nkey x\npixel 160 120\nstate\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("2.500 pixel 160 120 4\n"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("2.500 state\nspeed=150\n"), std::string::npos) << result.output;
@@ -55,7 +37,7 @@ TEST(HeadlessDriver, WaitsMoveTheProgramTimeAndTheScriptEndsTheRun) {
 TEST(HeadlessDriver, WritesScreenshots) {
   const auto shot =
       std::filesystem::temp_directory_path() / ("fretwise-cli-shot-" + std::to_string(::getpid()) + ".png");
-  const Result result = runDriver("", "shot " + shot.string() + "\n");
+  const DriverResult result = runDriver("", "shot " + shot.string() + "\n");
   EXPECT_EQ(result.status, 0) << result.output;
   ASSERT_TRUE(std::filesystem::exists(shot));
   std::ifstream png(shot, std::ios::binary);
@@ -76,7 +58,8 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
       {"pixel 1\n", "line 1"},
   };
   for (const Case& c : cases) {
-    const Result result = runDriver("", c.script);
+    // Line numbers are the script's own, so nothing goes in front of it.
+    const DriverResult result = runDriver("", c.script, false);
     EXPECT_EQ(result.status, 2) << c.script;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }

@@ -1,32 +1,20 @@
 // A scale played through the fretwise-headless binary, as a user of the driver would hear it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "driver_fixture.h"
 
 namespace fw {
 namespace {
 
 std::string runDriverScript(const std::string& script) {
-  const auto scriptFile =
-      std::filesystem::temp_directory_path() / ("fretwise-scale-" + std::to_string(::getpid()) + ".txt");
-  std::ofstream(scriptFile) << script;
-  const std::string command = std::string(FRETWISE_HEADLESS_BINARY) + " " + scriptFile.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-  pclose(pipe);
-  std::filesystem::remove(scriptFile);
-  return output;
+  const FixtureFolder folder;
+  return runDriver(folder, "", script).output;
 }
 
 TEST(HeadlessDriver, PlaysAScaleInQuarterNotesUntilEAndReturnsToTheScalesMenu) {

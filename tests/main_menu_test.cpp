@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "platform/keys.h"
 
 namespace fw {
 namespace {
-
-const std::string kEscape = "\x1b";
-const std::string kDown = std::string(1, '\0') + 'P';
 
 bool showsMainMenu(const HeadlessRun& run) {
   return run.text(13, 30, 22) == " s --> Scales Practice" && run.text(19, 30, 11) == " q --> Quit";
@@ -17,6 +15,7 @@ bool showsMainMenu(const HeadlessRun& run) {
 
 TEST(MainMenu, ShowsItsSevenEntriesOnTheFramedScreen) {
   HeadlessRun run;
+  run.startAtMainMenu();
   bool checked = false;
   run.host.then([&] {
     const char* entries[] = {
@@ -37,8 +36,9 @@ TEST(MainMenu, ShowsItsSevenEntriesOnTheFramedScreen) {
 }
 
 TEST(MainMenu, KeysThatAreNoEntryRedrawTheMenuAndChangeNothing) {
-  for (const std::string& key : {std::string("S"), std::string("x"), std::string("\r"), kEscape, kDown}) {
+  for (const std::string& key : {std::string("S"), std::string("x"), keys::enter, keys::escape, keys::down}) {
     HeadlessRun run;
+    run.startAtMainMenu();
     run.host.pressKeys({key});
     bool checked = false;
     run.host.then([&] {
@@ -62,10 +62,11 @@ TEST(ConfirmQuit, EndsOnlyOnLowerCaseY) {
       {{"q", "Y"}, ProgramEnd::Reason::scriptEnded, false},
       {{"q", "Y", "N", "x", "y"}, ProgramEnd::Reason::quit, false},
       {{"q", "n"}, ProgramEnd::Reason::scriptEnded, true},
-      {{"q", kEscape}, ProgramEnd::Reason::scriptEnded, true},
+      {{"q", keys::escape}, ProgramEnd::Reason::scriptEnded, true},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
+    run.startAtMainMenu();
     run.host.pressKeys(c.keys);
     const ProgramEnd end = run.run();
     EXPECT_EQ(end.reason, c.end) << c.keys.back();
@@ -81,6 +82,7 @@ TEST(ConfirmQuit, EndsOnlyOnLowerCaseY) {
 
 TEST(About, ShowsTheTitleTheRuleAndThePromptUntilAKey) {
   HeadlessRun run;
+  run.startAtMainMenu();
   run.host.pressKeys({"a"});
   bool checked = false;
   run.host.then([&] {

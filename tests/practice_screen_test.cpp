@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "headless_fixture.h"
-#include "png_writer.h"
 
 namespace fw {
 namespace {
@@ -91,36 +88,6 @@ TEST(StatusPanel, ShowsTheSettingsInForce) {
     c.change(run.program.settings);
     drawn(run);
     EXPECT_EQ(run.text(c.row, 40, 20), c.expected) << c.what;
-  }
-}
-
-// The whole picture at the default settings, against a reviewed PNG. After an intended change, look at
-// the new picture and store it with FRETWISE_UPDATE_GOLDEN=1.
-TEST(PracticeScreen, MatchesTheReviewedPictureAtTheDefaultSettings) {
-  const std::string golden = std::string(FRETWISE_TEST_DATA_DIR) + "/practice_screen_default.png";
-  HeadlessRun run;
-  run.program.modeKey = "s";
-  drawn(run);
-  const char* update = std::getenv("FRETWISE_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    ASSERT_TRUE(writeScreenPng(run.program.screen, golden)) << golden;
-    GTEST_SKIP() << "stored " << golden;
-  }
-  auto expected = std::make_unique<Screen::Pixels>();
-  ASSERT_TRUE(readScreenPng(golden, *expected))
-      << "cannot read " << golden << "; store it with FRETWISE_UPDATE_GOLDEN=1";
-  const Screen::Pixels& actual = run.program.screen.pixels();
-  int differing = 0;
-  int firstX = -1, firstY = -1;
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
-    if (actual[i] == (*expected)[i]) continue;
-    if (differing++ == 0) firstX = i % kScreenWidth, firstY = i / kScreenWidth;
-  }
-  if (differing != 0) {
-    const std::string actualFile = ::testing::TempDir() + "practice_screen_default.actual.png";
-    writeScreenPng(run.program.screen, actualFile);
-    ADD_FAILURE() << differing << " pixels differ, the first at " << firstX << "," << firstY
-                  << "; the picture drawn is in " << actualFile;
   }
 }
 

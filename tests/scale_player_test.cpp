@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "platform/keys.h"
 #include "platform/sound_timeline.h"
 #include "shell/tables.h"
 
 namespace fw {
 namespace {
-
-const std::string kEscape = "\x1b";
 
 struct TimedKey {
   double seconds;
@@ -23,6 +22,8 @@ struct TimedKey {
 // The program from its main menu into the scales menu and a player, with keys at given times; the
 // run ends at endSeconds.
 struct PlayerRun : HeadlessRun {
+  PlayerRun() { startAtMainMenu(); }
+
   void script(const std::function<void(Settings&)>& setup, const std::vector<std::string>& menuKeys,
               const std::vector<TimedKey>& keys, double endSeconds) {
     host.then([this, setup] {
@@ -82,7 +83,7 @@ TEST(ScalePlayer, PlayControlKeysInContinuousAndStepPlay) {
       {"while paused other keys do nothing and e stops at once",
        nullptr,
        {"s", "p"},
-       {{1.0, " "}, {2.0, "x"}, {2.5, "E"}, {2.7, kEscape}, {3.0, "e"}},
+       {{1.0, " "}, {2.0, "x"}, {2.5, "E"}, {2.7, keys::escape}, {3.0, "e"}},
        5,
        {"0.000 t 150", "0.000 mlo1 c4", "0.400 mlo1 d4", "0.800 mlo1 e4", "1.200 mlo1 f4"},
        true},
@@ -158,7 +159,7 @@ TEST(ScalePlayer, PlayControlKeysInContinuousAndStepPlay) {
       {"step play moves on only for space",
        nullptr,
        {"s", "s"},
-       {{1.0, "x"}, {1.5, "E"}, {1.7, kEscape}, {2.0, " "}, {3.0, " "}, {4.0, "e"}},
+       {{1.0, "x"}, {1.5, "E"}, {1.7, keys::escape}, {2.0, " "}, {3.0, " "}, {4.0, "e"}},
        5,
        {"0.000 t240", "0.000 mlo1 c4", "2.000 mlo1 d4", "3.000 mlo1 e4"},
        true},

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "options/setting_dialogs.h"
+#include "platform/keys.h"
 
 namespace fw {
 namespace {
-
-const std::string kEscape = "\x1b";
-const std::string kEnter = "\r";
-const std::string kBackspace = "\b";
 
 // The settings these screens change.
 struct Chosen {
@@ -77,11 +75,11 @@ TEST(ScalesMenus, KeysAndTheirEffects) {
       // Scales menu.
       {"scales menu shows the stored style", scalesMenu, 0, {}, false, {}, {14, 48, "Ionian"}},
       {"scales menu: e returns", scalesMenu, 0, {"e"}, true, {}, {15, 30, " p --> Play"}},
-      {"scales menu: Escape returns", scalesMenu, 0, {kEscape}, true, {}, {16, 30, " s --> Step Play"}},
+      {"scales menu: Escape returns", scalesMenu, 0, {keys::escape}, true, {}, {16, 30, " s --> Step Play"}},
       {"scales menu: other keys redraw",
        scalesMenu,
        0,
-       {"x", "E", "P", "M", kEnter},
+       {"x", "E", "P", "M", keys::enter},
        false,
        {},
        {14, 30, " m --> Mode:"}},
@@ -101,7 +99,7 @@ TEST(ScalesMenus, KeysAndTheirEffects) {
       {"style menu: n", styleMenu, 0, {"n"}, true, withStyle("PenMinor"), {15, 43, "n -> PT Minor"}},
       {"style menu: x", styleMenu, 0, {"x"}, true, withStyle("Mixolydian"), {18, 27, "x -> Mixolydian"}},
       {"style menu: r", styleMenu, 0, {"r"}, true, withStyle("Random"), {18, 43, "r -> Random"}},
-      {"style menu: Escape", styleMenu, 0, {kEscape}, true, {}, {16, 27, "l -> Locrian"}},
+      {"style menu: Escape", styleMenu, 0, {keys::escape}, true, {}, {16, 27, "l -> Locrian"}},
       {"style menu: upper case and others redraw",
        styleMenu,
        0,
@@ -132,7 +130,7 @@ TEST(ScalesMenus, KeysAndTheirEffects) {
        false,
        {},
        {17, 30, " B --> Both"}},
-      {"direction: Escape", directionDialog, 0, {kEscape}, true, {}, {15, 30, " L --> Low to High"}},
+      {"direction: Escape", directionDialog, 0, {keys::escape}, true, {}, {15, 30, " L --> Low to High"}},
       // Octaves dialog.
       {"octaves: 2", octavesDialog, 0, {"2"}, true, withOctaves(2), {15, 28, "Number of Octaves to play:"}},
       {"octaves: other keys are ignored",
@@ -142,82 +140,82 @@ TEST(ScalesMenus, KeysAndTheirEffects) {
        true,
        withOctaves(3),
        {18, 45, "3"}},
-      {"octaves: Escape", octavesDialog, 0, {kEscape}, true, {}, {18, 35, "1"}},
+      {"octaves: Escape", octavesDialog, 0, {keys::escape}, true, {}, {18, 35, "1"}},
       // Keyshift dialog.
       {"keyshift: Enter keeps the offered value",
        keyshiftDialog,
        7,
-       {kEnter},
+       {keys::enter},
        true,
        withKeyshift(7),
        {20, 41, " 7"}},
       {"keyshift: an empty entry is C",
        keyshiftDialog,
        7,
-       {kBackspace, kBackspace, kEnter},
+       {keys::backspace, keys::backspace, keys::enter},
        true,
        withKeyshift(0),
        {20, 25, "Enter keyshift:"}},
       {"keyshift: letters are C",
        keyshiftDialog,
        7,
-       {kBackspace, kBackspace, "a", "b", kEnter},
+       {keys::backspace, keys::backspace, "a", "b", keys::enter},
        true,
        withKeyshift(0),
        {20, 41, "ab"}},
       {"keyshift: typing after the offered 0",
        keyshiftDialog,
        0,
-       {"5", kEnter},
+       {"5", keys::enter},
        true,
        withKeyshift(5),
        {20, 41, " 05"}},
       {"keyshift: typing after the offered 1",
        keyshiftDialog,
        1,
-       {"1", kEnter},
+       {"1", keys::enter},
        true,
        withKeyshift(11),
        {18, 45, "11 --> B"}},
       {"keyshift: trailing letters are ignored",
        keyshiftDialog,
        0,
-       {kBackspace, "9", "x", kEnter},
+       {keys::backspace, "9", "x", keys::enter},
        true,
        withKeyshift(9),
        {16, 45, " 9 --> A"}},
       {"keyshift: 12 is offered again",
        keyshiftDialog,
        3,
-       {kBackspace, "1", "2", kEnter},
+       {keys::backspace, "1", "2", keys::enter},
        false,
        withKeyshift(3),
        {20, 41, " 12"}},
       {"keyshift: -1 is offered again",
        keyshiftDialog,
        3,
-       {kBackspace, kBackspace, "-", "1", kEnter},
+       {keys::backspace, keys::backspace, "-", "1", keys::enter},
        false,
        withKeyshift(3),
        {20, 41, "-1"}},
       {"keyshift: a fraction is offered again",
        keyshiftDialog,
        2,
-       {".", "5", kEnter},
+       {".", "5", keys::enter},
        false,
        withKeyshift(2),
        {20, 41, " 2.5"}},
       {"keyshift: Escape after a refusal keeps the old value",
        keyshiftDialog,
        3,
-       {kBackspace, "1", "2", kEnter, kEscape},
+       {keys::backspace, "1", "2", keys::enter, keys::escape},
        true,
        withKeyshift(3),
        {20, 41, " 12"}},
       {"keyshift: a refusal, then a value",
        keyshiftDialog,
        3,
-       {kBackspace, "1", "2", kEnter, kBackspace, kBackspace, "4", kEnter},
+       {keys::backspace, "1", "2", keys::enter, keys::backspace, keys::backspace, "4", keys::enter},
        true,
        withKeyshift(4),
        {20, 41, " 4"}},
@@ -261,6 +259,7 @@ TEST(ScalesMenus, TheKeyshiftFieldSitsInItsBox) {
 
 TEST(ScalesMenus, TheMainMenuOpensTheScalesMenuAndGetsItBack) {
   HeadlessRun run;
+  run.startAtMainMenu();
   run.host.pressKeys({"s"});
   run.host.then([&] { EXPECT_EQ(run.text(14, 30, 12), " m --> Mode:"); });
   run.host.pressKeys({"e"});

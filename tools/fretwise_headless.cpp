@@ -16,14 +16,16 @@ constexpr const char* kUsage = "usage: fretwise-headless [--dir DIR] [--time HH:
 constexpr const char* kHelp = R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]
 
 Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
-or from standard input. DIR is the program's current directory (default: this one); the time of
-day starts at HH:MM:SS (default 12:00:00). One command a line; blank lines and lines starting
+or from standard input. DIR is the folder the program reads and writes its files in (default: the
+current directory); the time of day starts at HH:MM:SS (default 12:00:00). One command a line; blank lines and lines starting
 with "#" are skipped:
 
   key K ...     presses the keys in order; K is one printable character or a name:
                 esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10
   type TEXT     presses each character of the rest of the line
   wait S        lets S seconds of program time pass before the next command
+  zero          program time counts from here, rounded up to a whole second (put it where the
+                program waits for a key, such as the main menu)
   text          prints the screen as text: 30 lines of row number, a blank and the 80 cells
                 (a blank cell is " ", a character in white on black is itself, anything else "?")
   pixel X Y     prints "pixel X Y C", C the colour index
@@ -80,16 +82,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::error_code error;
-  options.shotDirectory = std::filesystem::current_path(error).string();
   if (!directory.empty()) {
-    std::filesystem::current_path(directory, error);
-    if (error) {
-      std::cerr << "fretwise-headless: cannot use the directory " << directory << ": " << error.message()
-                << "\n";
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+      std::cerr << "fretwise-headless: cannot use the directory " << directory << ": "
+                << (error ? error.message() : "not a directory") << "\n";
       return 2;
     }
+    options.folder = directory;
   }
-  fw::runHeadlessScript(parsed.commands, options, std::cout);
-  return 0;
+  return fw::runHeadlessScript(parsed.commands, options, std::cout, std::cerr);
 }

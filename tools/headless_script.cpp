@@ -1,41 +1,25 @@
 #include "headless_script.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <istream>
-#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "platform/headless_host.h"
+#include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen_text.h"
 #include "png_writer.h"
 #include "shell/program.h"
-#include "shell/startup.h"
 #include "shell/state_report.h"
+#include "top/startup.h"
 
 namespace fw {
 
 namespace {
-
-std::string extended(int scanCode) {
-  return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-const std::map<std::string, std::string>& namedKeys() {
-  static const std::map<std::string, std::string> keys = [] {
-    std::map<std::string, std::string> map{
-        {"esc", "\x1b"},         {"enter", "\r"},        {"space", " "},         {"bs", "\b"},
-        {"tab", "\t"},           {"up", extended(72)},   {"down", extended(80)}, {"left", extended(75)},
-        {"right", extended(77)}, {"home", extended(71)}, {"end", extended(79)},  {"pgup", extended(73)},
-        {"pgdn", extended(81)},  {"ins", extended(82)},  {"del", extended(83)},
-    };
-    for (int n = 1; n <= 10; ++n) map["f" + std::to_string(n)] = extended(58 + n);
-    return map;
-  }();
-  return keys;
-}
 
 std::string timeText(double seconds) {
   char text[32];
@@ -54,12 +38,6 @@ bool parseNumber(const std::string& word, double& value) {
 }
 
 }  // namespace
-
-std::string keyFromName(const std::string& name) {
-  if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name;
-  const auto found = namedKeys().find(name);
-  return found == namedKeys().end() ? "" : found->second;
-}
 
 ScriptParse parseScript(std::istream& input) {
   ScriptParse result;
@@ -82,9 +60,9 @@ ScriptParse parseScript(std::istream& input) {
       command.kind = ScriptCommand::Kind::keys;
       std::string name;
       while (words >> name) {
-        const std::string key = keyFromName(name);
-        if (key.empty()) return fail("unknown key \"" + name + "\"");
-        command.keys.push_back(key);
+        std::optional<std::string> key = keys::fromName(name);
+        if (!key) return fail("unknown key \"" + name + "\"");
+        command.keys.push_back(std::move(*key));
       }
       if (command.keys.empty()) return fail("key needs at least one key");
     } else if (verb == "type") {
@@ -99,6 +77,10 @@ ScriptParse parseScript(std::istream& input) {
       if (!parseNumber(word, command.seconds) || command.seconds < 0 || (words >> extra)) {
         return fail("wait needs a number of seconds");
       }
+    } else if (verb == "zero") {
+      command.kind = ScriptCommand::Kind::zero;
+      std::string extra;
+      if (words >> extra) return fail("zero takes nothing after it");
     } else if (verb == "text" || verb == "state") {
       command.kind = verb == "text" ? ScriptCommand::Kind::text : ScriptCommand::Kind::state;
       std::string extra;
@@ -119,15 +101,9 @@ ScriptParse parseScript(std::istream& input) {
   return result;
 }
 
-void runHeadlessScript(const std::vector<ScriptCommand>& commands, const HeadlessRunOptions& options,
-                       std::ostream& out) {
-  HeadlessHost host(options.timeOfDay);
-  Program program(host);
-  const auto stamp = [&] { return timeText(host.now()) + " "; };
-  host.onSound = [&](const HeadlessHost::SoundRecord& sound) {
-    out << timeText(sound.startSeconds) << (sound.beep ? " beep" : " play " + quoted(sound.macro)) << "\n";
-  };
-
+void scriptCommands(HeadlessHost& host, const Program& program, const std::vector<ScriptCommand>& commands,
+                    const HeadlessRunOptions& options, std::ostream& out) {
+  const auto stamp = [&host] { return timeText(host.now()) + " "; };
   for (const ScriptCommand& command : commands) {
     switch (command.kind) {
       case ScriptCommand::Kind::keys:
@@ -136,8 +112,11 @@ void runHeadlessScript(const std::vector<ScriptCommand>& commands, const Headles
       case ScriptCommand::Kind::wait:
         host.advance(command.seconds);
         break;
+      case ScriptCommand::Kind::zero:
+        host.markTimeZero();
+        break;
       case ScriptCommand::Kind::text:
-        host.then([&] {
+        host.then([&out, &program, stamp] {
           out << stamp() << "text\n";
           for (int row = 1; row <= kTextRows; ++row) {
             char number[4];
@@ -147,27 +126,40 @@ void runHeadlessScript(const std::vector<ScriptCommand>& commands, const Headles
         });
         break;
       case ScriptCommand::Kind::pixel:
-        host.then([&, x = command.x, y = command.y] {
+        host.then([&out, &program, stamp, x = command.x, y = command.y] {
           out << stamp() << "pixel " << x << " " << y << " " << program.screen.point(x, y) << "\n";
         });
         break;
       case ScriptCommand::Kind::shot:
-        host.then([&, file = command.file] {
+        host.then([&out, &program, stamp, directory = options.shotDirectory, file = command.file] {
           std::filesystem::path path(file);
-          if (path.is_relative() && !options.shotDirectory.empty()) path = options.shotDirectory / path;
+          if (path.is_relative() && !directory.empty()) path = directory / path;
           const bool written = writeScreenPng(program.screen, path.string());
           out << stamp() << "shot " << file << (written ? "" : " failed") << "\n";
         });
         break;
       case ScriptCommand::Kind::state:
-        host.then([&] {
+        host.then([&out, &program, stamp] {
           out << stamp() << "state\n";
           for (const auto& [name, value] : describeState(program)) out << name << "=" << value << "\n";
         });
         break;
     }
   }
+}
 
+int runHeadlessScript(const std::vector<ScriptCommand>& commands, const HeadlessRunOptions& options,
+                      std::ostream& out, std::ostream& err) {
+  HeadlessHost host(options.timeOfDay);
+  Program program(host);
+  program.fileFolder = options.folder;
+  const auto stamp = [&] { return timeText(host.now()) + " "; };
+  host.onSound = [&](const HeadlessHost::SoundRecord& sound) {
+    out << timeText(sound.startSeconds) << (sound.beep ? " beep" : " play " + quoted(sound.macro)) << "\n";
+  };
+  scriptCommands(host, program, commands, options, out);
+
+  int status = 0;
   try {
     runProgram(program);
   } catch (const ProgramEnd& end) {
@@ -183,8 +175,14 @@ void runHeadlessScript(const std::vector<ScriptCommand>& commands, const Headles
         out << stamp() << "end script\n";
         break;
     }
+  } catch (const std::exception& error) {
+    // As the window program reports it: one line, and a status of its own.
+    out.flush();
+    err << "fretwise-headless: " << error.what() << "\n";
+    status = 4;
   }
   out.flush();
+  return status;
 }
 
 }  // namespace fw

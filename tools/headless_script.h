@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@ namespace fw {
 
 // One line of a headless script.
 struct ScriptCommand {
-  enum class Kind { keys, wait, text, pixel, shot, state };
+  enum class Kind { keys, wait, zero, text, pixel, shot, state };
   Kind kind = Kind::keys;
   int line = 0;
   std::vector<std::string> keys;  // for keys (also from "type")
@@ -24,16 +25,23 @@ struct ScriptParse {
 
 ScriptParse parseScript(std::istream& input);
 
-// The key text a key name or single printable character stands for; "" if it is neither.
-std::string keyFromName(const std::string& name);
+class HeadlessHost;
+struct Program;
 
 struct HeadlessRunOptions {
   std::string timeOfDay = "12:00:00";
-  std::string shotDirectory;  // where relative shot file names are written; "" for the current one
+  std::string shotDirectory;     // where relative shot file names are written; "" for the current one
+  std::filesystem::path folder;  // the program's folder for its files; "" for the current directory
 };
 
+// Adds the commands to the host's script; the looks (text, pixel, shot, state) write to out.
+void scriptCommands(HeadlessHost& host, const Program& program, const std::vector<ScriptCommand>& commands,
+                    const HeadlessRunOptions& options, std::ostream& out);
+
 // Runs the program on the headless host with the commands and writes every output line to out.
-void runHeadlessScript(const std::vector<ScriptCommand>& commands, const HeadlessRunOptions& options,
-                       std::ostream& out);
+// Returns the exit status: 0 when the program ended as a run ends (quit, a stop, the script's end),
+// 4 after an unexpected failure, which is reported in one line on err.
+int runHeadlessScript(const std::vector<ScriptCommand>& commands, const HeadlessRunOptions& options,
+                      std::ostream& out, std::ostream& err);
 
 }  // namespace fw

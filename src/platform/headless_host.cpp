@@ -43,13 +43,20 @@ void HeadlessHost::then(std::function<void()> action) {
   addStep(std::move(step), false);
 }
 
+void HeadlessHost::markTimeZero() {
+  Step step;
+  step.marksTimeZero = true;
+  addStep(std::move(step), false);
+  scriptTime_ = 0;
+}
+
 void HeadlessHost::advance(double seconds) {
   scriptTime_ += std::max(0.0, seconds);
 }
 
 bool HeadlessHost::stepReady(const Step& step, double until, bool before) const {
   if (step.afterKeysTaken && !keyBuffer_.empty()) return false;
-  return before ? step.time < until : step.time <= until;
+  return before ? stepTime(step) < until : stepTime(step) <= until;
 }
 
 void HeadlessHost::runSteps(double until, bool before) {
@@ -68,8 +75,12 @@ void HeadlessHost::runSteps(double until, bool before) {
 }
 
 void HeadlessHost::runStep(Step step) {
-  now_ = std::max(now_, step.time);
+  now_ = std::max(now_, stepTime(step));
   if (step.endOfScript) throw ProgramEnd{ProgramEnd::Reason::scriptEnded, ""};
+  if (step.marksTimeZero) {
+    now_ = std::ceil(now_);
+    origin_ = now_;
+  }
   for (auto& key : step.keys) keyBuffer_.push_back(std::move(key));
   if (step.action) step.action();
 }
@@ -87,7 +98,7 @@ void HeadlessHost::waitForKey(double deadlineSeconds) {
     runSteps(now_, false);
     if (!keyBuffer_.empty()) return;
     // Nothing to take: jump to the next step, or to the deadline if that comes first.
-    const double next = steps_.empty() ? kNoDeadline : steps_.front().time;
+    const double next = steps_.empty() ? kNoDeadline : stepTime(steps_.front());
     if (deadlineSeconds <= next) {
       if (std::isfinite(deadlineSeconds)) now_ = std::max(now_, deadlineSeconds);
       return;
@@ -108,7 +119,7 @@ void HeadlessHost::sleepUntil(double deadlineSeconds) {
 }
 
 std::string HeadlessHost::timeOfDay() {
-  const long long second = (startSecondOfDay_ + static_cast<long long>(std::floor(now_))) % 86400;
+  const long long second = (startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_))) % 86400;
   char text[16];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", second / 3600, second / 60 % 60, second % 60);
   return text;
@@ -118,7 +129,8 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   runSteps(now_, false);
   const auto scheduled = timeline_.schedule(tones, timeline_.secondsToFrames(now_));
   SoundRecord record;
-  record.startSeconds = scheduled.empty() ? now_ : timeline_.framesToSeconds(scheduled.front().startFrame);
+  const double start = scheduled.empty() ? now_ : timeline_.framesToSeconds(scheduled.front().startFrame);
+  record.startSeconds = start - origin_;
   record.macro = std::string(macro);
   record.beep = isBeep;
   sounds_.push_back(record);

@@ -17,6 +17,7 @@ namespace fw {
 //   host.pressKeys({"s"});            // keys at the script time
 //   host.then([&] { ... });            // runs once the program has taken the keys
 //   host.advance(10);                  // the next step comes 10 s of program time later
+//   host.markTimeZero();               // later steps and reports count from this moment
 //
 // A step runs at the first moment at or after its time at which the program polls the keyboard,
 // waits or sounds; a step that falls while a note sounds runs during that note, at its own time.
@@ -36,6 +37,11 @@ class HeadlessHost : public Host {
   void pressKeys(std::vector<std::string> keys);
   void then(std::function<void()> action);
   void advance(double seconds);
+  // A step that makes program time count from the moment it runs, rounded up to the next whole
+  // second: the steps after it are timed from there, and now(), the sound records and the time of
+  // day report from there. Meant for a moment at which the program waits for a key (the main menu
+  // after start-up), where letting the clock on to a whole second changes nothing.
+  void markTimeZero();
 
   // Called for every sound, in order, as it starts.
   std::function<void(const SoundRecord&)> onSound;
@@ -43,7 +49,8 @@ class HeadlessHost : public Host {
   // What happened.
   const std::vector<SoundRecord>& sounds() const { return sounds_; }
   const Screen& screen() const { return *screen_; }
-  double now() const { return now_; }
+  // Program time since the last time-zero mark (since the start if none has run).
+  double now() const { return now_ - origin_; }
   std::size_t keysWaiting() const { return keyBuffer_.size(); }
 
   // Host.
@@ -61,9 +68,10 @@ class HeadlessHost : public Host {
 
  private:
   struct Step {
-    double time = 0;
+    double time = 0;  // after the time-zero mark before it, or the start
     bool afterKeysTaken = false;
     bool endOfScript = false;
+    bool marksTimeZero = false;
     std::vector<std::string> keys;
     std::function<void()> action;
   };
@@ -75,12 +83,14 @@ class HeadlessHost : public Host {
   // pressed some.
   void addStep(Step step, bool pressesKeys);
   bool stepReady(const Step& step, double until, bool before) const;
+  double stepTime(const Step& step) const { return origin_ + step.time; }
   void runStep(Step step);
   void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
 
   const Screen* screen_ = nullptr;
   int startSecondOfDay_ = 12 * 3600;
   double now_ = 0;
+  double origin_ = 0;  // program time of the last time-zero mark
   double scriptTime_ = 0;
   bool lastStepPressedKeys_ = false;
   bool scriptClosed_ = false;

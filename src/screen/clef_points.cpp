@@ -5,9 +5,11 @@
 
 namespace fw {
 
+namespace {
+
 // One entry per horizontal run {dy, first dx, last dx}, row by row, left to right.
 // clang-format off
-const std::array<ClefRun, 301> clefRuns = {{
+constexpr ClefRun kRuns[] = {
     {3, 32, 35},
     {4, 30, 36},
     {5, 29, 37},
@@ -149,7 +151,11 @@ const std::array<ClefRun, 301> clefRuns = {{
     {141, 22, 27}, {141, 32, 35},
     {142, 23, 33},
     {143, 26, 30},
-}};
+};
 // clang-format on
+
+}  // namespace
+
+const std::span<const ClefRun> clefRuns = kRuns;
 
 }  // namespace fw

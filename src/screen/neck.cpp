@@ -20,8 +20,8 @@ void drawBodyEdge(Screen& screen) {
   screen.circle(165, 697, 270, colour::brown);
   screen.paint(165, 470, colour::brown);
   // The neck strip is cut out of the body again, so the neck lies on top of it.
-  screen.box(115, 0, 195, 480, 0);
-  screen.paint(120, 450, 0);
+  screen.box(115, 0, 195, 480, colour::black);
+  screen.paint(120, 450, colour::black);
 }
 
 void drawFretWires(Screen& screen) {

@@ -17,7 +17,18 @@ namespace {
 constexpr int kFrameColour = colour::cyan;
 constexpr int kStaffColour = colour::white;
 
-void drawFrames(Screen& screen) {
+void drawKeyHelp(Program& program) {
+  Screen& screen = program.screen;
+  screen.printAt(4, 62, " o:  ->Options");
+  screen.printAt(5, 62, " r:  ->Restart");
+  screen.printAt(6, 62, " e:  ->Exit");
+  screen.printAt(7, 62, program.modeKey == playMode::step ? "<sp> ->NextNote" : "<sp> ->Pause");
+}
+
+}  // namespace
+
+void drawPracticeFrames(Program& program) {
+  Screen& screen = program.screen;
   for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
   screen.box(290, 5, 634, 410, kFrameColour);
   screen.box(291, 7, 632, 409, kFrameColour);
@@ -28,28 +39,18 @@ void drawFrames(Screen& screen) {
   screen.box(294, 120, 480, 120, kFrameColour);
 }
 
-void drawKeyHelp(Program& program) {
-  Screen& screen = program.screen;
-  screen.printAt(4, 62, " o:  ->Options");
-  screen.printAt(5, 62, " r:  ->Restart");
-  screen.printAt(6, 62, " e:  ->Exit");
-  screen.printAt(7, 62, program.modeKey == "i" ? "<sp> ->NextNote" : "<sp> ->Pause");
-}
-
-void drawStaffLines(Screen& screen) {
-  for (int y = 240; y <= 320; y += 20) screen.line(330, y, 560, y, kStaffColour);
-}
-
-}  // namespace
-
-void drawPracticeScreen(Program& program) {
-  drawNeck(program);
-  drawFrames(program.screen);
-  drawKeyHelp(program);
-  drawStaffLines(program.screen);
+void drawStaff(Program& program) {
+  for (int y = 240; y <= 320; y += 20) program.screen.line(330, y, 560, y, kStaffColour);
   // Taken before the clef and any note, so that putting it back leaves a bare staff column.
   captureStaff(program);
   drawClef(program, 340, 208);
+}
+
+void drawPracticeScreen(Program& program) {
+  drawNeck(program);
+  drawPracticeFrames(program);
+  drawKeyHelp(program);
+  drawStaff(program);
   drawStatusPanel(program);
 }
 

@@ -8,4 +8,10 @@ struct Program;
 void drawPracticeScreen(Program& program);
 void drawStatusPanel(Program& program);
 
+// The parts the tuner screen shares with it:
+// the cyan frames round the screen, the right-hand panel and the status box;
+void drawPracticeFrames(Program& program);
+// the five staff lines, the staff's bare note column taken for restoring, and the clef.
+void drawStaff(Program& program);
+
 }  // namespace fw

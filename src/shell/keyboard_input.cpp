@@ -1,5 +1,6 @@
 #include "shell/keyboard_input.h"
 
+#include "platform/keys.h"
 #include "platform/palette.h"
 #include "shell/clock.h"
 #include "shell/program.h"
@@ -9,9 +10,6 @@ namespace fw {
 
 namespace {
 
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr std::size_t kEditCapacity = 256;
 constexpr std::size_t kEditVisible = 15;
@@ -48,13 +46,13 @@ void editLine(Program& program) {
 
     waitKey(program);
     const unsigned char firstCode = static_cast<unsigned char>(program.lastKey[0]);
-    if (firstCode == kBackspace) {
+    if (firstCode == keys::kBackspaceCode) {
       if (!buffer.empty()) buffer.pop_back();
-    } else if (firstCode == kEnter) {
+    } else if (firstCode == keys::kEnterCode) {
       program.editText = buffer;
       return;
-    } else if (firstCode == kEscape) {
-      program.editText = std::string(1, kEscape);
+    } else if (firstCode == keys::kEscapeCode) {
+      program.editText = keys::escape;
       return;
     } else if (firstCode < 32 || firstCode > 126) {
       // Other control keys and all extended keys have no effect on the text.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/music_macro.h"
@@ -21,6 +23,13 @@ struct Settings {
   int songNumber = 0;
   std::string style = "Ionian";
 };
+
+// The play modes a practice menu puts in modeKey before it starts a player or the pendulum.
+namespace playMode {
+inline constexpr std::string_view continuous = "s";
+inline constexpr std::string_view step = "i";
+inline constexpr std::string_view metronome = "m";
+}  // namespace playMode
 
 enum class ClockState { off, held, running };
 
@@ -48,13 +57,16 @@ struct Program {
   Settings settings;
   std::string metronomeNote = "c";
   double noteLength = 4;  // in sixteenths
-  std::string modeKey;    // last main-menu key, or "s" continuous, "i" step, "m" metronome run
+  std::string modeKey;    // last main-menu key, or one of the playMode letters
   std::string lastKey;
   std::string editText;
   int editBoxX = -1;
   int editBoxY = -1;
   int ioErrorFlag = 0;
   int songFileLoaded = 0;
+  // The folder the program's files are taken from when their names are relative: the current
+  // directory when empty.
+  std::filesystem::path fileFolder;
   std::string setupFileName = "fretw.sup";
   std::string songFileName = "fretw.sng";
   int clockInMetronome = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "sdl_host.h"
@@ -25,7 +26,7 @@ int main() {
       }
       std::printf("\n");
       std::fflush(stdout);
-      if (key == "\x1b") return 0;
+      if (key == fw::keys::escape) return 0;
     }
   } catch (const fw::ProgramEnd&) {
     return 1;

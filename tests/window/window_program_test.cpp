@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fixture_files.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -173,16 +176,12 @@ class WindowProgram : public ::testing::Test {
   void SetUp() override {
     if (const char* reason = std::getenv("FRETWISE_WINDOW_TESTS_SKIP")) GTEST_SKIP() << reason;
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    directory_ =
-        fs::temp_directory_path() / ("fretwise-window-" + std::to_string(getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(directory_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
+    folder_ = std::make_unique<fw::FixtureFolder>();
+    directory_ = folder_->path();
   }
 
+  // The program's own folder, with the standard fixture files in it.
+  std::unique_ptr<fw::FixtureFolder> folder_;
   fs::path directory_;
 };
 

@@ -202,22 +202,27 @@ def table_source(runs):
         "",
         "namespace fw {",
         "",
+        "namespace {",
+        "",
         "// One entry per horizontal run {dy, first dx, last dx}, row by row, left to right.",
         "// clang-format off",
-        f"const std::array<ClefRun, {len(runs)}> clefRuns = {{{{",
+        "constexpr ClefRun kRuns[] = {",
     ]
     rows = {}
     for dy, first, last in runs:
         rows.setdefault(dy, []).append(f"{{{dy}, {first}, {last}}}")
     for dy in sorted(rows):
         lines.append("    " + ", ".join(rows[dy]) + ",")
-    lines += ["}};", "// clang-format on", "", "}  // namespace fw", ""]
+    lines += ["};", "// clang-format on", "", "}  // namespace", "",
+              "const std::span<const ClefRun> clefRuns = kRuns;", "", "}  // namespace fw", ""]
     return "\n".join(lines)
 
 
 def main():
     parser = argparse.ArgumentParser(description="Builds the treble clef table.")
     parser.add_argument("--check", action="store_true", help="print the figures, write nothing")
+    parser.add_argument("--verify", action="store_true",
+                        help="fail unless the committed table is exactly what the pen gives")
     parser.add_argument("--preview", metavar="PGM", help="also write the clef on the staff as a picture")
     parser.add_argument("--output", default=TABLE_FILE, help="where the C++ table goes")
     args = parser.parse_args()
@@ -231,6 +236,14 @@ def main():
         print("fault:", fault, file=sys.stderr)
     if found:
         return 1
+    if args.verify:
+        with open(args.output) as committed:
+            if committed.read() != table_source(runs):
+                print(f"{args.output} differs from what the pen gives; run {sys.argv[0]} again",
+                      file=sys.stderr)
+                return 1
+        print(args.output, "is up to date")
+        return 0
     if not args.check:
         with open(args.output, "w") as out:
             out.write(table_source(runs))

@@ -1,25 +1,14 @@
-#include "shell/main_menu.h"
+#include "top/main_menu.h"
 
+#include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "practice/scales_menu.h"
 #include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
 #include "shell/program.h"
 
 namespace fw {
-
-namespace {
-
-constexpr char kEscape = 27;
-
-}  // namespace
-
-void drawMenuFrame(Program& program) {
-  Screen& screen = program.screen;
-  screen.clear();
-  screen.box(160, 120, 480, 360, colour::red);
-  screen.box(180, 140, 460, 340, colour::lightBlue);
-}
 
 void mainMenu(Program& program) {
   for (;;) {
@@ -57,7 +46,7 @@ void confirmQuit(Program& program) {
       program.screen.clear();
       throw ProgramEnd{ProgramEnd::Reason::quit, ""};
     }
-    if (key == "n" || key == std::string(1, kEscape)) return;
+    if (key == "n" || key == keys::escape) return;
   }
 }
 

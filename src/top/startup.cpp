@@ -1,10 +1,10 @@
-#include "shell/startup.h"
+#include "top/startup.h"
 
 #include <string>
 
 #include "shell/clock.h"
-#include "shell/main_menu.h"
 #include "shell/program.h"
+#include "top/main_menu.h"
 
 namespace fw {
 

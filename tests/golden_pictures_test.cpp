@@ -1,0 +1,76 @@
+// Whole screens against reviewed pictures. After an intended change, run with
+// FRETWISE_UPDATE_GOLDEN=1 to store the new pictures, and look at each one before committing it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "headless_fixture.h"
+#include "png_writer.h"
+#include "screen/practice_screen.h"
+
+namespace fw {
+namespace {
+
+struct GoldenPicture {
+  const char* name;  // the picture is tests/data/NAME.png
+  // Brings the run to the screen to compare: draws it directly, or scripts and runs the program.
+  std::function<void(HeadlessRun&)> script;
+};
+
+const GoldenPicture kGoldenPictures[] = {
+    {"practice_screen_default",
+     [](HeadlessRun& run) {
+       run.program.modeKey = std::string(playMode::continuous);
+       drawPracticeScreen(run.program);
+     }},
+    // A major at capo 1: the third note, C#, with its sharp beside the head, the marker on string 2.
+    {"practice_screen_scale_in_a",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.keyshift = 9; });
+       run.script("key s\nkey p\nwait 0.9\n");
+       run.run();
+     }},
+};
+
+bool updating() {
+  const char* update = std::getenv("FRETWISE_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) == "1";
+}
+
+TEST(GoldenPictures, ScreensMatchTheReviewedPictures) {
+  for (const GoldenPicture& picture : kGoldenPictures) {
+    SCOPED_TRACE(picture.name);
+    const std::string golden = std::string(FRETWISE_TEST_DATA_DIR) + "/" + picture.name + ".png";
+    HeadlessRun run;
+    picture.script(run);
+    const Screen& screen = run.program.screen;
+    if (updating()) {
+      EXPECT_TRUE(writeScreenPng(screen, golden)) << golden;
+      continue;
+    }
+    auto expected = std::make_unique<Screen::Pixels>();
+    ASSERT_TRUE(readScreenPng(golden, *expected))
+        << "cannot read " << golden << "; store it with FRETWISE_UPDATE_GOLDEN=1";
+    int differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+      if (screen.pixels()[i] == (*expected)[i]) continue;
+      if (differing++ == 0) firstX = i % kScreenWidth, firstY = i / kScreenWidth;
+    }
+    if (differing != 0) {
+      const std::string actualFile = ::testing::TempDir() + picture.name + ".actual.png";
+      writeScreenPng(screen, actualFile);
+      ADD_FAILURE() << differing << " pixels differ, the first at " << firstX << "," << firstY
+                    << "; the picture drawn is in " << actualFile;
+    }
+  }
+  if (updating()) GTEST_SKIP() << "stored the pictures; look at each before committing";
+}
+
+}  // namespace
+}  // namespace fw
