@@ -1,0 +1,13 @@
+#pragma once
+
+namespace fw {
+
+struct Program;
+
+// The settings on one screen, each changed in place or through its dialog, and the setup file
+// written or read; returns on "e" or Escape, for the caller to draw its own screen again.
+void optionsMenu(Program& program);
+// One of the seven named speeds, or Escape for none.
+void tempoMenu(Program& program);
+
+}  // namespace fw
