@@ -37,6 +37,8 @@ inline constexpr FixtureFile kOneSongFile{
 
 // What a run's folder holds unless a test says otherwise: start-up finds both files and is quiet.
 inline constexpr FixtureFile kStandardFixtures[] = {kQuietSetupFile, kOneSongFile};
+// A folder with nothing in it.
+inline constexpr std::span<const FixtureFile> kNoFixtures{};
 
 // The script that takes a run from its start to the main menu, past everything start-up shows,
 // with program time counted from the main menu. When start-up gains a screen, it changes here.
