@@ -1,5 +1,6 @@
 #include "music/play_keys.h"
 
+#include "options/options_menu.h"
 #include "platform/keys.h"
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
@@ -26,7 +27,7 @@ PlayControl handlePlayKey(Program& program) {
     const PlayKeyStep step = playKeyStep(state, program.lastKey, stepPlay);
     if (step.openOptions) {
       holdClock(program);
-      // The options menu opens here once it exists; the player restarts after it either way.
+      optionsMenu(program);
       startClock(program);
     }
     state = step.next;

@@ -105,7 +105,10 @@ void keyshiftDialog(Program& program) {
       program.settings.keyshift = static_cast<int>(value);
       return;
     }
-    offer = offeredText(value);
+    // The refused value is offered back, in the number format where that shows it truly; where it
+    // cannot ("1e400" would show as " inf", "10.9999999" as " 11"), as it was typed.
+    const std::string shown = offeredText(value);
+    offer = leadingNumber(shown) == value ? shown : program.editText;
   }
 }
 

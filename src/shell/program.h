@@ -22,6 +22,8 @@ struct Settings {
   std::string mute = "N";
   int songNumber = 0;
   std::string style = "Ionian";
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The play modes a practice menu puts in modeKey before it starts a player or the pendulum.

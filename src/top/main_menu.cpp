@@ -1,5 +1,6 @@
 #include "top/main_menu.h"
 
+#include "options/options_menu.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
@@ -28,6 +29,8 @@ void mainMenu(Program& program) {
       confirmQuit(program);
     } else if (key == "s") {
       scalesMenu(program);
+    } else if (key == "o") {
+      optionsMenu(program);
     } else if (key == "a") {
       showAbout(program);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "options/setup_file.h"
 #include "shell/clock.h"
 #include "shell/program.h"
 #include "top/main_menu.h"
@@ -27,6 +28,7 @@ void runProgram(Program& program) {
   program.songFileLoaded = 0;
   program.modeKey.clear();
   program.setupFileName = "fretw.sup";
+  readSetupFile(program, program.setupFileName);
   program.songFileName = "fretw.sng";
   // The title sequence ends by holding the clock; the menus show no time.
   holdClock(program);

@@ -1,0 +1,154 @@
+#include "options/setup_file.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "options/setting_values.h"
+#include "platform/field_reader.h"
+#include "platform/keys.h"
+#include "platform/sequential_file.h"
+#include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
+#include "shell/program.h"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kDefaultName = "fretw.sup";
+
+std::string numberLine(int value) {
+  return std::to_string(value) + std::string(kLineEnd);
+}
+
+std::string textLine(std::string_view text) {
+  return "\"" + std::string(text) + "\"" + std::string(kLineEnd);
+}
+
+// A number field into a whole-number setting, if the file holds one in range.
+void takeWholeNumber(FieldReader& fields, SetupFileRead& read, int& setting, int lowest, int highest) {
+  const std::optional<double> value = fields.readNumber();
+  if (!value) {
+    read.complete = false;
+    return;
+  }
+  if (*value < lowest || *value > highest || *value != std::floor(*value)) {
+    read.valid = false;
+    return;
+  }
+  setting = static_cast<int>(*value);
+}
+
+// A text field into a text setting, if the file holds one and `allowed` takes it.
+template <typename Allowed>
+void takeText(FieldReader& fields, SetupFileRead& read, std::string& setting, Allowed allowed) {
+  std::optional<std::string> value = fields.readText();
+  if (!value) {
+    read.complete = false;
+    return;
+  }
+  if (!allowed(*value)) {
+    read.valid = false;
+    return;
+  }
+  setting = std::move(*value);
+}
+
+// The name dialog of "w" and "r": always offers "fretw.sup"; nothing on Escape.
+std::optional<std::string> askSetupFileName(Program& program) {
+  drawMenuFrame(program);
+  program.screen.printAt(14, 26, "Enter setup file name:");
+  program.screen.locate(18, 35);
+  program.editText = std::string(kDefaultName);
+  program.editBoxX = 266;
+  program.editBoxY = 268;
+  editLine(program);
+  if (program.editText == keys::escape) return std::nullopt;
+  program.setupFileName = program.editText;
+  return program.editText;
+}
+
+// A message about a file: its first line at row 12, the name at row 14, any further lines under the
+// name, then the "hit any key" wait.
+void showFileMessage(Program& program, std::string_view message, const std::string& name,
+                     std::initializer_list<std::string_view> hints = {}) {
+  drawMenuFrame(program);
+  program.screen.printAt(12, 26, message);
+  program.screen.printAt(14, 35, name);
+  int row = 16;
+  for (std::string_view hint : hints) program.screen.printAt(row++, 35, hint);
+  waitAnyKey(program);
+}
+
+}  // namespace
+
+std::string setupFileText(const Settings& settings) {
+  return numberLine(settings.speed) + numberLine(settings.octaves) + numberLine(settings.direction) +
+         textLine(settings.directionLabel) + numberLine(settings.keyshift) + numberLine(settings.capo) +
+         textLine(settings.mute) + numberLine(settings.songNumber) + textLine(settings.style);
+}
+
+SetupFileRead readSetupFields(SequentialFile& file, Settings& settings) {
+  namespace v = settingValues;
+  FieldReader fields(file);
+  SetupFileRead read;
+  takeWholeNumber(fields, read, settings.speed, v::kMinSpeed, v::kMaxSpeed);
+  takeWholeNumber(fields, read, settings.octaves, v::kMinOctaves, v::kMaxOctaves);
+  takeWholeNumber(fields, read, settings.direction, 0, v::kMaxDirection);
+  // The label is only shown, so any text will do; the options menu shows as much as fits.
+  takeText(fields, read, settings.directionLabel, [](const std::string&) { return true; });
+  takeWholeNumber(fields, read, settings.keyshift, 0, v::kMaxKeyshift);
+  takeWholeNumber(fields, read, settings.capo, 0, v::kMaxCapo);
+  takeText(fields, read, settings.mute,
+           [](const std::string& mute) { return mute == v::kMuteOn || mute == v::kMuteOff; });
+  takeWholeNumber(fields, read, settings.songNumber, 0, v::kMaxSongNumber);
+  takeText(fields, read, settings.style, [](const std::string& style) { return v::isStyleName(style); });
+  return read;
+}
+
+void readSetupFile(Program& program, const std::string& name) {
+  SequentialFile file(program.ioErrorFlag, program.fileFolder);
+  file.openForReading(name);
+  if (program.ioErrorFlag != 0) {
+    program.ioErrorFlag = 0;
+    showFileMessage(program, "Setup file not found:", name);
+    return;
+  }
+  const SetupFileRead read = readSetupFields(file, program.settings);
+  file.close();
+  // A read that failed part way is a file that ended early.
+  const bool failed = program.ioErrorFlag != 0;
+  program.ioErrorFlag = 0;
+  if (!read.complete || !read.valid || failed) {
+    showFileMessage(program, "Setup file is corrupt:", name,
+                    {"Update setup file from the", "     options menu."});
+  }
+}
+
+void writeOptions(Program& program) {
+  const std::optional<std::string> name = askSetupFileName(program);
+  if (!name) return;
+  SequentialFile file(program.ioErrorFlag, program.fileFolder);
+  file.openForWriting(*name);
+  if (program.ioErrorFlag != 0) {
+    program.ioErrorFlag = 0;
+    showFileMessage(program, "Error opening file for write:", *name);
+    return;
+  }
+  file.write(setupFileText(program.settings));
+  file.close();
+  if (program.ioErrorFlag != 0) {
+    // The old file, if there was one, is still as it was.
+    program.ioErrorFlag = 0;
+    showFileMessage(program, "Error writing file:", *name);
+  }
+}
+
+void readOptions(Program& program) {
+  const std::optional<std::string> name = askSetupFileName(program);
+  if (name) readSetupFile(program, *name);
+}
+
+}  // namespace fw
