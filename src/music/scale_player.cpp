@@ -4,8 +4,8 @@
 
 #include "music/note_output.h"
 #include "music/play_keys.h"
+#include "music/player_frame.h"
 #include "music/scale_construction.h"
-#include "screen/practice_screen.h"
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
@@ -25,20 +25,18 @@ void playScale(Program& program) {
   const bool stepPlay = program.modeKey == playMode::step;
   for (;;) {  // every restart comes back here and rebuilds from the settings
     const ScaleSteps steps = buildScaleSteps(program);
-    const std::string tempoCommand =
-        stepPlay ? kStepPlayTempo : "t " + std::to_string(program.settings.speed);
+    const std::string tempo = stepPlay ? kStepPlayTempo : tempoCommand(program.settings.speed);
     program.noteLength = kScaleNoteLength;
     // A key typed ahead of continuous play is dropped, so play does not pause or stop at once.
     if (!stepPlay) pollKeyboard(program);
 
-    program.screen.clear();
-    drawPracticeScreen(program);
+    showPracticeScreen(program);
     const ScaleRun run = scaleRange(program.settings, steps);
 
     bool restart = false;
     while (!restart) {
       startClock(program);
-      sound(program, tempoCommand);
+      sound(program, tempo);
       const ScalePass pass = nextPass(steps, run, program.settings, program.random);
       for (const int note : pass) {
         if (!stepPlay) program.lastKey = pollKeyboard(program);
@@ -46,8 +44,7 @@ void playScale(Program& program) {
         if (stepPlay) waitKey(program);
         const PlayControl control = handlePlayKey(program);
         if (control == PlayControl::stop) {
-          holdClock(program);
-          program.screen.clear();
+          leavePlayer(program);
           return;
         }
         if (control == PlayControl::restart) {

@@ -8,6 +8,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/song_table.h"
 
 namespace fw {
 
@@ -65,6 +66,7 @@ struct Program {
   int editBoxX = -1;
   int editBoxY = -1;
   int ioErrorFlag = 0;
+  SongTable songTable;
   int songFileLoaded = 0;
   // The folder the program's files are taken from when their names are relative: the current
   // directory when empty.

@@ -5,6 +5,7 @@
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "practice/scales_menu.h"
+#include "practice/song_menu.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -29,6 +30,8 @@ void mainMenu(Program& program) {
       confirmQuit(program);
     } else if (key == "s") {
       scalesMenu(program);
+    } else if (key == "p") {
+      songMenu(program);
     } else if (key == "o") {
       optionsMenu(program);
     } else if (key == "a") {

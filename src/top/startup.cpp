@@ -3,6 +3,7 @@
 #include <string>
 
 #include "options/setup_file.h"
+#include "options/song_file.h"
 #include "shell/clock.h"
 #include "shell/program.h"
 #include "top/main_menu.h"
@@ -30,6 +31,7 @@ void runProgram(Program& program) {
   program.setupFileName = "fretw.sup";
   readSetupFile(program, program.setupFileName);
   program.songFileName = "fretw.sng";
+  readSongFile(program, program.songFileName);
   // The title sequence ends by holding the clock; the menus show no time.
   holdClock(program);
   mainMenu(program);

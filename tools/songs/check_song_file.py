@@ -9,7 +9,7 @@ For each song it prints the notes as heard (sounding names with octave, a colon 
 sixteenths; `r` a rest, `/` a separator), with bar lines when the songbook gives the metre, and the
 duration at 120 quarter notes a minute. It checks:
 
-  - the layout: ten quoted titles of at most 34 ASCII characters, then records `slot,code,value`,
+  - the layout: ten quoted titles of at most 21 ASCII characters, then records `slot,code,value`,
     every line ending in CR LF;
   - the reading: the reader's field rules, headers, the slot-number gap that puts a separator in
     front of a record, no slot number below the next free slot, nothing past slot 995;
@@ -39,7 +39,7 @@ import songbook  # noqa: E402
 SONG_COUNT = 10
 LAST_READ_SLOT = 995
 SLOT_COUNT = 1000
-TITLE_WIDTH = 34
+TITLE_WIDTH = 21
 LOWEST_NOTE, HIGHEST_NOTE = 10, 37
 CODE_END, CODE_REST, CODE_SEPARATOR, CODE_REPEAT, CODE_HEADER = -1, -4, -5, -7, -8
 UNUSED_CODES = (-2, -3, -6)

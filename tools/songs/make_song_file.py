@@ -22,7 +22,7 @@ from songbook import SongbookError, join_ties, parse_songbook  # noqa: E402
 
 SONG_COUNT = 10
 LAST_SLOT = 995
-TITLE_WIDTH = 34
+TITLE_WIDTH = 21
 
 CODE_END, CODE_REST, CODE_SEPARATOR, CODE_REPEAT, CODE_HEADER = -1, -4, -5, -7, -8
 

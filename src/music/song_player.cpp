@@ -1,0 +1,138 @@
+#include "music/song_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "music/note_output.h"
+#include "music/note_table.h"
+#include "music/play_keys.h"
+#include "music/player_frame.h"
+#include "shell/clock.h"
+#include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
+#include "shell/program.h"
+#include "shell/song_table.h"
+#include "shell/waits.h"
+
+namespace fw {
+
+namespace {
+
+bool isPlayedSlot(double slot) {
+  return slot == std::floor(slot) && slot >= Song::kFirstPlayedSlot && slot <= Song::kLastPlayedSlot;
+}
+
+// A song whose repeats and separators keep play going round without a note or rest for this many
+// slots in a row is taken as ended: nothing in it would ever be heard, and the user is not kept
+// waiting on a loop that takes no time.
+constexpr int kMostSilentSlots = 10 * Song::kSlots;
+
+void showAbsentSong(Program& program) {
+  drawMenuFrame(program);
+  if (program.songFileLoaded == 0) {
+    program.screen.printAt(12, 26, "No song file is read");
+  } else {
+    program.screen.printAt(
+        12, 26, "Song " + std::to_string(program.settings.songNumber) + " is not in the song file");
+  }
+  waitAnyKey(program);
+}
+
+}  // namespace
+
+SongStep stepSong(Song& song, int slot) {
+  SongStep step;
+  if (!isPlayedSlot(slot)) return step;  // the end
+  const SongSlot& here = song.slots[static_cast<std::size_t>(slot)];
+  step.nextSlot = slot + 1;
+  step.code = here.code;
+  step.length = here.value;
+  if (here.code == songCode::end) {
+    step.kind = SongStep::Kind::end;
+    step.nextSlot = slot;
+  } else if (here.code == songCode::rest) {
+    step.kind = SongStep::Kind::rest;
+  } else if (here.code == songCode::repeat) {
+    step.kind = SongStep::Kind::pass;
+    if (!isPlayedSlot(slot + 1) || !isPlayedSlot(here.value)) return SongStep{};
+    SongSlot& counter = song.slots[static_cast<std::size_t>(slot + 1)];
+    if (counter.code >= counter.value) {
+      counter.code = 0;
+      step.nextSlot = slot + 2;
+    } else {
+      ++counter.code;
+      step.nextSlot = static_cast<int>(here.value);
+    }
+  } else if (here.code < 0) {
+    step.kind = SongStep::Kind::pass;  // a separator, or a code no player knows
+  } else {
+    step.kind = SongStep::Kind::note;
+  }
+  return step;
+}
+
+void resetPassCounters(Song& song) {
+  for (int slot = Song::kFirstPlayedSlot; slot < Song::kLastPlayedSlot; ++slot) {
+    if (song.slots[static_cast<std::size_t>(slot)].code != songCode::repeat) continue;
+    song.slots[static_cast<std::size_t>(slot + 1)].code = 0;
+    ++slot;  // a counter is no mark, whatever its code
+  }
+}
+
+void playSong(Program& program) {
+  const std::size_t number = static_cast<std::size_t>(std::clamp(program.settings.songNumber, 0, 9));
+  Song& song = program.songTable.songs[number];
+  if (!song.present) {
+    showAbsentSong(program);
+    return;
+  }
+  const bool continuous = program.modeKey == playMode::continuous;
+  for (;;) {  // every restart comes back here, with the settings as they are then
+    showPracticeScreen(program);
+    // A key typed ahead of continuous play is acted on before the first slot.
+    if (continuous) program.lastKey = pollKeyboard(program);
+    resetPassCounters(song);
+
+    int slot = Song::kFirstPlayedSlot;
+    int silentSlots = 0;
+    PlayControl control = PlayControl::proceed;
+    for (;;) {
+      startClock(program);
+      if (!continuous) waitKey(program);
+      control = handlePlayKey(program);
+      if (control != PlayControl::proceed) break;
+      sound(program, tempoCommand(program.settings.speed));
+      const SongStep step = stepSong(song, slot);
+      if (continuous) program.lastKey = pollKeyboard(program);
+      if (step.kind == SongStep::Kind::end || silentSlots > kMostSilentSlots) break;
+      ++silentSlots;
+      if (step.kind == SongStep::Kind::rest) {
+        program.noteLength = step.length;
+        clearAndRest(program);
+        if (step.length > 0) silentSlots = 0;
+      } else if (step.kind == SongStep::Kind::note) {
+        program.noteLength = step.length;
+        const int note = step.code + program.settings.keyshift;
+        // Notes at or below the capo cannot be fretted above it: they are passed over.
+        if (note > program.settings.capo) {
+          showNote(program, std::min(note, kHighestNote));
+          if (step.length > 0) silentSlots = 0;
+        }
+      }
+      slot = step.nextSlot;
+    }
+
+    // The end of the song: its last marks stay while the player waits for a key.
+    while (control == PlayControl::proceed) {
+      waitKey(program);
+      control = handlePlayKey(program);
+    }
+    if (control == PlayControl::stop) {
+      leavePlayer(program);
+      return;
+    }
+  }
+}
+
+}  // namespace fw

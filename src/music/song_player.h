@@ -1,0 +1,39 @@
+#pragma once
+
+namespace fw {
+
+struct Program;
+struct Song;
+
+// What one slot of a song does when play reaches it.
+struct SongStep {
+  enum class Kind {
+    end,   // the song is over: its end mark, or play would leave the song's slots
+    pass,  // nothing sounds and no time passes: a separator, a repeat mark, an unknown code
+    rest,  // silence of `length` sixteenths
+    note,  // song note `code` (before the keyshift) for `length` sixteenths
+  };
+  Kind kind = Kind::end;
+  int nextSlot = 0;
+  int code = 0;
+  double length = 0;
+};
+
+// The slot stepping of a song as a decision: what `slot` does and where play goes on. A repeat
+// mark counts its pass in the counter slot after it: while the passes made are short of the repeat
+// count play goes back to the mark's target, after that the counter starts again from 0 and play
+// goes on past the counter. Play never leaves slots 1 to 996: a target outside them, or running
+// past slot 996, is the end of the song.
+SongStep stepSong(Song& song, int slot);
+
+// Sets every pass counter of the song to 0, so each play of a song sounds the same however the
+// last one ended.
+void resetPassCounters(Song& song);
+
+// Plays the song program.settings.songNumber on the practice screen, continuously (modeKey
+// playMode::continuous) or one slot a key (playMode::step), with the play keys of the scale player;
+// at the song's end it waits for a key. A song the table does not hold is reported and not played.
+// Leaves the screen cleared and the clock held.
+void playSong(Program& program);
+
+}  // namespace fw

@@ -1,0 +1,105 @@
+#include "practice/song_menu.h"
+
+#include <string>
+#include <string_view>
+
+#include "music/song_player.h"
+#include "options/song_file.h"
+#include "platform/keys.h"
+#include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
+#include "shell/program.h"
+
+namespace fw {
+
+namespace {
+
+// The frame's text area ends at column 57; a title is shown as far as that.
+constexpr int kLastTextColumn = 57;
+
+std::string_view fitted(std::string_view text, int column) {
+  return text.substr(0, static_cast<std::size_t>(kLastTextColumn - column + 1));
+}
+
+void startSongPlayer(Program& program, std::string_view playMode) {
+  program.modeKey = std::string(playMode);
+  playSong(program);
+}
+
+// Draws the list; false when there is nothing to choose from (the message has been shown).
+bool drawSongList(Program& program) {
+  Screen& screen = program.screen;
+  drawMenuFrame(program);
+  if (program.songFileLoaded == 0) {
+    screen.printAt(12, 26, "No song file is read");
+    waitAnyKey(program);
+    return false;
+  }
+  bool anyPresent = false;
+  for (int i = 0; i < SongTable::kSongs; ++i) {
+    const Song& song = program.songTable.songs[static_cast<std::size_t>(i)];
+    const int row = 11 + i;
+    if (i == program.settings.songNumber) screen.printAt(row, 22, "*");
+    screen.printAt(row, 25, " " + std::to_string(i) + " --> ");
+    screen.printAt(row, 35, song.present ? fitted(song.name, 35) : "---");
+    anyPresent = anyPresent || song.present;
+  }
+  if (!anyPresent) {
+    drawMenuFrame(program);
+    screen.printAt(12, 26, "Song file data is corrupt");
+    waitAnyKey(program);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void songMenu(Program& program) {
+  for (;;) {
+    Screen& screen = program.screen;
+    drawMenuFrame(program);
+    screen.printAt(13, 30, "Current Selection:");
+    const Song& selected = program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)];
+    screen.printAt(14, 37, fitted(selected.name, 37));
+    screen.printAt(16, 30, " m --> Select Song");
+    screen.printAt(17, 30, " r --> Read Song File");
+    screen.printAt(18, 30, " p --> Play");
+    screen.printAt(19, 30, " s --> Step Play");
+    screen.printAt(20, 30, " e --> Exit");
+
+    waitKey(program);
+    const std::string key = program.lastKey;
+    if (key == "m") {
+      songList(program);
+    } else if (key == "r") {
+      chooseSongFile(program);
+    } else if (key == "p") {
+      startSongPlayer(program, playMode::continuous);
+    } else if (key == "s") {
+      startSongPlayer(program, playMode::step);
+    } else if (key == "e" || key == keys::escape) {
+      return;
+    }
+    // Every other key draws the menu again.
+  }
+}
+
+void songList(Program& program) {
+  for (;;) {
+    if (!drawSongList(program)) return;
+    waitKey(program);
+    const std::string& key = program.lastKey;
+    if (key == keys::escape) return;
+    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
+      const int number = key[0] - '0';
+      if (program.songTable.songs[static_cast<std::size_t>(number)].present) {
+        program.settings.songNumber = number;
+        return;
+      }
+    }
+    // An absent song or any other key shows the list again.
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace fw {
+
+struct Program;
+
+// Song practice: the selected song, picking another, reading another song file, and playing the
+// song continuously or one slot a key; returns on "e" or Escape.
+void songMenu(Program& program);
+// The ten song numbers with the titles the song file holds; a digit of a present song selects it.
+// Returns on Escape or after a pick.
+void songList(Program& program);
+
+}  // namespace fw
