@@ -84,8 +84,9 @@ TEST(SongSteps, RepeatMarksCountTheirPassesAndPlayStaysInTheSong) {
     const SongStep step = stepSong(c.song, c.slot);
     EXPECT_EQ(step.kind, c.kind) << c.name;
     EXPECT_EQ(step.nextSlot, c.nextSlot) << c.name;
-    if (c.counterAfter != -99)
+    if (c.counterAfter != -99) {
       EXPECT_EQ(c.song.slots[static_cast<std::size_t>(c.slot + 1)].code, c.counterAfter) << c.name;
+    }
   }
   // A mark in slot 996 has no counter slot inside the song.
   Song last;
