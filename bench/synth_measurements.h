@@ -123,13 +123,17 @@ inline void fft(std::vector<std::complex<double>>& x) {
     j ^= bit;
     if (i < j) std::swap(x[i], x[j]);
   }
+  std::vector<std::complex<double>> twiddle(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k) {
+    twiddle[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+  }
   for (std::size_t length = 2; length <= n; length <<= 1) {
-    const double angle = -2.0 * std::numbers::pi / static_cast<double>(length);
+    const std::size_t half = length / 2;
+    const std::size_t stride = n / length;
     for (std::size_t start = 0; start < n; start += length) {
-      for (std::size_t k = 0; k < length / 2; ++k) {
-        const std::complex<double> twiddle = std::polar(1.0, angle * static_cast<double>(k));
-        const std::complex<double> odd = x[start + k + length / 2] * twiddle;
-        x[start + k + length / 2] = x[start + k] - odd;
+      for (std::size_t k = 0; k < half; ++k) {
+        const std::complex<double> odd = x[start + k + half] * twiddle[k * stride];
+        x[start + k + half] = x[start + k] - odd;
         x[start + k] += odd;
       }
     }

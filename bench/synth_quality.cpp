@@ -31,10 +31,23 @@ struct Pitch {
   double hz;
 };
 
-std::string noteName(int note) {
+// The macro's name of the pitch this many semitones above o0 c.
+std::string macroName(int semitone) {
   static const char* const names[] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
-  const int semitone = 3 + note;  // above o0 c
   return "o" + std::to_string(semitone / 12) + " " + names[semitone % 12];
+}
+
+std::string noteName(int note) {
+  return macroName(3 + note);
+}
+
+// The guitar's notes first, then the metronome's ticks and the beep.
+std::vector<Pitch> allPitches() {
+  std::vector<Pitch> pitches;
+  for (int n = 1; n <= kNotes; ++n) pitches.push_back({std::to_string(n) + " " + noteName(n), noteHz(n)});
+  for (int s = 0; s < 12; ++s) pitches.push_back({macroName(60 + s), MusicMacro::frequencyHz(5, s)});
+  pitches.push_back({"beep", kBeepHz});
+  return pitches;
 }
 
 void printSpectra() {
@@ -44,13 +57,7 @@ void printSpectra() {
   std::printf("  all of it together, and its strongest single line (bin)\n");
   std::printf("  %-12s %9s | %8s %8s %8s | %8s %8s %8s\n", "note", "Hz", "synth", "ideal", "naive", "synth",
               "ideal", "naive");
-  std::vector<Pitch> pitches;
-  for (int n = 1; n <= kNotes; ++n) pitches.push_back({std::to_string(n) + " " + noteName(n), noteHz(n)});
-  static const char* const metronome[] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
-  for (int s = 0; s < 12; ++s)
-    pitches.push_back({std::string("o5 ") + metronome[s], MusicMacro::frequencyHz(5, s)});
-  pitches.push_back({"beep", kBeepHz});
-
+  const std::vector<Pitch> pitches = allPitches();
   Worst synthEnergy, idealEnergy, naiveEnergy, synthLine, idealLine, naiveLine, excess;
   Worst extraEnergy, extraExcess;
   for (std::size_t i = 0; i < pitches.size(); ++i) {
@@ -75,6 +82,8 @@ void printSpectra() {
       extraExcess.take(synth.energyDb - ideal.energyDb, p.name);
     }
   }
+  std::printf(
+      "  (the beep's period is 60 frames exactly: whatever rounding adds falls on its own odd harmonics)\n");
   std::printf("Worst over notes 1..%d:\n", kNotes);
   std::printf("  energy:          synth %6.1f dB (%s), ideal %6.1f dB (%s), naive %6.1f dB (%s)\n",
               synthEnergy.db, synthEnergy.where.c_str(), idealEnergy.db, idealEnergy.where.c_str(),
@@ -88,45 +97,63 @@ void printSpectra() {
 }
 
 void printJoins() {
+  const std::vector<Pitch> pitches = allPitches();
   // Mid-note: windows of the same size as around a join, through the middle of a steady tone.
   HighBand midSynth, midIdeal;
   std::string midPeakAt, midRmsAt;
-  for (int n = 1; n <= kNotes; ++n) {
-    const auto synth = renderSteady(noteHz(n), kSteadyFrames);
-    const auto ideal = idealSquare(noteHz(n), kSteadyFrames);
+  for (const Pitch& p : pitches) {
+    const auto synth = renderSteady(p.hz, kSteadyFrames);
+    const auto ideal = idealSquare(p.hz, kSteadyFrames);
     for (std::size_t centre = kSteadyFrom + 1000; centre + 1000 < synth.size(); centre += 1999) {
       const HighBand s = highBand(synth, centre);
       const HighBand i = highBand(ideal, centre);
-      if (s.peak > midSynth.peak) midSynth.peak = s.peak, midPeakAt = noteName(n);
-      if (s.rms > midSynth.rms) midSynth.rms = s.rms, midRmsAt = noteName(n);
+      if (s.peak > midSynth.peak) midSynth.peak = s.peak, midPeakAt = p.name;
+      if (s.rms > midSynth.rms) midSynth.rms = s.rms, midRmsAt = p.name;
       midIdeal.peak = std::max(midIdeal.peak, i.peak);
       midIdeal.rms = std::max(midIdeal.rms, i.rms);
     }
   }
-  // Every join between two notes, at three places in the wave.
+  // Every join between two pitches, at three places in the wave; the guitar's notes apart from
+  // the joins to and from the metronome's ticks and the beep.
   constexpr std::int64_t kJoinFrames[] = {9600, 9611, 9637};
-  HighBand join;
-  std::string joinPeakAt, joinRmsAt;
-  int joins = 0;
-  for (int a = 1; a <= kNotes; ++a) {
-    for (int b = 1; b <= kNotes; ++b) {
+  struct Joins {
+    HighBand worst;
+    std::string peakAt, rmsAt;
+    int count = 0;
+  } guitar, others;
+  for (std::size_t a = 0; a < pitches.size(); ++a) {
+    for (std::size_t b = 0; b < pitches.size(); ++b) {
       if (a == b) continue;
+      Joins& joins = a < kNotes && b < kNotes ? guitar : others;
       for (const std::int64_t at : kJoinFrames) {
-        const auto s = renderJoin(noteHz(a), noteHz(b), at, at + 2400);
+        const auto s = renderJoin(pitches[a].hz, pitches[b].hz, at, at + 2400);
         const HighBand h = highBand(s, static_cast<std::size_t>(at));
-        const std::string name = noteName(a) + " -> " + noteName(b);
-        if (h.peak > join.peak) join.peak = h.peak, joinPeakAt = name;
-        if (h.rms > join.rms) join.rms = h.rms, joinRmsAt = name;
-        ++joins;
+        const std::string name = pitches[a].name + " -> " + pitches[b].name;
+        if (h.peak > joins.worst.peak) joins.worst.peak = h.peak, joins.peakAt = name;
+        if (h.rms > joins.worst.rms) joins.worst.rms = h.rms, joins.rmsAt = name;
+        ++joins.count;
       }
     }
   }
   std::printf("Above %.1f kHz, LSB, in 128 frames (16-bit):\n", kHighBandHz / 1000);
-  std::printf("  around %d legato joins: peak %7.2f (%s), RMS %7.2f (%s)\n", joins, join.peak,
-              joinPeakAt.c_str(), join.rms, joinRmsAt.c_str());
-  std::printf("  mid-note, synth:        peak %7.2f (%s), RMS %7.2f (%s)\n", midSynth.peak, midPeakAt.c_str(),
-              midSynth.rms, midRmsAt.c_str());
-  std::printf("  mid-note, ideal:        peak %7.2f, RMS %7.2f\n\n", midIdeal.peak, midIdeal.rms);
+  for (const Joins* joins : {&guitar, &others}) {
+    std::printf("  %-32s peak %7.2f (%s), RMS %7.2f (%s)\n",
+                (std::to_string(joins->count) +
+                 (joins == &guitar ? " joins of notes 1..37:" : " joins with o5 or beep:"))
+                    .c_str(),
+                joins->worst.peak, joins->peakAt.c_str(), joins->worst.rms, joins->rmsAt.c_str());
+  }
+  HighBand octave;
+  for (const std::int64_t at : kJoinFrames) {
+    const HighBand h =
+        highBand(renderJoin(noteHz(21), noteHz(9), at, at + 2400), static_cast<std::size_t>(at));
+    octave.peak = std::max(octave.peak, h.peak);
+    octave.rms = std::max(octave.rms, h.rms);
+  }
+  std::printf("  %-32s peak %7.2f, RMS %7.2f\n", "the octave C4 -> C3 (21 -> 9):", octave.peak, octave.rms);
+  std::printf("  %-32s peak %7.2f (%s), RMS %7.2f (%s)\n", "mid-note, synth:", midSynth.peak,
+              midPeakAt.c_str(), midSynth.rms, midRmsAt.c_str());
+  std::printf("  %-32s peak %7.2f, RMS %7.2f\n\n", "mid-note, ideal:", midIdeal.peak, midIdeal.rms);
 }
 
 // Milliseconds of work per second of audio, the best of a few runs.
