@@ -202,8 +202,8 @@ TEST(SquareSynth, LegatoPiecesOfOnePitchAreOneUnbrokenTone) {
 }
 
 TEST(SquareSynth, EveryNoteOfALegatoRunSoundsAtItsOwnPitch) {
-  // Up and down by steps small and large, sixty-fourth notes among them, so that the oscillator
-  // running ahead of the sound passes several joins while one note sounds.
+  // Up and down by steps small and large, with sixty-fourth notes among them: joins follow one
+  // another closely while the oscillator runs ahead of the sound.
   const Rendering r =
       render({"t200 ml o0 e16 o1 e16 o3 e32 o0 f16 o6 b64 o5 c64 o2 a32 o0 e16 o3 d+32 o1 c16"}, 0);
   ASSERT_EQ(r.tones.size(), 10u);
