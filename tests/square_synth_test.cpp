@@ -201,6 +201,79 @@ TEST(SquareSynth, LegatoPiecesOfOnePitchAreOneUnbrokenTone) {
   EXPECT_EQ(pieces.samples, unbroken);
 }
 
+TEST(SquareSynth, EveryNoteOfALegatoRunSoundsAtItsOwnPitch) {
+  // Up and down by steps small and large, with sixty-fourth notes among them: joins follow one
+  // another closely while the oscillator runs ahead of the sound.
+  const Rendering r =
+      render({"t200 ml o0 e16 o1 e16 o3 e32 o0 f16 o6 b64 o5 c64 o2 a32 o0 e16 o3 d+32 o1 c16"}, 0);
+  ASSERT_EQ(r.tones.size(), 10u);
+  for (const ScheduledTone& tone : r.tones) {
+    // Away from the joins, out of the reach of the ripple of the other note's edges.
+    constexpr std::int64_t margin = 340;
+    const double measured =
+        zeroCrossingFrequency(r.samples, at(tone.startFrame + margin), at(tone.endFrame - margin));
+    EXPECT_NEAR(cents(measured, tone.frequencyHz), 0.0, 1.0)
+        << tone.frequencyHz << " Hz from frame " << tone.startFrame;
+  }
+}
+
+TEST(SquareSynth, ChangesPitchOnTheJoinFrameWithTheWaveRunningOn) {
+  struct Case {
+    double fromHz, toHz;
+  } cases[] = {
+      {82.4068892, 659.255114}, {659.255114, 82.4068892}, {261.625565, 130.812783}, {3951.06641, 82.4068892}};
+  constexpr std::int64_t kJoin = 9611;
+  for (const Case& c : cases) {
+    const ScheduledTone tones[] = {{c.fromHz, 0, kJoin, kJoin}, {c.toHz, kJoin, kJoin + 4800, kJoin + 4800}};
+    SquareSynth synth;
+    synth.add(tones);
+    std::vector<float> s(kJoin + 4800);
+    synth.render(0, s);
+    // Where the wave should be: from the crest at frame 0 at the first pitch, from the join on at
+    // the second, with no break in the phase.
+    const double phaseAtJoin = 0.25 + kJoin * c.fromHz / kRate;
+    const auto phaseAt = [&](double t) {
+      return t < kJoin ? 0.25 + t * c.fromHz / kRate : phaseAtJoin + (t - kJoin) * c.toHz / kRate;
+    };
+    // Every zero crossing on either side of the join, away from the other note's ripple, lies on
+    // an edge of that phase: a half or a whole period.
+    int crossings = 0;
+    for (std::size_t i = at(kJoin - 1000); i < at(kJoin + 1000); ++i) {
+      const bool nearJoin = i + 60 > at(kJoin) && i < at(kJoin) + 60;
+      if (nearJoin || (s[i] < 0) == (s[i + 1] < 0)) continue;
+      const double t = static_cast<double>(i) + s[i] / (s[i] - s[i + 1]);
+      const double phase = phaseAt(t);
+      const double offEdge = (phase - std::round(2 * phase) / 2) / ((t < kJoin ? c.fromHz : c.toHz) / kRate);
+      EXPECT_NEAR(offEdge, 0.0, 0.2) << c.fromHz << " Hz to " << c.toHz << " Hz, crossing at frame " << t;
+      ++crossings;
+    }
+    EXPECT_GE(crossings, 4) << c.fromHz << " Hz to " << c.toHz << " Hz";
+  }
+}
+
+TEST(SquareSynth, StringsQueuedWhileItPlaysSoundAsIfQueuedAtOnce) {
+  // As the host queues them: the next string once the device has come within two of its buffers
+  // of the timeline's end. The oscillator runs ahead of the sound, so it must take up what is
+  // queued after it started.
+  const std::vector<std::string> macros = {"t150 ml o0 e8 o3 e8", "o1 c+8", "o6 b16", "mn o2 a8", "ml o0 e8"};
+  constexpr std::size_t kDeviceFrames = 1024;
+  constexpr std::int64_t kLeadFrames = 2 * kDeviceFrames;
+  const Rendering atOnce = render(macros, 0, 0.05, kDeviceFrames);
+  MusicMacro music;
+  SoundTimeline timeline;
+  SquareSynth synth;
+  std::vector<float> samples(atOnce.samples.size());
+  std::size_t queued = 0;
+  for (std::size_t first = 0; first < samples.size(); first += kDeviceFrames) {
+    const auto now = static_cast<std::int64_t>(first);
+    while (queued < macros.size() && (queued == 0 || now + kLeadFrames >= timeline.endFrame())) {
+      synth.add(timeline.schedule(music.parse(macros[queued++]), now));
+    }
+    synth.render(now, std::span(samples).subspan(first, std::min(kDeviceFrames, samples.size() - first)));
+  }
+  EXPECT_EQ(samples, atOnce.samples);
+}
+
 TEST(SquareSynth, NotesOfDifferentPitchJoinWithoutAStep) {
   const Rendering r = render({"t150 ml o0 e8 o3 e8 o1 c+8 o6 b8 o2 a8 o0 e8"}, 0);
   for (std::size_t i = 1; i < r.tones.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,11 +15,17 @@ namespace fw {
 //
 // One oscillator plays everything. Its phase is a fractional accumulator that keeps running from
 // one piece to the next, so legato pieces of one pitch are one unbroken tone and a change of pitch
-// joins without a step. Sound fades in over a short attack that starts exactly at a tone's
-// startFrame and fades out over a short release wherever nothing sounds, also when nothing further
-// has been queued yet, so no edge of the sound clicks.
+// joins without a step. Each edge of the square is drawn as a band-limited step at the edge's exact
+// time; a sum of such steps holds nothing above the band, however the edges are spaced, so a change
+// of pitch switches nothing and leaves nothing above the harmonics. The step is symmetric about its
+// edge, so the oscillator runs 320 frames (6.7 ms) ahead of the sound, on the tones already queued:
+// a tone queued less far ahead than that while something still sounds changes the pitch up to that
+// much after its startFrame (its envelope still starts on time; from silence it starts exactly).
+// Sound fades in over a short attack that starts exactly at a tone's startFrame and fades out over
+// a short release wherever nothing sounds, also when nothing further has been queued yet, so no
+// edge of the sound clicks.
 //
-// Not thread safe: the owner locks around add() and render().
+// Not thread safe: the owner locks around add() and render(). Rendering allocates nothing.
 class SquareSynth {
  public:
   static constexpr double kAttackSeconds = 0.002;
@@ -26,7 +33,8 @@ class SquareSynth {
   // Level of the fundamental's square (full scale is 1); with the band-limited wave's ripple the
   // peaks reach about 0.3.
   static constexpr double kAmplitude = 0.25;
-  // Harmonics are kept below this, well under the Nyquist frequency of 48 kHz.
+  // The edge of the band, well under the Nyquist frequency of 48 kHz: harmonics up to 250 Hz
+  // below it sound at their full level, none from 250 Hz above it on.
   static constexpr double kHighestHarmonicHz = 20000;
 
   explicit SquareSynth(int sampleRateHz = kSampleRateHz);
@@ -48,27 +56,40 @@ class SquareSynth {
   bool silent() const { return queue_.empty() && gain_ <= 0; }
 
  private:
-  static constexpr int kTableSize = 2048;
-  static constexpr int kMaxOddHarmonics = 170;  // enough for every note from about 60 Hz up
+  class BandLimitedStep;
 
   // One sample, advancing the oscillator and the envelope by one frame.
   double next(std::int64_t frame);
-  // Index of the wave table with the most harmonics that all stay below kHighestHarmonicHz.
-  std::size_t tableFor(double frequencyHz) const;
+  // The pitch the oscillator takes at `frame`: the tone sounding there, or else the last one.
+  void followQueue(std::int64_t frame);
+  // One frame of the oscillator, drawing the edges it passes.
+  void advanceOscillator();
+  // Draws an edge of the square that lies `delay` frames (0..1) before `frame`: a step of
+  // `height` there, band-limited over the frames around it.
+  void addEdge(std::int64_t frame, double delay, double height);
+  std::size_t index(std::int64_t frame) const;  // into steps_ and ripple_
 
   int sampleRateHz_;
   double attackStep_;
   double releaseStep_;
-  // waveTables_[n - 1] holds one period of a square made of its first n odd harmonics, with one
-  // extra sample at the end for interpolation.
-  std::vector<std::vector<float>> waveTables_;
+  std::shared_ptr<const BandLimitedStep> step_;  // shared by every synthesiser at this rate
 
-  std::deque<ScheduledTone> queue_;
-  double phase_ = 0;  // in periods, 0 <= phase_ < 1
+  std::deque<ScheduledTone> queue_;  // from the tone sounding now on
+  double gain_ = 0;                  // the envelope's linear ramp, 0..1
+
+  // The oscillator, ahead of the sound: oscillatorFrame_ is the next frame it steps from.
+  std::int64_t oscillatorFrame_ = 0;
+  std::size_t oscillatorTone_ = 0;  // into queue_: the first tone not ended at oscillatorFrame_
+  double phase_ = 0;                // in periods, 0 <= phase_ < 1; the square is high in the first half
   double phaseStep_ = 0;
   double frequencyHz_ = 0;  // the pitch the oscillator runs at, 0 before the first tone
-  double gain_ = 0;         // the envelope's linear ramp, 0..1
-  std::size_t table_ = 0;   // into waveTables_, for frequencyHz_
+
+  // What the oscillator has drawn for the frames from firstAheadFrame_ on: the naive square's
+  // steps, and what the band-limited edges add to it.
+  std::int64_t firstAheadFrame_ = 0;
+  std::vector<float> steps_;
+  std::vector<float> ripple_;
+  double level_ = 0;  // the naive square at the frame being rendered, +1 or -1
 };
 
 }  // namespace fw
