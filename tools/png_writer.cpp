@@ -10,6 +10,12 @@
 namespace fw {
 
 bool writeScreenPng(const Screen& screen, const std::string& fileName) {
+  return writePalettePng(screen.pixels(), kScreenWidth, kScreenHeight, fileName);
+}
+
+bool writePalettePng(std::span<const std::uint8_t> pixels, int width, int height,
+                     const std::string& fileName) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "wb"), &std::fclose);
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -20,15 +26,15 @@ bool writeScreenPng(const Screen& screen, const std::string& fileName) {
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  const auto& pixels = screen.pixels();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_write_row(png, const_cast<png_bytep>(pixels.data() + y * kScreenWidth));
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width));
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
