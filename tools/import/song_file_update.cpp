@@ -94,8 +94,10 @@ std::string fittedTitle(const std::string& utf8Title, std::vector<std::string>& 
   if (unknown) notes.push_back("letters the screen cannot show are written as ?");
   if (title.size() > kTitleWidth) {
     notes.push_back("the title is cut to its first " + std::to_string(kTitleWidth) +
-                    " characters, all the song screens show: \"" + title.substr(0, kTitleWidth) + "\"");
+                    " characters, all the song screens show");
     title.resize(kTitleWidth);
+    // A cut between two words leaves no blank at the end.
+    title.erase(title.find_last_not_of(' ') + 1);
   }
   return title;
 }
