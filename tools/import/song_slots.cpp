@@ -135,7 +135,8 @@ Conversion convertToSong(const Melody& melody, const ConversionOptions& options)
       std::string fitting;
       for (int shift : shifts) fitting += (fitting.empty() ? "" : " or ") + std::to_string(shift);
       result.refusal = "its notes run from " + range + "; moved by " + std::to_string(*options.octaveShift) +
-                       " octaves they leave the neck (E2 to E5): --octave " + fitting + " fits";
+                       (std::abs(*options.octaveShift) == 1 ? " octave" : " octaves") +
+                       " they leave the neck (E2 to E5): --octave " + fitting + " fits";
       return result;
     }
     result.octaveShift = *options.octaveShift;
