@@ -1,0 +1,228 @@
+// The pure steps of an import: a melody to song slots, a score's bars to their playing order, a
+// title to what the song screens show.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "playing_order.h"
+#include "song_file_update.h"
+#include "song_slots.h"
+
+namespace fw::import {
+namespace {
+
+// Keys of the notes used below, and their note numbers on the neck.
+constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, C5 = 72, E5 = 76;
+
+// Slots as "code,value" words; a separator is "|", the end mark "end".
+std::string slotText(const std::vector<SongSlot>& slots) {
+  std::string text;
+  for (const SongSlot& slot : slots) {
+    if (!text.empty()) text += ' ';
+    if (slot.code == songCode::separator) {
+      text += '|';
+    } else if (slot.code == songCode::end) {
+      text += "end";
+    } else {
+      text += std::to_string(slot.code) + "," + std::to_string(static_cast<int>(slot.value));
+    }
+  }
+  return text;
+}
+
+// A melody in sixteenths (four ticks a quarter), with a bar line every `barLength` up to `until`.
+Melody melodyOf(std::vector<Tone> tones, int barLength = 16, int until = 64,
+                std::vector<RepeatSpan> repeats = {}) {
+  Melody melody;
+  melody.ticksPerQuarter = 4;
+  melody.tones = std::move(tones);
+  for (int bar = 0; bar <= until; bar += barLength) melody.barLines.push_back(bar);
+  melody.repeats = std::move(repeats);
+  return melody;
+}
+
+TEST(SongSlots, NotesRestsBarsAndRepeats) {
+  struct Case {
+    const char* name;
+    Melody melody;
+    ConversionOptions options;
+    std::string slots;
+    int octaveShift = 0;
+  } cases[] = {
+      {"a dotted quarter, an eighth, a half; a bar line between notes",
+       melodyOf({{0, 6, C4}, {6, 8, D4}, {8, 16, E4}, {16, 32, C4}}),
+       {},
+       "21,6 23,2 25,8 | 21,16 end"},
+      {"a gap is a rest, cut at the bar line it spans",
+       melodyOf({{0, 8, C4}, {20, 32, D4}}),
+       {},
+       "21,8 -4,8 | -4,4 23,12 end"},
+      {"a note held over a bar line is one note, with no separator inside it",
+       melodyOf({{0, 8, C4}, {8, 28, E4}, {28, 32, D4}}),
+       {},
+       "21,8 25,20 23,4 end"},
+      {"without bars no separators", melodyOf({{0, 16, C4}, {16, 32, D4}}), {false, {}}, "21,16 23,16 end"},
+      {"silent bars before the first note are left out, the rest in its bar is kept",
+       melodyOf({{36, 40, C4}}),
+       {},
+       "-4,4 21,4 end"},
+      {"of a chord the top note; a note still sounding is cut by the next",
+       melodyOf({{0, 8, C4}, {0, 8, G4}, {0, 8, E4}, {4, 12, C5}}),
+       {},
+       "28,4 33,8 end"},
+      {"a repeated stretch goes back to its bar line's separator and keeps its closing rest",
+       melodyOf({{0, 16, C4}, {16, 24, D4}, {32, 48, E4}}, 16, 64, {{16, 32, 3}}),
+       {},
+       "21,16 | 23,8 -4,8 -7,2 0,2 | 25,16 end"},
+      {"a repeat from the start goes back to slot 1",
+       melodyOf({{0, 4, C4}, {4, 8, D4}}, 16, 64, {{0, 8, 2}}),
+       {},
+       "21,4 23,4 -7,1 0,1 end"},
+      {"stretches repeated inside each other close inner first",
+       melodyOf({{0, 4, C4}, {4, 8, D4}}, 16, 64, {{0, 8, 2}, {4, 8, 2}}),
+       {false, {}},
+       "21,4 23,4 -7,2 0,1 -7,1 0,1 end"},
+      {"a melody above the neck moves down to the nearest octave that fits",
+       melodyOf({{0, 4, C5 + 12}, {4, 8, E5}}),
+       {},
+       "33,4 25,4 end",
+       -1},
+      {"a melody below the neck moves up", melodyOf({{0, 4, 28}}), {}, "1,4 end", 1},
+      {"an octave asked for", melodyOf({{0, 4, C4}}), {true, 1}, "33,4 end", 1},
+  };
+  for (const Case& c : cases) {
+    const Conversion conversion = convertToSong(c.melody, c.options);
+    EXPECT_EQ(conversion.refusal, "") << c.name;
+    EXPECT_EQ(slotText(conversion.slots), c.slots) << c.name;
+    EXPECT_EQ(conversion.octaveShift, c.octaveShift) << c.name;
+  }
+}
+
+TEST(SongSlots, PlayedTimingIsRoundedToTheNearestSixteenth) {
+  // 96 ticks a quarter, played by hand: a chord strummed a few ticks apart, notes a little off.
+  Melody melody;
+  melody.ticksPerQuarter = 96;
+  melody.barLines = {0, 384};
+  melody.tones = {{0, 90, E4}, {95, 190, C4}, {98, 190, G4}, {190, 380, D4}};
+  const Conversion conversion = convertToSong(melody, {});
+  EXPECT_EQ(slotText(conversion.slots), "25,4 28,4 23,8 end");
+}
+
+TEST(SongSlots, MelodiesASongCannotHoldAreRefused) {
+  std::vector<Tone> many;
+  for (int i = 0; i < 995; ++i) many.push_back({i, i + 1, C4});
+  struct Case {
+    const char* name;
+    Melody melody;
+    ConversionOptions options;
+    std::string refusal;
+  } cases[] = {
+      {"no notes", melodyOf({}), {}, "it holds no notes"},
+      {"more than three octaves",
+       melodyOf({{0, 4, 39}, {4, 8, 77}}),
+       {},
+       "its notes run from D#2 to F5, wider than the neck's three octaves (E2 to E5)"},
+      {"an octave that leaves the neck",
+       melodyOf({{0, 4, C4}}),
+       {true, 2},
+       "its notes run from C4 to C4; moved by 2 octaves they leave the neck (E2 to E5): --octave -1 or 0 or "
+       "1 fits"},
+      {"995 notes and the end mark",
+       melodyOf(many, 16, 1000),
+       {false, {}},
+       "it needs 996 slots and a song holds 995"},
+  };
+  for (const Case& c : cases) {
+    const Conversion conversion = convertToSong(c.melody, c.options);
+    EXPECT_EQ(conversion.refusal, c.refusal) << c.name;
+    EXPECT_TRUE(conversion.slots.empty()) << c.name;
+  }
+  many.pop_back();
+  EXPECT_EQ(convertToSong(melodyOf(many, 16, 1000), {false, {}}).slots.size(), 995u) << "994 notes fit";
+}
+
+TEST(PlayingOrder, PlainRepeatsAreKeptAndTheRestIsWrittenOut) {
+  const BarSigns plain{};
+  BarSigns forward;
+  forward.forwardRepeat = true;
+  BarSigns backward;
+  backward.backwardRepeat = true;
+  BarSigns thrice = backward;
+  thrice.times = 3;
+  BarSigns firstEnding = backward;
+  firstEnding.endingStart = {1};
+  firstEnding.endingStop = true;
+  BarSigns secondEnding;
+  secondEnding.endingStart = {2};
+  secondEnding.endingStop = true;
+  BarSigns fine;
+  fine.fine = true;
+  BarSigns daCapo;
+  daCapo.daCapo = true;
+  BarSigns segno;
+  segno.segno = "segno";
+  BarSigns toCoda;
+  toCoda.toCoda = "coda";
+  BarSigns dalSegno;
+  dalSegno.dalSegno = "segno";
+  BarSigns coda;
+  coda.coda = "coda";
+
+  struct Case {
+    const char* name;
+    std::vector<BarSigns> bars;
+    std::vector<int> order;
+    std::vector<KeptRepeat> repeats;
+  } cases[] = {
+      {"|: 1 2 :| 3", {forward, backward, plain}, {0, 1, 2}, {{0, 1, 2}}},
+      {"1 |: 2 3 :|x3 4", {plain, forward, thrice, plain}, {0, 1, 2, 3}, {{1, 2, 3}}},
+      {"a backward repeat alone goes back to the start", {plain, backward, plain}, {0, 1, 2}, {{0, 1, 2}}},
+      {"the second repeat goes back to the bar after the first",
+       {backward, plain, backward},
+       {0, 1, 2},
+       {{0, 0, 2}, {1, 2, 2}}},
+      {"|: 1 [1. 2 :| [2. 3 4", {forward, firstEnding, secondEnding, plain}, {0, 1, 0, 2, 3}, {}},
+      {"1 2 fine 3 D.C.", {plain, fine, daCapo}, {0, 1, 2, 0, 1}, {}},
+      {"1 segno 2 to-coda 3 D.S. 4 coda", {plain, segno, toCoda, dalSegno, coda}, {0, 1, 2, 3, 1, 2, 4}, {}},
+      {"after the jump the repeat is played once, written out",
+       {forward, backward, daCapo},
+       {0, 1, 2, 0, 1, 2},
+       {{0, 1, 2}}},
+      {"after the jump the last ending is played",
+       {forward, firstEnding, secondEnding, daCapo},
+       {0, 1, 0, 2, 3, 0, 2, 3},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const PlayingOrder order = playingOrder(c.bars);
+    EXPECT_EQ(order.error, "") << c.name;
+    EXPECT_EQ(order.bars, c.order) << c.name;
+    EXPECT_EQ(order.repeats, c.repeats) << c.name;
+  }
+}
+
+TEST(SongTitle, FitsTheScreenAndTheQuotedField) {
+  struct Case {
+    std::string title;
+    std::string fitted;
+    std::size_t notes;
+  } cases[] = {
+      {"Greensleeves", "Greensleeves", 0},
+      {"Twenty-one characters", "Twenty-one characters", 0},
+      {"Twenty-two characters!", "Twenty-two characters", 1},
+      {"F\xC3\xBCr Elise", "F\x81r Elise", 0},  // the screen's own u-umlaut
+      {"Say \"when\"", "Say 'when'", 1},
+      {"Snow \xE2\x98\x83 man", "Snow ? man", 1},
+      {"Line\r\nend", "Lineend", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> notes;
+    EXPECT_EQ(fittedTitle(c.title, notes), c.fitted) << c.title;
+    EXPECT_EQ(notes.size(), c.notes) << c.title;
+  }
+}
+
+}  // namespace
+}  // namespace fw::import

@@ -1,0 +1,289 @@
+// Whole imports: a MusicXML score and a MIDI file made here become songs, which the program reads
+// with its own reader and plays on the headless host; what a song cannot hold is refused with
+// nothing written; the other songs of a song file stay as they were.
+
+#include "import_command.h"
+
+#include <glib.h>  // before the MIDI library's header, which includes it inside extern "C"
+#include <gtest/gtest.h>
+#include <smf.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "options/song_file.h"
+#include "platform/sequential_file.h"
+
+namespace fw::import {
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::string kLessonScore = std::string(FRETWISE_TEST_DATA_DIR) + "/import/lesson.musicxml";
+
+struct MidiNote {
+  int channel;
+  int key;
+  int start;  // ticks, 96 a quarter
+  int end;
+};
+
+// A MIDI file written by the MIDI library: a first track with only the piece's name and its time
+// signature, then the given tracks of notes.
+void writeMidiFile(const std::filesystem::path& path, int beatsInABar,
+                   const std::vector<std::pair<std::string, std::vector<MidiNote>>>& tracks) {
+  smf_t* smf = smf_new();
+  ASSERT_EQ(smf_set_ppqn(smf, 96), 0);
+  smf_track_t* conductor = smf_track_new();
+  smf_add_track(smf, conductor);
+  smf_track_add_event_pulses(conductor, smf_event_new_textual(0x03, "Played Tune"), 0);
+  unsigned char signature[] = {0xFF, 0x58, 4, static_cast<unsigned char>(beatsInABar), 2, 24, 8};
+  smf_track_add_event_pulses(conductor, smf_event_new_from_pointer(signature, sizeof signature), 0);
+  for (const auto& [name, notes] : tracks) {
+    smf_track_t* track = smf_track_new();
+    smf_add_track(smf, track);
+    smf_track_add_event_pulses(track, smf_event_new_textual(0x03, name.c_str()), 0);
+    for (const MidiNote& note : notes) {
+      smf_track_add_event_pulses(track, smf_event_new_from_bytes(0x90 | note.channel, note.key, 90),
+                                 note.start);
+      // Half the notes end with a note-on of velocity 0, as many files do.
+      const int off = note.key % 2 == 0 ? 0x80 : 0x90;
+      smf_track_add_event_pulses(track, smf_event_new_from_bytes(off | note.channel, note.key, 0), note.end);
+    }
+  }
+  ASSERT_EQ(smf_save(smf, path.c_str()), 0);
+  smf_delete(smf);
+}
+
+// A melody in 3/4 an octave above the neck, a drum track, a bass too wide for the neck and a
+// track longer than a song.
+void writeTuneMid(const std::filesystem::path& path) {
+  std::vector<MidiNote> melody = {
+      {0, 76, 0, 96},     // E5 quarter
+      {0, 79, 97, 190},   // a chord played a little late: G5 under
+      {0, 84, 95, 192},   // C6, its top
+      {0, 86, 288, 480},  // D6 half, after a quarter rest and the bar line
+      {0, 83, 480, 576},  // B5 quarter
+      {0, 76, 576, 864},  // E5 dotted half
+  };
+  std::vector<MidiNote> drums = {{9, 36, 0, 48}, {9, 38, 96, 144}};
+  std::vector<MidiNote> bass = {{1, 36, 0, 192}, {1, 84, 192, 384}};
+  std::vector<MidiNote> long_;
+  for (int i = 0; i < 1000; ++i) long_.push_back({0, 60 + i % 5, i * 24, i * 24 + 24});
+  writeMidiFile(path, 3, {{"Melody", melody}, {"Drums", drums}, {"Bass", bass}, {"Long", long_}});
+}
+
+struct ImportRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ImportRun runTool(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ImportRun run;
+  run.status = runImport(arguments, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// The song file played by the program from start-up: song `number` in continuous play, with what
+// was heard as "time string" lines, the tempo strings left out.
+std::vector<std::string> heardSong(const std::string& songFile, int number) {
+  const FixtureFile files[] = {kQuietSetupFile, {"fretw.sng", songFile}};
+  HeadlessRun run("12:00:00", files);
+  run.startAtMainMenu();
+  run.host.then([&] { run.program.settings.songNumber = number; });
+  run.script("key p p\nwait 20\n");
+  EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
+  std::vector<std::string> heard;
+  for (const auto& sound : run.host.sounds()) {
+    if (sound.macro.starts_with("t")) continue;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
+    heard.push_back(time + sound.macro);
+  }
+  return heard;
+}
+
+TEST(Import, AScoreWithADottedNoteATieARestAChordAndARepeatPlaysAsWritten) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string target = (folder / "fretw.sng").string();
+  const ImportRun run = runTool({kLessonScore, "--track", "1", "--song", "3", target});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "fretwise-import: new file " + target +
+                         ", song 3 \"Lesson Tune\": 14 slots from part 1 (Melody)\n"
+                         "fretwise-import: first note C4 (note 21), the melody at its own pitch\n");
+  // Tempo 150: a sixteenth lasts 0.1 s. Bar 1: C dotted quarter, D eighth, E half; bars 2 and 3
+  // twice: a rest, the top of the chord C-E-G, F held over the bar line, E, D; bar 4: C whole.
+  EXPECT_EQ(heardSong(fileText(target), 3),
+            (std::vector<std::string>{"0.000 mlo2 c4o2 c8", "0.600 mlo2 d8", "0.800 mlo2 e2", "1.600 mlp4",
+                                      "2.000 mlo2 g4", "2.400 mlo2 f2o2 f4", "3.600 mlo2 e4", "4.000 mlo2 d2",
+                                      "4.800 mlp4", "5.200 mlo2 g4", "5.600 mlo2 f2o2 f4", "6.800 mlo2 e4",
+                                      "7.200 mlo2 d2", "8.000 mlo2 c1"}));
+}
+
+TEST(Import, AMidiTrackPlaysOneNoteAtATimeMovedOntoTheNeck) {
+  FixtureFolder folder(kNoFixtures);
+  writeTuneMid(folder / "tune.mid");
+  const std::string target = (folder / "fretw.sng").string();
+
+  const ImportRun list = runTool({(folder / "tune.mid").string(), "--list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, (folder / "tune.mid").string() +
+                          ": MIDI file, 5 tracks, \"Played Tune\"\n"
+                          "track  notes  lowest  highest  chords  name\n"
+                          "    1      0       -        -       -  Played Tune\n"
+                          "    2      6      E5       D6     yes  Melody\n"
+                          "    3      0       -        -       -  Drums\n"
+                          "    4      2      C2       C6      no  Bass\n"
+                          "    5   1000      C4       E4      no  Long\n");
+
+  const ImportRun run =
+      runTool({(folder / "tune.mid").string(), "--track", "2", "--song", "0", "--title", "Played", target});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("first note E4 (note 25), the melody moved down 1 octave"), std::string::npos)
+      << run.err;
+  // 3/4: E quarter, the chord's top C quarter, a quarter rest | D half, B quarter | E dotted half.
+  EXPECT_EQ(heardSong(fileText(target), 0),
+            (std::vector<std::string>{"0.000 mlo2 e4", "0.400 mlo3 c4", "0.800 mlp4", "1.200 mlo3 d2",
+                                      "2.000 mlo2 b4", "2.400 mlo2 e2o2 e4"}));
+}
+
+TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
+  FixtureFolder folder(kStandardFixtures);
+  writeTuneMid(folder / "tune.mid");
+  const std::string tune = fileText((folder / "tune.mid").string());
+  folder.write("cut.mid", tune.substr(0, tune.size() - 20));
+  folder.write("score.mxl", "PK\x03\x04 zipped");
+  folder.write("broken.musicxml", "<?xml version=\"1.0\"?>\n<score-partwise>\n  <part-list>\n  </part>\n");
+  folder.write("corrupt.sng", std::string(kOneSongFile.contents) + "3,9,4\r\n");
+  const std::vector<std::string> before = folder.names();
+  const std::string songFile = (folder / "fretw.sng").string();
+  const std::string songs = fileText(songFile);
+  const auto in = [&](const char* name) { return (folder / name).string(); };
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // a part of what is said on stderr
+  } cases[] = {
+      {"notes wider than the neck",
+       {in("tune.mid"), "--track", "4", "--song", "1", songFile},
+       3,
+       "track 4 (Bass): no song: its notes run from C2 to C6, wider than the neck's three octaves"},
+      {"more slots than a song holds",
+       {in("tune.mid"), "--track", "5", "--song", "1", songFile},
+       3,
+       "it needs 1084 slots and a song holds 995 (--no-bars saves some)"},
+      {"a track without notes",
+       {in("tune.mid"), "--track", "3", "--song", "1", songFile},
+       3,
+       "track 3 (Drums): no song: it holds no notes"},
+      {"an octave that moves notes off the neck",
+       {in("tune.mid"), "--track", "2", "--octave", "0", "--song", "1", songFile},
+       3,
+       "--octave -3 or -2 or -1 fits"},
+      {"a compressed score",
+       {in("score.mxl"), "--song", "1", songFile},
+       1,
+       "score.mxl: a compressed MusicXML score (.mxl) is not read"},
+      {"a damaged MIDI file",
+       {in("cut.mid"), "--track", "2", "--song", "1", songFile},
+       1,
+       "cut.mid: a damaged MIDI file: malformed chunk; truncated file?"},
+      {"a damaged score names its line",
+       {in("broken.musicxml"), "--song", "1", songFile},
+       1,
+       "broken.musicxml: line 4: Start-end tags mismatch"},
+      {"a missing file", {in("none.mid"), "--song", "1", songFile}, 1, "none.mid: cannot be read"},
+      {"a corrupt song file is not rewritten",
+       {kLessonScore, "--track", "1", "--song", "1", in("corrupt.sng")},
+       4,
+       "corrupt.sng is corrupt"},
+      {"no such track",
+       {in("tune.mid"), "--track", "9", "--song", "1", songFile},
+       2,
+       "there is no track 9; the file has 5"},
+      {"several tracks with notes and none chosen",
+       {in("tune.mid"), "--song", "1", songFile},
+       2,
+       "several tracks hold notes (2, 4, 5): choose one with --track"},
+      {"a song number past 9",
+       {in("tune.mid"), "--track", "2", "--song", "10", songFile},
+       2,
+       "--song wants a whole number from 0 to 9"},
+  };
+  for (const Case& c : cases) {
+    const ImportRun run = runTool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(folder.names(), before) << c.name << ": no file made, no temporary left";
+    EXPECT_EQ(fileText(songFile), songs) << c.name;
+  }
+  EXPECT_EQ(fileText(in("corrupt.sng")), std::string(kOneSongFile.contents) + "3,9,4\r\n");
+}
+
+SongTable readWithTheProgramsReader(const std::string& path) {
+  SongTable table;
+  int ioErrorFlag = 0;
+  SequentialFile file(ioErrorFlag);
+  file.openForReading(path);
+  EXPECT_FALSE(readSongFields(file, table).corrupt) << path;
+  EXPECT_EQ(ioErrorFlag, 0) << path;
+  return table;
+}
+
+// The slots play reaches, up to the end mark.
+std::vector<SongSlot> playedSlots(const Song& song) {
+  std::vector<SongSlot> slots;
+  for (int slot = 1; slot <= Song::kLastPlayedSlot; ++slot) {
+    slots.push_back(song.slots[static_cast<std::size_t>(slot)]);
+    if (slots.back().code == songCode::end) break;
+  }
+  return slots;
+}
+
+TEST(Import, AnImportIntoTheBundledSongFileKeepsItsOtherSongs) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string target = (folder / "fretw.sng").string();
+  folder.write("fretw.sng", fileText(std::string(FRETWISE_SOURCE_DIR) + "/data/fretw.sng"));
+  const SongTable before = readWithTheProgramsReader(target);
+
+  const ImportRun run =
+      runTool({kLessonScore, "--track", "1", "--song", "3", "--title", "Lesson Tune, Repeated Bars", target});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("note: the title is cut to its first 21 characters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("song 3 \"Lesson Tune, Repeated\" (replaced)"), std::string::npos) << run.err;
+
+  const SongTable after = readWithTheProgramsReader(target);
+  for (std::size_t number = 0; number < SongTable::kSongs; ++number) {
+    if (number == 3) continue;
+    SCOPED_TRACE(before.songs[number].name);
+    EXPECT_EQ(after.songs[number].name, before.songs[number].name);
+    EXPECT_EQ(after.songs[number].present, before.songs[number].present);
+    EXPECT_EQ(playedSlots(after.songs[number]), playedSlots(before.songs[number]));
+  }
+  EXPECT_EQ(after.songs[3].name, "Lesson Tune, Repeated");
+  EXPECT_EQ(playedSlots(after.songs[3]).size(), 14u);
+  // The program's line format: every line ends in CR LF.
+  const std::string text = fileText(target);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
+    ASSERT_EQ(text[at - 1], '\r') << "line " << lines + 1;
+  EXPECT_EQ(text.substr(0, 13), "\"Ode to Joy\"\r");
+}
+
+}  // namespace
+}  // namespace fw::import

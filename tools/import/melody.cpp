@@ -1,0 +1,35 @@
+#include "melody.h"
+
+#include <algorithm>
+#include <array>
+
+namespace fw::import {
+
+std::string keyName(int key) {
+  static constexpr std::array<const char*, 12> kNames{"C",  "C#", "D",  "D#", "E",  "F",
+                                                      "F#", "G",  "G#", "A",  "A#", "B"};
+  // Floor division, so that keys below 0 still name a pitch class.
+  const int octave = (key >= 0 ? key / 12 : (key - 11) / 12) - 1;
+  const int pitchClass = key - (octave + 1) * 12;
+  return std::string(kNames[static_cast<std::size_t>(pitchClass)]) + std::to_string(octave);
+}
+
+MelodySummary summarize(const Melody& melody) {
+  MelodySummary summary;
+  summary.notes = static_cast<int>(melody.tones.size());
+  if (melody.tones.empty()) return summary;
+  summary.lowestKey = summary.highestKey = melody.tones.front().key;
+  // A played line often lets one note ring a little into the next; only an overlap of more than a
+  // thirty-second counts as two notes at once.
+  const std::int64_t slack = melody.ticksPerQuarter / 8;
+  std::int64_t latestEnd = melody.tones.front().start;
+  for (const Tone& tone : melody.tones) {
+    summary.lowestKey = std::min(summary.lowestKey, tone.key);
+    summary.highestKey = std::max(summary.highestKey, tone.key);
+    if (tone.start < latestEnd - slack) summary.chords = true;
+    latestEnd = std::max(latestEnd, tone.end);
+  }
+  return summary;
+}
+
+}  // namespace fw::import

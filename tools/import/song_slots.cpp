@@ -1,0 +1,213 @@
+#include "song_slots.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+namespace fw::import {
+
+namespace {
+
+// A mark the song needs at a point of time, between two slots.
+struct Marker {
+  enum class Kind { repeatEnd, repeatStart, bar };  // the order of marks at one point
+  int time = 0;
+  Kind kind = Kind::bar;
+  int span = -1;     // the repeated stretch, for its ends
+  int startsAt = 0;  // of that stretch: the inner one of two that end together closes first
+};
+
+struct QuantisedSpan {
+  int start = 0;
+  int end = 0;
+  int times = 2;
+};
+
+class SlotBuilder {
+ public:
+  explicit SlotBuilder(std::vector<Marker> markers) : markers_(std::move(markers)) {
+    std::sort(markers_.begin(), markers_.end(), [](const Marker& a, const Marker& b) {
+      // Of two stretches ending together, the one that started later is inside the other.
+      return std::tuple(a.time, a.kind, -a.startsAt) < std::tuple(b.time, b.kind, -b.startsAt);
+    });
+  }
+
+  // The marks due at or before `time` go in before the slot that starts there; a repeat whose end
+  // fell inside the last note closes after it.
+  void marksUpTo(int time, const std::vector<QuantisedSpan>& spans, std::vector<int>& targets) {
+    for (; next_ < markers_.size() && markers_[next_].time <= time; ++next_) {
+      const Marker& marker = markers_[next_];
+      switch (marker.kind) {
+        case Marker::Kind::repeatEnd: {
+          const int target = targets[static_cast<std::size_t>(marker.span)];
+          slots.push_back({songCode::repeat, static_cast<double>(target)});
+          slots.push_back({0, static_cast<double>(spans[static_cast<std::size_t>(marker.span)].times - 1)});
+          break;
+        }
+        case Marker::Kind::bar:
+          // A bar line inside a note (one tied over it) has no place between slots; a separator
+          // after the note would mark a bar where there is none.
+          if (marker.time == time) slots.push_back({songCode::separator, 0});
+          break;
+        case Marker::Kind::repeatStart:
+          // Play goes back to the slot that comes next: the separator of the bar line, if any, so
+          // every pass starts at its bar line.
+          targets[static_cast<std::size_t>(marker.span)] = static_cast<int>(slots.size()) + 1;
+          break;
+      }
+    }
+  }
+
+  // The first mark after `time`, or `limit`.
+  int nextMarkAfter(int time, int limit) const {
+    for (std::size_t i = next_; i < markers_.size(); ++i)
+      if (markers_[i].time > time) return std::min(markers_[i].time, limit);
+    return limit;
+  }
+
+  std::vector<SongSlot> slots;
+
+ private:
+  std::vector<Marker> markers_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+int toSixteenths(std::int64_t ticks, std::int64_t ticksPerQuarter) {
+  // Sixteenths are quarters times 4; adding half a step before the division rounds to nearest.
+  return static_cast<int>((ticks * 8 + ticksPerQuarter) / (ticksPerQuarter * 2));
+}
+
+std::vector<LineNote> singleLine(const Melody& melody) {
+  std::vector<LineNote> notes;
+  for (const Tone& tone : melody.tones)
+    notes.push_back({toSixteenths(tone.start, melody.ticksPerQuarter),
+                     toSixteenths(tone.end, melody.ticksPerQuarter), tone.key});
+  std::stable_sort(notes.begin(), notes.end(), [](const LineNote& a, const LineNote& b) {
+    return a.start != b.start ? a.start < b.start : a.key > b.key;
+  });
+  std::vector<LineNote> line;
+  for (const LineNote& note : notes)
+    if (line.empty() || line.back().start != note.start) line.push_back(note);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    LineNote& note = line[i];
+    if (i + 1 < line.size()) note.end = std::min(note.end, line[i + 1].start);
+    // A grace-like note shorter than the grid still sounds; the next note starts a sixteenth
+    // later at the earliest, so there is room.
+    if (note.end <= note.start) note.end = note.start + 1;
+  }
+  return line;
+}
+
+std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey) {
+  std::vector<int> shifts;
+  for (int shift = -10; shift <= 10; ++shift) {
+    const int low = lowestKey - kKeyOfNoteZero + 12 * shift;
+    const int high = highestKey - kKeyOfNoteZero + 12 * shift;
+    if (low >= kLowestNote && high <= kHighestNote) shifts.push_back(shift);
+  }
+  return shifts;
+}
+
+Conversion convertToSong(const Melody& melody, const ConversionOptions& options) {
+  Conversion result;
+  const std::vector<LineNote> line = singleLine(melody);
+  if (line.empty()) {
+    result.refusal = "it holds no notes";
+    return result;
+  }
+
+  int lowest = line.front().key;
+  int highest = lowest;
+  for (const LineNote& note : line) {
+    lowest = std::min(lowest, note.key);
+    highest = std::max(highest, note.key);
+  }
+  const std::vector<int> shifts = fittingOctaveShifts(lowest, highest);
+  const std::string range = keyName(lowest) + " to " + keyName(highest);
+  if (shifts.empty()) {
+    result.refusal = "its notes run from " + range + ", wider than the neck's three octaves (E2 to E5)";
+    return result;
+  }
+  if (options.octaveShift) {
+    if (std::find(shifts.begin(), shifts.end(), *options.octaveShift) == shifts.end()) {
+      std::string fitting;
+      for (int shift : shifts) fitting += (fitting.empty() ? "" : " or ") + std::to_string(shift);
+      result.refusal = "its notes run from " + range + "; moved by " + std::to_string(*options.octaveShift) +
+                       (std::abs(*options.octaveShift) == 1 ? " octave" : " octaves") +
+                       " they leave the neck (E2 to E5): --octave " + fitting + " fits";
+      return result;
+    }
+    result.octaveShift = *options.octaveShift;
+  } else {
+    // The real pitch when it fits, else the nearest octave that does.
+    result.octaveShift = *std::min_element(shifts.begin(), shifts.end(),
+                                           [](int a, int b) { return std::abs(a) < std::abs(b); });
+  }
+  result.firstKey = line.front().key;
+  result.firstNote = line.front().key - kKeyOfNoteZero + 12 * result.octaveShift;
+
+  // The song starts at the bar that holds the first note.
+  std::vector<int> bars;
+  for (std::int64_t bar : melody.barLines) bars.push_back(toSixteenths(bar, melody.ticksPerQuarter));
+  int origin = 0;
+  for (int bar : bars)
+    if (bar <= line.front().start) origin = std::max(origin, bar);
+
+  std::vector<QuantisedSpan> spans;
+  int end = line.back().end;
+  for (const RepeatSpan& span : melody.repeats) {
+    QuantisedSpan q{std::max(origin, toSixteenths(span.start, melody.ticksPerQuarter)),
+                    toSixteenths(span.end, melody.ticksPerQuarter), span.times};
+    if (q.end <= q.start || q.times < 2) continue;
+    spans.push_back(q);
+    // A repeated stretch keeps its closing rest, or its passes would not line up.
+    end = std::max(end, q.end);
+  }
+
+  std::vector<Marker> markers;
+  if (options.barSeparators)
+    for (int bar : bars)
+      if (bar > origin && bar < end) markers.push_back({bar, Marker::Kind::bar});
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const int span = static_cast<int>(i);
+    markers.push_back({spans[i].start, Marker::Kind::repeatStart, span, spans[i].start});
+    markers.push_back({spans[i].end, Marker::Kind::repeatEnd, span, spans[i].start});
+  }
+
+  SlotBuilder builder(std::move(markers));
+  std::vector<int> targets(spans.size(), 1);
+  int time = origin;
+  // Silence up to `until`, cut at every mark so that separators and repeats fall where they belong.
+  auto restUntil = [&](int until) {
+    while (time < until) {
+      builder.marksUpTo(time, spans, targets);
+      const int next = builder.nextMarkAfter(time, until);
+      builder.slots.push_back({songCode::rest, static_cast<double>(next - time)});
+      time = next;
+    }
+  };
+  for (const LineNote& note : line) {
+    restUntil(note.start);
+    builder.marksUpTo(note.start, spans, targets);
+    builder.slots.push_back(
+        {note.key - kKeyOfNoteZero + 12 * result.octaveShift, static_cast<double>(note.end - note.start)});
+    time = note.end;
+  }
+  restUntil(end);
+  builder.marksUpTo(end, spans, targets);
+  if (!builder.slots.empty() && builder.slots.back().code == songCode::separator) builder.slots.pop_back();
+  builder.slots.push_back({songCode::end, 0});
+
+  if (static_cast<int>(builder.slots.size()) > kMostSongSlots) {
+    result.refusal = "it needs " + std::to_string(builder.slots.size()) + " slots and a song holds " +
+                     std::to_string(kMostSongSlots) +
+                     (options.barSeparators ? " (--no-bars saves some)" : "");
+    return result;
+  }
+  result.slots = std::move(builder.slots);
+  return result;
+}
+
+}  // namespace fw::import

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "melody.h"
+#include "shell/song_table.h"
+
+namespace fw::import {
+
+// The most slots a song file gives one song, its end mark included.
+constexpr int kMostSongSlots = 995;
+// The neck's notes: note n is MIDI key n + 39, from E2 (note 1) to E5 (note 37).
+constexpr int kKeyOfNoteZero = 39;
+constexpr int kLowestNote = 1;
+constexpr int kHighestNote = 37;
+
+// One note of the line a song plays, on a grid of sixteenths.
+struct LineNote {
+  int start = 0;  // sixteenths from the start of the piece
+  int end = 0;
+  int key = 0;
+
+  bool operator==(const LineNote&) const = default;
+};
+
+// Ticks to the nearest sixteenth (a half rounds up).
+int toSixteenths(std::int64_t ticks, std::int64_t ticksPerQuarter);
+
+// The melody as a song can play it: one note at a time. Tones starting on the same sixteenth are
+// a chord, of which the top note is kept; a note that is still sounding when the next starts is
+// cut there. Every kept note lasts at least a sixteenth.
+std::vector<LineNote> singleLine(const Melody& melody);
+
+struct ConversionOptions {
+  bool barSeparators = true;       // a separator at every bar line
+  std::optional<int> octaveShift;  // whole octaves; chosen when not given
+};
+
+struct Conversion {
+  std::string refusal;          // why the melody makes no song; "" when it does
+  std::vector<SongSlot> slots;  // slot 1 onwards, the end mark last
+  int octaveShift = 0;
+  int firstKey = 0;   // the first note's key before the shift
+  int firstNote = 0;  // and its note number after it
+};
+
+// The octave shifts that bring keys lowestKey..highestKey into notes 1 to 37, lowest first; none
+// when the range is wider than the neck.
+std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey);
+
+// The song slots of a melody: notes with their lengths in sixteenths, the gaps between them as
+// rests, separators at bar lines, repeat marks with their pass counters for the repeated
+// stretches, and the end mark. Silent bars before the first note are left out, and the song ends
+// with its last note (or its last repeated stretch). The line is moved by whole octaves onto the
+// neck, by the given shift or else by the smallest one that fits.
+Conversion convertToSong(const Melody& melody, const ConversionOptions& options);
+
+}  // namespace fw::import
