@@ -23,6 +23,7 @@ BUNDLED_FILES = ("fretw.sng", "fretw.sup")
 # the programs, not written by hand, must name these.
 LINKED_PACKAGES = {
     "fretwise-headless": ("libc6", "libstdc++6", "libpng16-16"),
+    "fretwise-import": ("libc6", "libstdc++6", "libsmf0", "libpugixml1v5"),
     "fretwise": ("libc6", "libstdc++6", "libsdl2-2.0-0"),
 }
 
@@ -49,7 +50,9 @@ def expected_files(prefix, dirs, app_id, window):
     """The package's files, by path in the installed system, with the mode each should have."""
     share = f"{prefix}/{dirs.datadir}"
     files = {f"{prefix}/{dirs.bindir}/fretwise-headless": "rwxr-xr-x",
-             f"{prefix}/{dirs.mandir}/man1/fretwise-headless.1.gz": "rw-r--r--"}
+             f"{prefix}/{dirs.mandir}/man1/fretwise-headless.1.gz": "rw-r--r--",
+             f"{prefix}/{dirs.bindir}/fretwise-import": "rwxr-xr-x",
+             f"{prefix}/{dirs.mandir}/man1/fretwise-import.1.gz": "rw-r--r--"}
     for name in BUNDLED_FILES:
         files[f"{share}/fretwise/{name}"] = "rw-r--r--"
     if window:
@@ -91,7 +94,7 @@ def check_control(deb, args, window, failures):
     failures.check(fields["Architecture"] == architecture, f"architecture {fields['Architecture']!r}")
     failures.check(deb.name == f"fretwise_{args.version}_{architecture}.deb", f"package file named {deb.name}")
     depends = {re.split(r"[ (]", item.strip())[0] for item in fields["Depends"].split(",") if item.strip()}
-    programs = ["fretwise-headless"] + (["fretwise"] if window else [])
+    programs = ["fretwise-headless", "fretwise-import"] + (["fretwise"] if window else [])
     for program in programs:
         for package in LINKED_PACKAGES[program]:
             failures.check(package in depends, f"Depends lacks {package} ({program} links it): {fields['Depends']!r}")
@@ -147,6 +150,9 @@ def check_programs(root, args, window, failures, scratch):
     failures.check(any(line.startswith("12 ") and title in line for line in lines),
                    "the installed headless driver did not show the About box:\n" + about.stdout)
     failures.check(lines[-1:] and lines[-1].endswith(" end quit"), f"the run ended with {lines[-1:]}")
+    importer = run([str(bindir / "fretwise-import"), "--help"])
+    failures.check(importer.returncode == 0 and "fretwise-import" in importer.stdout,
+                   f"fretwise-import --help exited {importer.returncode}: {importer.stderr.strip()}")
     if window:
         version = run([str(bindir / "fretwise"), "--version"])
         failures.check(version.stdout == f"Fretwise {args.version}\n" and version.returncode == 0,
