@@ -17,8 +17,12 @@ constexpr const char* kHelp = R"(usage: fretwise-headless [--dir DIR] [--time HH
 
 Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
 or from standard input. DIR is the folder the program reads and writes its files in (default: the
-current directory); the time of day starts at HH:MM:SS (default 12:00:00). One command a line; blank lines and lines starting
-with "#" are skipped:
+current directory); the time of day starts at HH:MM:SS (default 12:00:00).
+
+The program starts with its animated title, as it always does, and the first key ends it; so a
+script that works from the main menu starts with "key esc" and "zero".
+
+One command a line; blank lines and lines starting with "#" are skipped:
 
   key K ...     presses the keys in order; K is one printable character or a name:
                 esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10

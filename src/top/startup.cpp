@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/clock.h"
+#include "screen/pendulum.h"
 #include "shell/program.h"
 #include "top/main_menu.h"
 
@@ -28,8 +28,9 @@ void runProgram(Program& program) {
   program.modeKey.clear();
   program.setupFileName = "fretw.sup";
   program.songFileName = "fretw.sng";
-  // The title sequence ends by holding the clock; the menus show no time.
-  holdClock(program);
+  // The title runs while modeKey is still empty; it ends by holding the clock, and the menus show
+  // no time.
+  runPendulum(program);
   mainMenu(program);
 }
 
