@@ -4,6 +4,7 @@
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "practice/scales_menu.h"
+#include "practice/tuner.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -28,6 +29,12 @@ void mainMenu(Program& program) {
       confirmQuit(program);
     } else if (key == "s") {
       scalesMenu(program);
+    } else if (key == "t") {
+      // Every open string is marked at fret 0, without a capo bar; the capo is back afterwards.
+      const int capo = program.settings.capo;
+      program.settings.capo = 0;
+      tuner(program);
+      program.settings.capo = capo;
     } else if (key == "a") {
       showAbout(program);
     }
