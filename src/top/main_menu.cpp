@@ -3,6 +3,7 @@
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
+#include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
 #include "practice/tuner.h"
 #include "shell/keyboard_input.h"
@@ -29,6 +30,8 @@ void mainMenu(Program& program) {
       confirmQuit(program);
     } else if (key == "s") {
       scalesMenu(program);
+    } else if (key == "m") {
+      metronomeMenu(program);
     } else if (key == "t") {
       // Every open string is marked at fret 0, without a capo bar; the capo is back afterwards.
       const int capo = program.settings.capo;
