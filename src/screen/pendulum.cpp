@@ -26,7 +26,8 @@ constexpr Panel kMetronomePanel{485, 140, 627, 300};
 
 constexpr double kTitleStepSeconds = 0.03;
 // A tick goes on the sound timeline this far ahead of its beat: room for the device to take it in
-// time, and short enough that after "e" no tick sounds on in the menu.
+// time even when drawing or the system is slow for a moment. So a beat due within this lead when
+// "e" or "o" is read has already been placed and still sounds, as it would have a moment later.
 constexpr double kTickLeadSeconds = 0.1;
 // Silence before each tick, so that it is heard as a new one even when the tempo the player was
 // last given makes it longer than the beat.
