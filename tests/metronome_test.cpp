@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -221,17 +222,16 @@ std::vector<double> flashTimes(const std::string& mute, std::vector<double>& tic
   return flashes;
 }
 
-TEST(Metronome, FlashesAtEachEndWithinAStepOfItsTickAndMutedWithoutSound) {
+TEST(Metronome, FlashesAtEachEndWithinHalfAStepOfItsTickAndMutedWithoutSound) {
   std::vector<double> ticks;
   bool anySound = false;
   const std::vector<double> flashes = flashTimes("N", ticks, anySound);
   ASSERT_EQ(flashes.size(), 5u);                // 0.1 s to 1.7 s of 2 s
   ASSERT_EQ(ticks.size(), flashes.size() + 1);  // and the tick placed ahead at 2.1 s
-  const double stepSeconds = 0.8 / 56;          // a cycle of two beats at speed 150 has 56 steps
-  for (std::size_t k = 0; k < flashes.size(); ++k) {
-    EXPECT_GE(flashes[k], ticks[k]) << k;
-    EXPECT_LE(flashes[k], ticks[k] + stepSeconds + 0.002) << k;
-  }
+  // Within half a step of the tick, either side, as far as sampling every 2 ms can tell: a step
+  // at speed 150 turns the pendulum by 150 / 2.3 tenths of a degree, in a cycle of 0.8 s.
+  const double halfStep = (150 / 2.3) * 3.14 / 1800 / (2 * std::numbers::pi) * 0.8 / 2;
+  for (std::size_t k = 0; k < flashes.size(); ++k) EXPECT_NEAR(flashes[k], ticks[k], halfStep + 0.002) << k;
   std::vector<double> mutedTicks;
   bool mutedSound = true;
   EXPECT_EQ(flashTimes("Y", mutedTicks, mutedSound), flashes);

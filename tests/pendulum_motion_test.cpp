@@ -61,7 +61,7 @@ TEST(PendulumMotion, AngleStepAndStepsPerCycle) {
 }
 
 // Every speed the options allow: a cycle lasts two beats, its steps come in order within it, and
-// each end of the swing flashes once, no later than one step after its beat.
+// each end of the swing flashes once, within half a step of its beat.
 TEST(PendulumMotion, TheFlashesFollowTheirBeatsWithinOneStepAtEverySpeed) {
   for (int speed = 40; speed <= 240; ++speed) {
     SCOPED_TRACE(speed);
@@ -72,21 +72,19 @@ TEST(PendulumMotion, TheFlashesFollowTheirBeatsWithinOneStepAtEverySpeed) {
     double previousTheta = 0;
     for (int cycleNumber = 0; cycleNumber < 3; ++cycleNumber) {
       std::vector<double> flashes;
-      double previousOffset = -1;
+      double previousOffset = -stepSeconds;
       for (int i = 0; i < stepsPerCycle(angleStep); ++i) {
-        const double offset = stepOffsetSeconds(i * angleStep, cycle);
+        const double offset = stepTimeInCycle(i * angleStep, angleStep, cycle);
         EXPECT_GT(offset, previousOffset);
-        EXPECT_LT(offset, cycle);
+        EXPECT_LT(offset, cycle - stepSeconds / 2);
         previousOffset = offset;
         const PendulumStep step = pendulumStep(i * angleStep, previousTheta);
         if (step.tick) flashes.push_back(offset);
         previousTheta = step.theta;
       }
       ASSERT_EQ(flashes.size(), 2u);
-      EXPECT_GT(flashes[0], 0);
-      EXPECT_LE(flashes[0], stepSeconds + 1e-12);
-      EXPECT_GT(flashes[1], cycle / 2);
-      EXPECT_LE(flashes[1], cycle / 2 + stepSeconds + 1e-12);
+      EXPECT_LE(std::fabs(flashes[0]), stepSeconds / 2 + 1e-12);
+      EXPECT_LE(std::fabs(flashes[1] - cycle / 2), stepSeconds / 2 + 1e-12);
     }
   }
 }

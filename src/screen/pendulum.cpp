@@ -126,7 +126,7 @@ void swingTitle(Program& program) {
 // The metronome keeps time by the sound device's clock: its ticks lie on an exact grid of beats
 // from the first one, placed on the sound timeline a little ahead, and every step of the picture
 // is shown at its own moment of the cycle on the same clock, so drawing time never adds up and the
-// flash stays within a step of its tick however long it runs.
+// flash stays within half a step of its tick however long it runs.
 SwingEnd swingMetronome(Program& program) {
   const int speed = program.settings.speed;
   const double angleStep = pendulumAngleStep(true, speed);
@@ -147,7 +147,7 @@ SwingEnd swingMetronome(Program& program) {
     const double cycleStart = firstBeat + static_cast<double>(cycleNumber) * cycle;
     for (int i = 0; i < steps; ++i) {
       const double angle = i * angleStep;
-      const double shownAt = cycleStart + stepOffsetSeconds(angle, cycle);
+      const double shownAt = cycleStart + stepTimeInCycle(angle, angleStep, cycle);
       for (; ticking && beatTime(nextTick) <= shownAt + kTickLeadSeconds; ++nextTick) {
         soundAt(program, tick, beatTime(nextTick), beatTime(nextTick + 1) - kTickGapSeconds);
       }

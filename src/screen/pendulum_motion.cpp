@@ -45,8 +45,9 @@ double beatSeconds(int speed) {
   return 60.0 / speed;
 }
 
-double stepOffsetSeconds(double pendulumAngle, double cycleSeconds) {
-  return pendulumTheta(pendulumAngle) / (2 * std::numbers::pi) * cycleSeconds;
+double stepTimeInCycle(double pendulumAngle, double angleStep, double cycleSeconds) {
+  const double phase = (pendulumTheta(pendulumAngle) - pendulumTheta(angleStep) / 2) / (2 * std::numbers::pi);
+  return phase * cycleSeconds;
 }
 
 }  // namespace fw

@@ -41,9 +41,11 @@ int rodFootX(double bobX);
 // The metronome's time: `speed` beats a minute, one beat for each swing from one end to the other,
 // so a cycle there and back lasts two beats.
 double beatSeconds(int speed);
-// When the step at pendulumAngle is shown, in seconds from the start of its cycle: at the bob's
-// phase, so the left end falls on the cycle's first beat and the right end on the second, and the
-// flash of each end comes at most one step after its beat.
-double stepOffsetSeconds(double pendulumAngle, double cycleSeconds);
+// When the step at pendulumAngle is shown, in seconds from its cycle's first beat: at the bob's
+// phase, so that the left end falls on that beat and the right end on the next, but half a step
+// early. The flash of an end comes with the first step past it, up to a step after the end itself;
+// shown half a step early it lies within half a step of its beat, either side, which leaves the
+// other half for a host that wakes or shows the picture a little late.
+double stepTimeInCycle(double pendulumAngle, double angleStep, double cycleSeconds);
 
 }  // namespace fw
