@@ -40,7 +40,8 @@ A command runs at the first moment at or after its time at which the program pol
 waits or sounds; after key or type, the next command also waits until the program has taken the
 keys. Every output line starts with the program time in seconds: "12.400 play "mlo1 c4"" for each
 string sent to the sound player, "3.000 beep", the outputs of the commands, and a last line
-"end quit", "end stop "MESSAGE"" or "end script".
+"end quit", "end stop "MESSAGE"" or "end script". A metronome tick is placed on the sound timeline
+a little ahead of its beat: its line comes when it is placed and carries the time it sounds.
 )";
 
 }  // namespace
