@@ -209,6 +209,7 @@ void SdlHost::openAudio() {
     return;
   }
   deviceBufferFrames_ = obtained.samples;
+  lastTakeSeconds_ = monotonicSeconds();
   SDL_PauseAudioDevice(audioDevice_, 0);
 }
 
@@ -238,6 +239,7 @@ void SdlHost::audioCallback(void* host, std::uint8_t* stream, int length) {
   self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
   const std::int64_t consumed = first + static_cast<std::int64_t>(frames);
   self.framesConsumed_.store(consumed);
+  self.lastTakeSeconds_ = self.monotonicSeconds();
   // Wake the program's wait once the device has come within the lead of the timeline's end.
   std::int64_t wakeAt = self.wakeAtFrame_.load();
   if (consumed >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, kNoFrame)) {
@@ -310,6 +312,41 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
   }
   // Return a lead before the end, so the next string joins on without a gap.
   waitForFrame(timeline_.endFrame() - 2 * deviceBufferFrames_);
+}
+
+double SdlHost::soundSeconds() {
+  const double rate = timeline_.sampleRateHz();
+  if (audioDevice_ == 0) {
+    return (static_cast<double>(clockBaseFrames_) + (monotonicSeconds() - clockBaseSeconds_) * rate) / rate;
+  }
+  SDL_LockAudioDevice(audioDevice_);
+  const std::int64_t taken = framesConsumed_.load();
+  const double takenAt = lastTakeSeconds_;
+  SDL_UnlockAudioDevice(audioDevice_);
+  const double since = monotonicSeconds() - takenAt;
+  if (since > kAudioStallSeconds) {
+    loseSound("the audio device stopped");
+    return soundSeconds();
+  }
+  // The device takes a buffer at a time; in between, the clock runs on at the nominal rate, but
+  // never past the next buffer, so it follows the device's own pace and never steps back.
+  const double bufferSeconds = deviceBufferFrames_ / rate;
+  return static_cast<double>(taken) / rate + std::clamp(since, 0.0, bufferSeconds);
+}
+
+void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
+  handleEvents();
+  presentIfDue();
+  if (tones.empty()) return;
+  const std::int64_t startFrame = timeline_.secondsToFrames(startSeconds);
+  if (audioDevice_ != 0) {
+    // Under the device lock: what is placed at or after the next frame rendered is heard whole.
+    SDL_LockAudioDevice(audioDevice_);
+    synth_.add(timeline_.scheduleAt(tones, startFrame, framesConsumed_.load()));
+    SDL_UnlockAudioDevice(audioDevice_);
+  } else {
+    timeline_.scheduleAt(tones, startFrame, framesPlayed());
+  }
 }
 
 void SdlHost::beep() {

@@ -58,6 +58,8 @@ class SdlHost final : public Host {
   std::string timeOfDay() override;
   void play(std::string_view macro, std::span<const Tone> tones) override;
   void beep() override;
+  double soundSeconds() override;
+  void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   // Shows the screen as it is now, whether it changed or not.
   void presentNow() { present(); }
@@ -111,6 +113,8 @@ class SdlHost final : public Host {
   std::uint32_t audioWakeEvent_ = 0;
   int deviceBufferFrames_ = kAudioBufferFrames;
   std::atomic<std::int64_t> framesConsumed_{0};
+  // When the device last took a buffer, on the monotonic clock; written under the device lock.
+  double lastTakeSeconds_ = 0;
   std::atomic<std::int64_t> wakeAtFrame_{std::numeric_limits<std::int64_t>::max()};
   SoundTimeline timeline_;
   SquareSynth synth_;  // rendered by the audio callback; changed only under the device lock

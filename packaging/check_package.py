@@ -29,7 +29,7 @@ LINKED_PACKAGES = {
 
 # The About box of the installed program, reached from the main menu with the installed files in its
 # folder: when they are missing or broken, start-up shows a message first and "a" never gets there.
-ABOUT_SCRIPT = "key a\ntext\nkey q\nkey q y\n"
+ABOUT_SCRIPT = "key esc\nkey a\ntext\nkey q\nkey q y\n"
 
 
 class Failures:

@@ -42,7 +42,8 @@ inline constexpr std::span<const FixtureFile> kNoFixtures{};
 
 // The script that takes a run from its start to the main menu, past everything start-up shows,
 // with program time counted from the main menu. When start-up gains a screen, it changes here.
-inline constexpr std::string_view kPastStartUpScript = "zero\n";
+// The title takes the first key while its strings are drawn and ends.
+inline constexpr std::string_view kPastStartUpScript = "key esc\nzero\n";
 
 // A new, empty folder under the system's temporary folder, filled with the given files and removed
 // with everything in it at the end.

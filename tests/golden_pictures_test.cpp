@@ -35,6 +35,26 @@ const GoldenPicture kGoldenPictures[] = {
        run.script("key s\nkey p\nwait 0.9\n");
        run.run();
      }},
+    // The title when the bob has reached the right end and uncovered the whole title line.
+    {"title_line_uncovered",
+     [](HeadlessRun& run) {
+       run.script("wait 8.445\n");
+       run.run();
+     }},
+    // The low E sounding: marked at the nut without a capo bar, written with three ledger lines.
+    {"tuner_low_e_sounding",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key t\nkey 1\nwait 0.25\n");
+       run.run();
+     }},
+    // A second into the metronome at speed 150: the panel with the time, the bob on its way back.
+    {"metronome_run",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key m\nkey p\nwait 1\n");
+       run.run();
+     }},
 };
 
 bool updating() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/sound_timeline.h"
 
@@ -118,6 +119,57 @@ TEST(SoundTimeline, StartsAfreshWhereTheDeviceIsOnceItRanDry) {
   const auto late = timeline.schedule(quarter, 50000);
   EXPECT_EQ(late[0].startFrame, 50000);
   EXPECT_EQ(late[0].endFrame, 69200);
+}
+
+TEST(SoundTimeline, PlacesSoundAheadAtItsFrameAndNeverOverlaps) {
+  struct Case {
+    const char* name;
+    std::int64_t endBefore;  // the end of what is queued, from a first quarter placed at frame 0
+    std::int64_t startFrame;
+    std::int64_t nowFrame;
+    std::int64_t placedAt;
+  } cases[] = {
+      {"after the end: silence, then the sound on its frame", 19200, 96000, 100, 96000},
+      {"on the end: joins on", 19200, 19200, 100, 19200},
+      {"before the end: waits for it", 19200, 9600, 100, 19200},
+      {"already passed: starts where the device is", 19200, 30000, 40000, 40000},
+  };
+  for (const Case& c : cases) {
+    MusicMacro macro;
+    SoundTimeline timeline;
+    const auto quarter = macro.parse("t150 mlo1 c4");
+    ASSERT_EQ(timeline.scheduleAt(quarter, 0, 0)[0].endFrame, c.endBefore) << c.name;
+    const auto placed = timeline.scheduleAt(quarter, c.startFrame, c.nowFrame);
+    EXPECT_EQ(placed[0].startFrame, c.placedAt) << c.name;
+    EXPECT_EQ(placed[0].endFrame, c.placedAt + 19200) << c.name;
+    // What is sounded next joins on after the placed sound.
+    EXPECT_EQ(timeline.schedule(quarter, 0)[0].startFrame, c.placedAt + 19200) << c.name;
+  }
+}
+
+TEST(SoundTimeline, CutToLengthEndsTheSoundInTime) {
+  struct Case {
+    const char* macro;
+    double longestSeconds;
+    std::vector<Tone> cut;
+  } cases[] = {
+      {"t60 mlo5 c16", 0.2, {{2093.0045, 0.2, 0.2}}},
+      {"t60 mlo5 c16", 1.0, {{2093.0045, 0.25, 0.25}}},
+      {"t60 mno5 c16", 0.24, {{2093.0045, 0.24, 0.21875}}},
+      {"t120 mlc8d8e8", 0.3, {{261.6256, 0.25, 0.25}, {293.6648, 0.05, 0.05}}},
+      {"t120 mlc8d8e8", 0.25, {{261.6256, 0.25, 0.25}}},
+      {"t120 mlc8", 0, {}},
+  };
+  for (const Case& c : cases) {
+    MusicMacro macro;
+    const auto cut = cutToLength(macro.parse(c.macro), c.longestSeconds);
+    ASSERT_EQ(cut.size(), c.cut.size()) << c.macro << " " << c.longestSeconds;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+      EXPECT_NEAR(cut[i].frequencyHz, c.cut[i].frequencyHz, 1e-3) << c.macro;
+      EXPECT_NEAR(cut[i].durationSeconds, c.cut[i].durationSeconds, 1e-12) << c.macro;
+      EXPECT_NEAR(cut[i].soundingSeconds, c.cut[i].soundingSeconds, 1e-12) << c.macro;
+    }
+  }
 }
 
 }  // namespace

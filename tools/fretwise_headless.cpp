@@ -17,8 +17,12 @@ constexpr const char* kHelp = R"(usage: fretwise-headless [--dir DIR] [--time HH
 
 Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
 or from standard input. DIR is the folder the program reads and writes its files in (default: the
-current directory); the time of day starts at HH:MM:SS (default 12:00:00). One command a line; blank lines and lines starting
-with "#" are skipped:
+current directory); the time of day starts at HH:MM:SS (default 12:00:00).
+
+The program starts with its animated title, as it always does, and the first key ends it; so a
+script that works from the main menu starts with "key esc" and "zero".
+
+One command a line; blank lines and lines starting with "#" are skipped:
 
   key K ...     presses the keys in order; K is one printable character or a name:
                 esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10
@@ -36,7 +40,8 @@ A command runs at the first moment at or after its time at which the program pol
 waits or sounds; after key or type, the next command also waits until the program has taken the
 keys. Every output line starts with the program time in seconds: "12.400 play "mlo1 c4"" for each
 string sent to the sound player, "3.000 beep", the outputs of the commands, and a last line
-"end quit", "end stop "MESSAGE"" or "end script".
+"end quit", "end stop "MESSAGE"" or "end script". A metronome tick is placed on the sound timeline
+a little ahead of its beat: its line comes when it is placed and carries the time it sounds.
 )";
 
 }  // namespace

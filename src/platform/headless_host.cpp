@@ -146,6 +146,19 @@ void HeadlessHost::play(std::string_view macro, std::span<const Tone> tones) {
   sound(macro, tones, false);
 }
 
+void HeadlessHost::playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+  runSteps(now_, false);
+  const auto scheduled =
+      timeline_.scheduleAt(tones, timeline_.secondsToFrames(startSeconds), timeline_.secondsToFrames(now_));
+  SoundRecord record;
+  const double start = scheduled.empty() ? std::max(now_, startSeconds)
+                                         : timeline_.framesToSeconds(scheduled.front().startFrame);
+  record.startSeconds = start - origin_;
+  record.macro = std::string(macro);
+  sounds_.push_back(record);
+  if (onSound) onSound(record);
+}
+
 void HeadlessHost::beep() {
   const Tone tone{800.0, 0.25, 0.25};
   sound("", std::span<const Tone>(&tone, 1), true);

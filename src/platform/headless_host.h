@@ -43,7 +43,7 @@ class HeadlessHost : public Host {
   // after start-up), where letting the clock on to a whole second changes nothing.
   void markTimeZero();
 
-  // Called for every sound, in order, as it starts.
+  // Called for every sound, in order, as it starts (a sound placed ahead: when it is placed).
   std::function<void(const SoundRecord&)> onSound;
 
   // What happened.
@@ -62,6 +62,10 @@ class HeadlessHost : public Host {
   std::string timeOfDay() override;
   void play(std::string_view macro, std::span<const Tone> tones) override;
   void beep() override;
+  // The virtual clock is the sound clock too: the two never drift apart here.
+  double soundSeconds() override { return now_; }
+  // Recorded when placed, with the time the sound will start.
+  void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
   static int parseTimeOfDay(const std::string& text);

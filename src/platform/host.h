@@ -43,6 +43,20 @@ class Host {
   virtual void play(std::string_view macro, std::span<const Tone> tones) = 0;
   // A short beep, 800 Hz for 0.25 s; returns when it has sounded.
   virtual void beep() = 0;
+
+  // Sound placed ahead, for a beat that must keep time while the program draws (the metronome).
+  //
+  // The sound clock: seconds of the sample timeline that the sound device has taken so far, since
+  // the host started. It runs at the device's own pace, which drifts from monotonicSeconds() by the
+  // device's clock error (a second or more in ten minutes is not rare), so whatever must keep step
+  // with sound placed by playAt is paced by this clock. Without a device it is the monotonic clock.
+  virtual double soundSeconds() = 0;
+  // Places the pieces of one music-macro string (already parsed) on the sample timeline from the
+  // frame nearest to startSeconds of the sound clock, and returns at once. Sounds never overlap on
+  // the one timeline: a start before the end of what is already queued, or one that has passed,
+  // moves to the first free frame. Place sound far enough ahead (a tenth of a second) for the device
+  // to take it in time; a later play() joins on after it.
+  virtual void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) = 0;
 };
 
 }  // namespace fw

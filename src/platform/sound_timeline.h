@@ -28,6 +28,10 @@ class SoundTimeline {
 
   // Places the tones after the end of the timeline, or at nowFrame if the timeline ended before it.
   std::vector<ScheduledTone> schedule(std::span<const Tone> tones, std::int64_t nowFrame);
+  // Places the tones from startFrame, leaving silence before it; from the end of the timeline or
+  // from nowFrame instead when startFrame lies before them.
+  std::vector<ScheduledTone> scheduleAt(std::span<const Tone> tones, std::int64_t startFrame,
+                                        std::int64_t nowFrame);
 
   std::int64_t endFrame() const;
   int sampleRateHz() const { return sampleRateHz_; }
@@ -36,10 +40,17 @@ class SoundTimeline {
 
  private:
   std::int64_t frameAt(long double secondsSinceAnchor) const;
+  // Starts the timeline afresh at a frame after its end.
+  void anchorAt(std::int64_t frame);
+  std::vector<ScheduledTone> append(std::span<const Tone> tones);
 
   int sampleRateHz_;
   std::int64_t anchorFrame_ = 0;
   long double secondsSinceAnchor_ = 0;
 };
+
+// The tones cut to last at most longestSeconds in all: the piece that reaches past it ends there and
+// those after it are dropped. A sound placed ahead is cut so that it ends before the next one is due.
+std::vector<Tone> cutToLength(std::span<const Tone> tones, double longestSeconds);
 
 }  // namespace fw

@@ -56,6 +56,8 @@ struct Program {
   Clock clock;
   // Where the last timed wait ended, so loops of waits keep their pace.
   double lastDelayDeadline = -1e9;
+  // When the last sound placed ahead on the sound clock ends, so a new beat starts after it.
+  double placedSoundEnd = 0;
 
   Settings settings;
   std::string metronomeNote = "c";

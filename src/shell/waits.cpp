@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sound_timeline.h"
 #include "shell/clock.h"
 #include "shell/program.h"
 
@@ -12,6 +13,8 @@ namespace {
 // A delay that starts this soon after the previous one's deadline continues from that deadline,
 // so loops of short waits keep their pace; after a longer pause the grid starts afresh.
 constexpr double kDelayGridSlackSeconds = 0.05;
+// Closer than this counts as there: a tenth of a sample.
+constexpr double kSoundClockReachedSeconds = 2e-6;
 
 }  // namespace
 
@@ -37,6 +40,32 @@ void delaySeconds(Program& program, double seconds) {
 void sound(Program& program, std::string_view macro) {
   const auto tones = program.music.parse(macro);
   program.host.play(macro, tones);
+  serveClock(program);
+}
+
+double soundClockSeconds(Program& program) {
+  return program.host.soundSeconds();
+}
+
+void waitForSoundClock(Program& program, double soundSeconds) {
+  Host& host = program.host;
+  serveClock(program);
+  for (;;) {
+    const double ahead = soundSeconds - host.soundSeconds();
+    if (ahead <= kSoundClockReachedSeconds) return;
+    // The two clocks run at nearly the same rate, so one sleep mostly gets there; the loop takes up
+    // what the device's pace left over.
+    host.sleepUntil(std::min(host.monotonicSeconds() + ahead, nextClockDeadline(program)));
+    serveClock(program);
+  }
+}
+
+void soundAt(Program& program, std::string_view macro, double startSeconds, double endBySeconds) {
+  const auto tones = cutToLength(program.music.parse(macro), endBySeconds - startSeconds);
+  program.host.playAt(macro, tones, startSeconds);
+  double length = 0;
+  for (const Tone& tone : tones) length += tone.durationSeconds;
+  program.placedSoundEnd = std::max(program.placedSoundEnd, startSeconds + length);
   serveClock(program);
 }
 

@@ -19,4 +19,13 @@ void sound(Program& program, std::string_view macro);
 // The short beep.
 void beep(Program& program);
 
+// The sound device's clock, for what keeps time with sounds placed ahead on it (the metronome):
+// over minutes it drifts from the clock the other waits go by.
+double soundClockSeconds(Program& program);
+// Waits until the sound clock reaches the given time.
+void waitForSoundClock(Program& program, double soundSeconds);
+// Places a music-macro string to start at the given time of the sound clock and returns at once. Its
+// sound is cut to end by endBySeconds, so that it never runs into the next sound placed after it.
+void soundAt(Program& program, std::string_view macro, double startSeconds, double endBySeconds);
+
 }  // namespace fw

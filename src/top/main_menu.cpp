@@ -4,8 +4,10 @@
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
+#include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
 #include "practice/song_menu.h"
+#include "practice/tuner.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -34,6 +36,14 @@ void mainMenu(Program& program) {
       songMenu(program);
     } else if (key == "o") {
       optionsMenu(program);
+    } else if (key == "m") {
+      metronomeMenu(program);
+    } else if (key == "t") {
+      // Every open string is marked at fret 0, without a capo bar; the capo is back afterwards.
+      const int capo = program.settings.capo;
+      program.settings.capo = 0;
+      tuner(program);
+      program.settings.capo = capo;
     } else if (key == "a") {
       showAbout(program);
     }

@@ -4,7 +4,7 @@
 
 #include "options/setup_file.h"
 #include "options/song_file.h"
-#include "shell/clock.h"
+#include "screen/pendulum.h"
 #include "shell/program.h"
 #include "top/main_menu.h"
 
@@ -32,8 +32,9 @@ void runProgram(Program& program) {
   readSetupFile(program, program.setupFileName);
   program.songFileName = "fretw.sng";
   readSongFile(program, program.songFileName);
-  // The title sequence ends by holding the clock; the menus show no time.
-  holdClock(program);
+  // The title runs while modeKey is still empty; it ends by holding the clock, and the menus show
+  // no time.
+  runPendulum(program);
   mainMenu(program);
 }
 

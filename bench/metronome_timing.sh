@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The metronome's ticks on the window program's host, measured: runs it under a virtual display with
+# SDL's disk audio driver for SECONDS at SPEED, then finds every tick in the sound file and compares
+# it with the beat grid and with the flashes of the bob.
+#
+# usage: bench/metronome_timing.sh [SPEED [SECONDS]]   (default 97 for 600 s; build with make bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+speed=${1:-97}
+seconds=${2:-600}
+binary=${BUILD_DIR:-build}/bench/fretwise_metronome_timing
+[[ -x $binary ]] || { echo "build it first: make bench" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$binary" "$speed" "$seconds" >"$work/flashes.txt"
+tail -n 1 "$work/flashes.txt"
+python3 bench/sound_analysis.py ticks "$work/sound.raw" "$speed" "$work/flashes.txt"

@@ -1,0 +1,181 @@
+#include "practice/tuner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "platform/keys.h"
+#include "platform/palette.h"
+
+namespace fw {
+namespace {
+
+struct TimedKeys {
+  double seconds;
+  std::vector<std::string> keys;
+};
+
+// Every string sent to the speaker, as "1.500 mlp4".
+std::vector<std::string> heard(const HeadlessHost& host) {
+  std::vector<std::string> lines;
+  for (const auto& sound : host.sounds()) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
+    lines.push_back(time + sound.macro);
+  }
+  return lines;
+}
+
+// From the main menu into the tuner at 0 s, keys at their times, the run ending at endSeconds. The
+// setup changes the program at the main menu, once start-up has read its files.
+void scriptTuner(HeadlessRun& run, const std::vector<TimedKeys>& keys, double endSeconds,
+                 const std::function<void(Program&)>& setup = nullptr) {
+  run.startAtMainMenu();
+  if (setup) run.host.then([&run, setup] { setup(run.program); });
+  run.host.pressKeys({"t"});
+  double at = 0;
+  for (const TimedKeys& timed : keys) {
+    run.host.advance(timed.seconds - at);
+    at = timed.seconds;
+    run.host.pressKeys(timed.keys);
+  }
+  run.host.advance(endSeconds - at);
+}
+
+TEST(Tuner, SoundsTheChosenStringAQuarterOnAndAQuarterOffUntilAnotherSOrE) {
+  struct Case {
+    std::string name;
+    std::function<void(Program&)> setup;
+    std::vector<TimedKeys> keys;
+    double endSeconds;
+    std::vector<std::string> heard;
+    bool backInMainMenu = false;
+  } cases[] = {
+      {"nothing pressed: silence", nullptr, {}, 3, {}},
+      {"1 repeats the low E with a rest after each",
+       nullptr,
+       {{0, {"1"}}},
+       2.1,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 e4", "1.500 mlp4", "2.000 mlo0 e4"}},
+      {"3 during the E: the E and its rest finish, then D",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"3"}}},
+       2.1,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo1 d4", "1.500 mlp4", "2.000 mlo1 d4"}},
+      {"keys typed in one cycle are read one a cycle, in order",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"2", "6"}}},
+       2.6,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 a4", "1.500 mlp4", "2.000 mlo2 e4", "2.500 mlp4"}},
+      {"every string has its note",
+       nullptr,
+       {{0, {"4"}}, {0.2, {"5"}}},
+       1.1,
+       {"0.000 mlo1 g4", "0.500 mlp4", "1.000 mlo1 b4"}},
+      {"s: silence after the current cycle",
+       nullptr,
+       {{0, {"1"}}, {1.2, {"s"}}},
+       5,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 e4", "1.500 mlp4"}},
+      {"x, E and Escape are ignored",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"x"}}, {1.2, {"E"}}, {2.2, {keys::escape}}},
+       3.1,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 e4", "1.500 mlp4", "2.000 mlo0 e4", "2.500 mlp4",
+        "3.000 mlo0 e4"}},
+      {"a string key in silence starts at once",
+       nullptr,
+       {{0.7, {"2"}}},
+       1.3,
+       {"0.700 mlo0 a4", "1.200 mlp4"}},
+      {"e returns after the current cycle",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"e"}}},
+       3,
+       {"0.000 mlo0 e4", "0.500 mlp4"},
+       true},
+      {"e in silence returns at once", nullptr, {{0.5, {"e"}}}, 1, {}, true},
+      {"muted, the same rhythm in rests",
+       [](Program& program) { program.settings.mute = "Y"; },
+       {{0, {"1"}}},
+       1.1,
+       {"0.000 mlp4", "0.500 mlp4", "1.000 mlp4"}},
+      {"no tempo of its own: the one last sent",
+       [](Program& program) { program.music.parse("t 60"); },
+       {{0, {"1"}}},
+       2.1,
+       {"0.000 mlo0 e4", "1.000 mlp4", "2.000 mlo0 e4"}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;
+    scriptTuner(run, c.keys, c.endSeconds, c.setup);
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
+    EXPECT_EQ(heard(run.host), c.heard) << c.name;
+    EXPECT_EQ(run.text(13, 30, 22) == " s --> Scales Practice", c.backInMainMenu) << c.name;
+  }
+}
+
+TEST(Tuner, ShowsTheNoteWhileItSoundsAndKeepsItsNameInTheRest) {
+  HeadlessRun run;
+  scriptTuner(run, {}, 0, [](Program& program) { program.settings.mute = "Y"; });  // shown all the same
+  const Screen& screen = run.program.screen;
+  run.host.then([&] {
+    EXPECT_EQ(run.text(9, 40, 13), "Note:        ") << "no name before a note";
+    EXPECT_EQ(run.text(3, 62, 12), "   1  -->  E");
+    EXPECT_EQ(run.text(8, 62, 12), "   6  -->  E");
+    EXPECT_EQ(run.text(4, 40, 15), "  s  -->   Stop");
+    EXPECT_EQ(run.text(5, 40, 15), "  e  -->   Exit");
+  });
+  run.host.pressKeys({"1"});
+  run.host.advance(0.25);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(9, 51, 2), "E ");
+    EXPECT_EQ(screen.point(120, 40), colour::white) << "the marker on string 1 at the nut";
+    EXPECT_EQ(screen.point(460, 390), colour::cyan) << "the note head below the staff";
+    EXPECT_EQ(run.text(3, 51, 8), "        ") << "no time on the tuner";
+  });
+  run.host.advance(0.5);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(9, 51, 2), "E ");
+    EXPECT_NE(screen.point(120, 40), colour::white);
+    EXPECT_EQ(screen.point(460, 390), colour::black);
+  });
+  EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
+}
+
+TEST(Tuner, RunsWithoutTheCapoAndPutsItBackAfterwards) {
+  HeadlessRun run;
+  scriptTuner(run, {{0, {"1"}}}, 0.25, [](Program& program) { program.settings.capo = 3; });
+  run.host.then([&] {
+    EXPECT_EQ(run.program.settings.capo, 0);
+    EXPECT_EQ(run.program.noteFret, 0) << "the low E open, not moved up for a capo";
+    EXPECT_NE(run.program.screen.point(160, 137), colour::lightGrey) << "no capo bar at fret 3";
+  });
+  run.host.pressKeys({"e"});
+  run.host.advance(1);
+  run.host.then([&] { EXPECT_EQ(run.program.settings.capo, 3); });
+  EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
+  EXPECT_EQ(run.text(15, 30, 18), " t --> Tune Guitar");
+}
+
+TEST(Tuner, ChoosesFromTheKeyAndTheCurrentSelection) {
+  struct Case {
+    const char* key;
+    const char* tunerKey;
+    const char* choice;
+  } cases[] = {
+      {"", "s", "s"},  {"", "3", "3"},  {"1", "s", "1"},    {"6", "2", "6"}, {"s", "4", "s"},
+      {"e", "4", "e"}, {"e", "s", "e"}, {"x", "5", "5"},    {"E", "5", "5"}, {"S", "1", "1"},
+      {"7", "1", "1"}, {"0", "s", "s"}, {"\x1b", "2", "2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tunerChoice(c.key, c.tunerKey), c.choice) << c.key << " " << c.tunerKey;
+  EXPECT_EQ(tunerChoice(keys::up, "3"), "3");
+}
+
+}  // namespace
+}  // namespace fw
