@@ -26,7 +26,11 @@ test: build
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@for b in $(BUILD_DIR)/bench/fretwise_bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/bench/fretwise_bench_*; do \
+	  case "$$b" in *_window) ;; *) [ -x "$$b" ] && "$$b";; esac; done
+	@# The window program on displays of its own: a desktop's, and a 4K one in full screen.
+	@xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/fretwise_bench_window
+	@xvfb-run -a -s "-screen 0 3840x2160x24" $(BUILD_DIR)/bench/fretwise_bench_window --full-screen --starts 3
 
 clean:
 	@rm -rf $(BUILD_DIR)
