@@ -3,6 +3,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors in CI.
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+# The build's own makes would announce every directory they enter and leave.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test bench clean
 
@@ -17,7 +19,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target fretwise
 	@$(BUILD_DIR)/fretwise
 
 test: build
@@ -26,8 +29,10 @@ test: build
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@# Debian builds the benchmark library without NDEBUG, so it warns that it "was built as
+	@# DEBUG"; the code measured here is our own optimised build, which that warning is not about.
 	@for b in $(BUILD_DIR)/bench/fretwise_bench_*; do \
-	  case "$$b" in *_window) ;; *) [ -x "$$b" ] && "$$b";; esac; done
+	  case "$$b" in *_window) ;; *) [ -x "$$b" ] && "$$b" 2>&1 | grep -v 'Library was built as DEBUG';; esac; done
 	@# The window program on displays of its own: a desktop's, and a 4K one in full screen.
 	@xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/fretwise_bench_window
 	@xvfb-run -a -s "-screen 0 3840x2160x24" $(BUILD_DIR)/bench/fretwise_bench_window --full-screen --starts 3
