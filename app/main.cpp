@@ -20,6 +20,7 @@ constexpr char kVersion[] = "Fretwise 2.1";
 // How long a fatal stop's last screen stays up when no key dismisses it.
 constexpr double kFinalScreenSeconds = 10.0;
 
+// No display, or it went away.
 enum ExitStatus { kExitOk = 0, kExitNoDisplay = 1, kExitUsage = 2, kExitStopped = 3, kExitFailed = 4 };
 
 int run() {
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   }
   try {
     return run();
+  } catch (const fw::DisplayLost& error) {
+    std::cerr << "fretwise: " << error.what() << "\n";
+    return kExitNoDisplay;
   } catch (const std::exception& error) {
     std::cerr << "fretwise: " << error.what() << "\n";
     return kExitFailed;

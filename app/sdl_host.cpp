@@ -6,9 +6,11 @@
 #include <cmath>
 #include <ctime>
 
+#include "hang_up_signal.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "sdl_keys.h"
+#include "x11_display.h"
 
 namespace fw {
 
@@ -25,6 +27,8 @@ constexpr double kBeepSeconds = 0.25;
 
 SdlHost::SdlHost()
     : window_(kWindowTitle), audioWakeEvent_(SDL_RegisterEvents(1)), audio_(audioWakeEvent_, start_) {
+  closeOnHangUp();
+  x11::watchWindow(window_.sdlWindow());
   showTitle();
   SDL_StartTextInput();
   // Nothing is shown yet: the program's first picture is, at once, when it first waits.
@@ -140,7 +144,12 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
   }
 }
 
+void SdlHost::checkWindow() const {
+  if (x11::windowDestroyed()) throw DisplayLost("the window was destroyed by another program");
+}
+
 void SdlHost::handleEvents() {
+  checkWindow();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);
 }
@@ -163,6 +172,10 @@ void SdlHost::handleEvent(const SDL_Event& event) {
       if (event.adevice.iscapture == 0 && audio_.hasSound() && event.adevice.which == audio_.deviceId()) {
         loseSound("the audio device was removed");
       }
+      break;
+    case SDL_SYSWMEVENT:
+      x11::windowDestroyed(event.syswm.msg);
+      checkWindow();
       break;
     default:
       break;  // the audio callback's wake-up event only ends the wait
@@ -214,6 +227,7 @@ void SdlHost::present() {
   window_.show(screen_->pixels());
   presentedChange_ = screen_->changeCount();
   lastPresentSeconds_ = monotonicSeconds();
+  checkWindow();  // drawing into a window that is gone shows up as an error on the way
 }
 
 }  // namespace fw

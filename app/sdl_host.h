@@ -22,7 +22,9 @@ namespace fw {
 // Every wait blocks in the OS (SDL_WaitEventTimeout) and shows the screen when it has changed, at
 // most once per display frame. Closing the window throws ProgramEnd{windowClosed} from whatever
 // wait the program is in. Without an audio device the program still runs, its notes timed by the
-// clock on the same sample timeline, and the window's title says so.
+// clock on the same sample timeline, and the window's title says so. A hang-up signal closes the
+// program as SIGTERM does; a window destroyed by another client throws DisplayLost, and a lost
+// connection to the display ends the process with one line on stderr and status 1.
 class SdlHost final : public Host {
  public:
   // Frames per buffer asked of the audio device; the wait for a string to sound ends two buffers
@@ -64,6 +66,8 @@ class SdlHost final : public Host {
   // and showing the screen meanwhile.
   void waitUntil(double deadlineSeconds, const std::function<bool()>& done);
   void waitForFrame(std::int64_t frame);
+  // Throws DisplayLost once the window has been destroyed under us.
+  void checkWindow() const;
   void handleEvents();
   void handleEvent(const SDL_Event& event);
   void handleKeyDown(const SDL_Keysym& key, bool repeat);

@@ -66,6 +66,7 @@ SdlVideo::SdlVideo() {
       SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   }
+  x11::takeOverDisplayErrors();
   // Only what the program uses: with the joystick or sensor subsystems up, SDL would wake every
   // millisecond to poll them instead of sleeping in the OS. Sound comes up on its own, so that a
   // failing audio system leaves the window working.

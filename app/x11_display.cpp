@@ -5,8 +5,10 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #endif
 
@@ -15,6 +17,29 @@ namespace fw::x11 {
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 namespace {
+
+// Xlib's error handlers are plain functions without a context pointer, and there is one set per
+// process: what they need has to live here. There is only one window.
+std::atomic<unsigned long> watchedWindow{0};
+std::atomic<bool> watchedWindowDestroyed{false};
+XErrorHandler previousErrorHandler = nullptr;
+
+int endOnLostDisplay(Display* /*display*/) {
+  // Xlib ends the process when this returns; say why first, in our own words. Nothing else is safe
+  // to do here: the connection is gone under whatever call we were in.
+  static constexpr char kMessage[] = "fretwise: lost the connection to the display\n";
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
+int noteWindowErrors(Display* display, XErrorEvent* error) {
+  const bool namesWindow = error->resourceid != 0 && error->resourceid == watchedWindow.load();
+  if (namesWindow && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    watchedWindowDestroyed = true;
+    return 0;
+  }
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
 
 int ignoreErrors(Display* /*display*/, XErrorEvent* /*error*/) {
   return 0;
@@ -69,10 +94,43 @@ bool windowManagerMakesFullScreen(SDL_Window* window) {
   return fullScreen != 0 && std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
 }
 
+void takeOverDisplayErrors() {
+  XSetIOErrorHandler(&endOnLostDisplay);
+  const XErrorHandler previous = XSetErrorHandler(&noteWindowErrors);
+  if (previous != &noteWindowErrors) previousErrorHandler = previous;
+}
+
+void watchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  if (!x11Of(window, info)) return;
+  watchedWindow = info.info.x11.window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool windowDestroyed(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow.load())
+    watchedWindowDestroyed = true;
+  return watchedWindowDestroyed;
+}
+
+bool windowDestroyed() {
+  return watchedWindowDestroyed;
+}
+
 #else
 
 bool windowManagerMakesFullScreen(SDL_Window*) {
   return true;
+}
+void takeOverDisplayErrors() {}
+void watchWindow(SDL_Window*) {}
+bool windowDestroyed(const SDL_SysWMmsg*) {
+  return false;
+}
+bool windowDestroyed() {
+  return false;
 }
 
 #endif
