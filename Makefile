@@ -21,7 +21,8 @@ build: configure
 
 run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target fretwise
-	@$(BUILD_DIR)/fretwise
+	@# A folder of its own, given the bundled files on first use; what the user changes there stays.
+	@$(BUILD_DIR)/fretwise --dir $(BUILD_DIR)/run --seed
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -26,10 +26,11 @@ constexpr double kBeepSeconds = 0.25;
 }  // namespace
 
 SdlHost::SdlHost()
-    : window_(kWindowTitle), audioWakeEvent_(SDL_RegisterEvents(1)), audio_(audioWakeEvent_, start_) {
+    : audioWakeEvent_(SDL_RegisterEvents(1)),
+      audio_(audioWakeEvent_, start_),
+      window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
   closeOnHangUp();
   x11::watchWindow(window_.sdlWindow());
-  showTitle();
   SDL_StartTextInput();
   // Nothing is shown yet: the program's first picture is, at once, when it first waits.
 }

@@ -80,15 +80,16 @@ class SdlHost final : public Host {
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SdlVideo video_;
+  // Sound comes up before the window, so that the window's first title already says whether there
+  // is any.
+  std::uint32_t audioWakeEvent_;
+  SdlAudio audio_;
   SdlWindow window_;
   const Screen* screen_ = nullptr;
   std::uint64_t presentedChange_ = 0;
   double lastPresentSeconds_ = -1.0;
 
   std::deque<std::string> keys_;
-
-  std::uint32_t audioWakeEvent_;
-  SdlAudio audio_;
 };
 
 }  // namespace fw
