@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string_view>
@@ -95,6 +96,9 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   SdlAudio& self = *static_cast<SdlAudio*>(audio);
   const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
   const std::int64_t first = self.framesTaken_.load();
+  self.requestSeconds_ = self.seconds();
+  self.requestFirstFrame_ = first;
+  self.requestFrames_ = static_cast<std::int64_t>(frames);
   self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
   const std::int64_t taken = first + static_cast<std::int64_t>(frames);
   self.framesTaken_.store(taken);
@@ -119,6 +123,20 @@ std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
   synth_.add(scheduled);
   SDL_UnlockAudioDevice(device_);
   return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
+}
+
+double SdlAudio::audibleFrame(double nowSeconds) {
+  if (device_ == 0) return static_cast<double>(framesPlayed());
+  SDL_LockAudioDevice(device_);
+  const std::int64_t first = requestFirstFrame_;
+  const std::int64_t frames = requestFrames_;
+  const double at = requestSeconds_;
+  SDL_UnlockAudioDevice(device_);
+  const auto behind = static_cast<double>(first - bufferFrames_);
+  if (at < 0) return behind;
+  // Never past where the next request would put it: a late request does not let the clock run on.
+  const double since = std::max(0.0, nowSeconds - at) * timeline_.sampleRateHz();
+  return behind + std::min(since, static_cast<double>(frames));
 }
 
 std::int64_t SdlAudio::framesPlayed() {

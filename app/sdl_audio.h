@@ -43,6 +43,11 @@ class SdlAudio {
   std::int64_t framesPlayed();
   // The frames of one device buffer.
   int bufferFrames() const { return bufferFrames_; }
+  // The frame reaching the listener at this moment (seconds from `start`): the device plays one
+  // buffer behind the one it last asked for, and moves on at its rate between its requests. Without
+  // a device, the frame the clock has counted to.
+  double audibleFrame(double nowSeconds);
+  int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
   // Asks for a wake-up event when the device has taken this frame; noFrame asks for none.
@@ -58,6 +63,11 @@ class SdlAudio {
   std::uint32_t device_ = 0;
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};
+  // The device's last request: its first frame, its length and when it came (seconds from start,
+  // -1 before the first). Written by the callback under the device lock, read under it.
+  std::int64_t requestFirstFrame_ = 0;
+  std::int64_t requestFrames_ = 0;
+  double requestSeconds_ = -1;
   std::atomic<std::int64_t> wakeAtFrame_{noFrame};
   SoundTimeline timeline_;
   SquareSynth synth_;  // rendered by the callback; changed only under the device lock

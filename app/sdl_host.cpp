@@ -91,9 +91,15 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
     presentIfDue();
     return;
   }
-  audio_.schedule(tones);
+  soundOnsetFrame_ = audio_.schedule(tones);
   // Return a lead before the end, so the next string joins on without a gap.
-  waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
+  try {
+    waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
+  } catch (...) {
+    soundOnsetFrame_ = -1;
+    throw;
+  }
+  soundOnsetFrame_ = -1;
 }
 
 void SdlHost::beep() {
@@ -228,6 +234,10 @@ void SdlHost::present() {
   window_.show(screen_->pixels());
   presentedChange_ = screen_->changeCount();
   lastPresentSeconds_ = monotonicSeconds();
+  if (trace_.on()) {
+    trace_.record(lastPresentSeconds_, audio_.audibleFrame(lastPresentSeconds_), audio_.framesPlayed(),
+                  soundOnsetFrame_);
+  }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "present_trace.h"
 #include "sdl_audio.h"
 #include "sdl_window.h"
 
@@ -90,6 +91,10 @@ class SdlHost final : public Host {
   double lastPresentSeconds_ = -1.0;
 
   std::deque<std::string> keys_;
+
+  // The first frame of the string play() waits on, -1 outside it.
+  std::int64_t soundOnsetFrame_ = -1;
+  PresentTrace trace_;
 };
 
 }  // namespace fw
