@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "hang_up_signal.h"
 #include "platform/program_end.h"
@@ -22,6 +23,13 @@ constexpr char kSilentWindowTitle[] = "Fretwise (no sound)";
 constexpr double kAudioStallSeconds = 1.0;
 constexpr double kBeepHz = 800;
 constexpr double kBeepSeconds = 0.25;
+// A picture held for its note is shown this long after the note was due at the latest, should the
+// device stop taking sound.
+constexpr double kHeldPictureSlackSeconds = 0.25;
+// Waits wake on whole milliseconds, rounded up, and SDL counts its timeouts in whole milliseconds
+// too: they end about a millisecond late. Aiming that much early centres a held picture's showing
+// on its note rather than just after it.
+constexpr double kHeldPictureEarlySeconds = 0.001;
 
 }  // namespace
 
@@ -48,6 +56,7 @@ void SdlHost::loseSound(const std::string& why) {
 
 void SdlHost::attachScreen(const Screen& screen) {
   screen_ = &screen;
+  heldPictures_.clear();
   window_.invalidate();
 }
 
@@ -91,15 +100,9 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
     presentIfDue();
     return;
   }
-  soundOnsetFrame_ = audio_.schedule(tones);
+  holdPictureFor(audio_.schedule(tones));
   // Return a lead before the end, so the next string joins on without a gap.
-  try {
-    waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
-  } catch (...) {
-    soundOnsetFrame_ = -1;
-    throw;
-  }
-  soundOnsetFrame_ = -1;
+  waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
 }
 
 void SdlHost::beep() {
@@ -203,21 +206,61 @@ void SdlHost::pushKey(std::string key) {
   if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(key));
 }
 
-bool SdlHost::screenChanged() const {
+void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
+  if (screen_ == nullptr) return;
+  const std::uint64_t newest = heldPictures_.empty() ? presentedChange_ : heldPictures_.back().change;
+  if (screen_->changeCount() == newest) return;  // nothing was drawn for this sound
+  const double now = monotonicSeconds();
+  const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(
+      0, onsetFrame - static_cast<std::int64_t>(std::floor(audio_.audibleFrame(now)))));
+  heldPictures_.push_back({std::make_unique<Screen::Pixels>(screen_->pixels()), screen_->changeCount(),
+                           onsetFrame, now + heardIn + kHeldPictureSlackSeconds});
+}
+
+bool SdlHost::isDue(const HeldPicture& picture, double nowSeconds) {
+  return nowSeconds >= picture.latestSeconds || audio_.audibleFrame(nowSeconds + kHeldPictureEarlySeconds) >=
+                                                    static_cast<double>(picture.onsetFrame);
+}
+
+bool SdlHost::liveChanged() const {
   return screen_ != nullptr && (window_.needsWholePicture() || screen_->changeCount() != presentedChange_);
 }
 
-double SdlHost::nextPresentSeconds() const {
-  return screenChanged() ? lastPresentSeconds_ + window_.framePeriodSeconds() : kNoDeadline;
+double SdlHost::nextPresentSeconds() {
+  if (!heldPictures_.empty()) {
+    const HeldPicture& next = heldPictures_.front();
+    const double now = monotonicSeconds();
+    const double framesToGo = static_cast<double>(next.onsetFrame) - audio_.audibleFrame(now);
+    return std::min(next.latestSeconds,
+                    now + std::max(0.0, framesToGo / audio_.sampleRateHz() - kHeldPictureEarlySeconds));
+  }
+  return liveChanged() ? lastPresentSeconds_ + window_.framePeriodSeconds() : kNoDeadline;
 }
 
 void SdlHost::presentIfDue() {
-  if (screenChanged() && monotonicSeconds() >= lastPresentSeconds_ + window_.framePeriodSeconds()) present();
+  const double now = monotonicSeconds();
+  if (!heldPictures_.empty()) {
+    // The latest picture whose sound is heard; any before it had their turn already.
+    std::optional<HeldPicture> due;
+    while (!heldPictures_.empty() && isDue(heldPictures_.front(), now)) {
+      due = std::move(heldPictures_.front());
+      heldPictures_.pop_front();
+    }
+    if (due) {
+      show(*due->pixels, due->change, due->onsetFrame);
+    } else if (window_.needsWholePicture()) {
+      window_.refresh();  // exposed while a picture waits: what it showed, again
+    }
+    if (!heldPictures_.empty()) return;
+  }
+  if (liveChanged() && now >= lastPresentSeconds_ + window_.framePeriodSeconds())
+    show(screen_->pixels(), screen_->changeCount(), -1);
 }
 
 void SdlHost::presentNow() {
+  heldPictures_.clear();
   window_.invalidate();
-  present();
+  if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount(), -1);
 }
 
 void SdlHost::holdFinalScreen(double maxSeconds) {
@@ -229,14 +272,13 @@ void SdlHost::holdFinalScreen(double maxSeconds) {
   }
 }
 
-void SdlHost::present() {
-  if (screen_ == nullptr) return;  // nothing to show before the program has its screen
-  window_.show(screen_->pixels());
-  presentedChange_ = screen_->changeCount();
+void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame) {
+  const int rectangles = window_.show(pixels);
+  presentedChange_ = change;
   lastPresentSeconds_ = monotonicSeconds();
   if (trace_.on()) {
     trace_.record(lastPresentSeconds_, audio_.audibleFrame(lastPresentSeconds_), audio_.framesPlayed(),
-                  soundOnsetFrame_);
+                  onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
 }

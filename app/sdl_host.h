@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,12 @@ namespace fw {
 // (sdl_keys.h), the steady clock, and sound through the audio device (sdl_audio.h).
 //
 // Every wait blocks in the OS (SDL_WaitEventTimeout) and shows the screen when it has changed, at
-// most once per display frame. Closing the window throws ProgramEnd{windowClosed} from whatever
-// wait the program is in. Without an audio device the program still runs, its notes timed by the
-// clock on the same sample timeline, and the window's title says so. A hang-up signal closes the
-// program as SIGTERM does; a window destroyed by another client throws DisplayLost, and a lost
-// connection to the display ends the process with one line on stderr and status 1.
+// most once per display frame; what was drawn for a note is shown when the note is heard, not when
+// it is queued (a lead of a few buffers ahead, to keep continuous play gapless). Closing the window throws
+// ProgramEnd{windowClosed} from whatever wait the program is in. Without an audio device the program still
+// runs, its notes timed by the clock on the same sample timeline, and the window's title says so. A hang-up
+// signal closes the program as SIGTERM does; a window destroyed by another client throws DisplayLost, and a
+// lost connection to the display ends the process with one line on stderr and status 1.
 class SdlHost final : public Host {
  public:
   // Frames per buffer asked of the audio device; the wait for a string to sound ends two buffers
@@ -74,10 +76,21 @@ class SdlHost final : public Host {
   void handleKeyDown(const SDL_Keysym& key, bool repeat);
   void pushKey(std::string key);
 
+  // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
+  // is held until that sound is heard; any other change is shown at once, at most once per display
+  // frame, once no held picture is waiting before it.
+  struct HeldPicture {
+    std::unique_ptr<Screen::Pixels> pixels;
+    std::uint64_t change = 0;     // the screen's change count it shows
+    std::int64_t onsetFrame = 0;  // shown when this frame is heard
+    double latestSeconds = 0;     // or by then, should the sound stall
+  };
+  void holdPictureFor(std::int64_t onsetFrame);
+  bool isDue(const HeldPicture& picture, double nowSeconds);
+  bool liveChanged() const;
   void presentIfDue();
-  double nextPresentSeconds() const;
-  bool screenChanged() const;
-  void present();
+  double nextPresentSeconds();
+  void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame);
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SdlVideo video_;
@@ -90,10 +103,10 @@ class SdlHost final : public Host {
   std::uint64_t presentedChange_ = 0;
   double lastPresentSeconds_ = -1.0;
 
+  std::deque<HeldPicture> heldPictures_;  // oldest first
+
   std::deque<std::string> keys_;
 
-  // The first frame of the string play() waits on, -1 outside it.
-  std::int64_t soundOnsetFrame_ = -1;
   PresentTrace trace_;
 };
 

@@ -136,8 +136,9 @@ bool SdlWindow::attachSurface() {
   return true;
 }
 
-void SdlWindow::show(const Screen::Pixels& picture) {
-  if (!attachSurface()) return;  // the window has no surface now; the next show tries again
+int SdlWindow::show(const Screen::Pixels& picture) {
+  if (!attachSurface()) return 0;  // the window has no surface now; the next show tries again
+  int sent = 1;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   if (wholePictureDue_) {
     SDL_FillRect(surface_, nullptr, surfaceColours_[colour::black]);
@@ -163,9 +164,11 @@ void SdlWindow::show(const Screen::Pixels& picture) {
     }
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
+    sent = count;
   }
   shown_ = picture;
   wholePictureDue_ = false;
+  return sent;
 }
 
 void SdlWindow::drawRows(int firstRow, int endRow, int firstColumn, int endColumn,

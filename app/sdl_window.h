@@ -56,8 +56,14 @@ class SdlWindow {
   void setTitle(const std::string& title);
 
   // Shows the picture: what changed since the last show, or all of it when the window lost what it
-  // showed (exposed, resized, a new surface).
-  void show(const Screen::Pixels& picture);
+  // showed (exposed, resized, a new surface). Returns the number of rectangles sent to the display,
+  // 0 when the window showed this picture already.
+  int show(const Screen::Pixels& picture);
+  // Shows again, all of it, the picture shown last.
+  void refresh() {
+    invalidate();
+    show(shown_);
+  }
   // The window's picture was lost or moved: the next show draws it all.
   void invalidate() { wholePictureDue_ = true; }
   bool needsWholePicture() const { return wholePictureDue_; }

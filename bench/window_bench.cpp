@@ -171,6 +171,8 @@ class Program {
       // Sound through SDL's disk driver, which takes it at a sound card's pace.
       setenv("SDL_AUDIODRIVER", "disk", 1);
       setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+      // Every picture shown, one line each (where the program keeps a trace).
+      setenv("FRETWISE_PRESENT_TRACE", (folder / "presents.txt").c_str(), 1);
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -347,10 +349,21 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(200ms);
   x.pressKey(XK_p);
   std::this_thread::sleep_for(1s);
+  // Pictures that changed what the window shows: the trace's lines with rectangles sent.
+  const auto presentsSoFar = [&folder] {
+    std::istringstream trace(readText(folder / "presents.txt"));
+    long sent = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (!line.empty() && line[0] != '#' && line.substr(line.rfind(' ') + 1) != "0") ++sent;
+    }
+    return sent;
+  };
+  const long presentsBefore = presentsSoFar();
   const auto before = threadTimes(program.pid());
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
   const auto after = threadTimes(program.pid());
+  const long presents = presentsSoFar() - presentsBefore;
   const double wallNanoseconds = millisecondsSince(start) * 1e6;
 
   std::map<std::string, long long> byKind;
@@ -371,6 +384,9 @@ int main(int argc, char** argv) {
   }
   std::printf("while a scale plays (%d s): %.2f %% of a core (%s)\n", options.seconds,
               100.0 * static_cast<double>(total) / wallNanoseconds, kinds.c_str());
+  if (presents > 0)
+    std::printf("  %.1f pictures a second changed the window\n",
+                static_cast<double>(presents) / options.seconds);
   std::printf("  then %.1f MB resident, %ld threads\n",
               static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0,
               statusField(program.pid(), "Threads"));
