@@ -3,7 +3,10 @@
 // is read from outside, as a user's machine sees it: the picture from the X server, the rest from
 // /proc. Run it on a display of its own (make bench starts one under xvfb-run).
 //
-//   fretwise_bench_window [--full-screen] [--starts N] [--seconds S] [PROGRAM]
+//   fretwise_bench_window [--full-screen | --cover-screen] [--starts N] [--seconds S] [PROGRAM]
+//
+// --full-screen presses F11; --cover-screen makes the window as big as the screen from outside,
+// for a program whose own full screen does not work without a window manager.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -121,6 +124,13 @@ class XDisplay {
   std::string screenSize() const {
     const Screen* screen = DefaultScreenOfDisplay(display_);
     return std::to_string(WidthOfScreen(screen)) + "x" + std::to_string(HeightOfScreen(screen));
+  }
+
+  void coverScreen(Window window) {
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(WidthOfScreen(screen)),
+                      static_cast<unsigned>(HeightOfScreen(screen)));
+    XSync(display_, False);
   }
 
   void focus(Window window) {
@@ -262,6 +272,7 @@ Spread spread(std::vector<double> values) {
 struct Options {
   std::string binary = FRETWISE_APP_BINARY;
   bool fullScreen = false;
+  bool coverScreen = false;
   int starts = 10;
   int seconds = 10;
 };
@@ -272,15 +283,18 @@ Options parseOptions(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--full-screen") {
       options.fullScreen = true;
+    } else if (argument == "--cover-screen") {
+      options.coverScreen = true;
     } else if (argument == "--starts" && i + 1 < argc) {
       options.starts = std::max(1, std::atoi(argv[++i]));
     } else if (argument == "--seconds" && i + 1 < argc) {
       options.seconds = std::max(1, std::atoi(argv[++i]));
     } else if (!argument.empty() && argument[0] != '-') {
-      options.binary = argument;
+      options.binary = fs::absolute(argument).string();  // the program starts in a folder of its own
     } else {
       std::fprintf(stderr,
-                   "usage: fretwise_bench_window [--full-screen] [--starts N] [--seconds S] [PROGRAM]\n");
+                   "usage: fretwise_bench_window [--full-screen | --cover-screen] [--starts N] [--seconds S] "
+                   "[PROGRAM]\n");
       std::exit(2);
     }
   }
@@ -299,7 +313,9 @@ int main(int argc, char** argv) {
   XDisplay x;
   const fw::FixtureFolder folder;
   std::printf("window program on a %s screen, sound through SDL's disk driver%s\n", x.screenSize().c_str(),
-              options.fullScreen ? ", full screen" : "");
+              options.fullScreen    ? ", full screen"
+              : options.coverScreen ? ", the window made the screen's size"
+                                    : "");
 
   // Start-up: from starting the process to the main menu's frame in the window.
   std::vector<double> startUps;
@@ -338,8 +354,12 @@ int main(int argc, char** argv) {
   std::printf("key to screen in the menus: median %.1f ms, worst %.1f ms (%zu keys)\n", key.median, key.worst,
               keyToScreen.size());
 
-  if (options.fullScreen) {
-    x.pressKey(XK_F11);
+  if (options.fullScreen || options.coverScreen) {
+    if (options.fullScreen) {
+      x.pressKey(XK_F11);
+    } else {
+      x.coverScreen(window);
+    }
     std::this_thread::sleep_for(500ms);
     window = x.programWindow();
     x.focus(window);
