@@ -36,8 +36,9 @@ TEST_F(WindowProgram, AHangUpClosesTheProgramFromAnyWaitAsATerminateDoes) {
     }
     program.signal(c.signal);
     EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << c.what << "\n" << program.errors();
-    if (c.duringANote)
+    if (c.duringANote) {
       EXPECT_NE(program.output().find("window closed at frame"), std::string::npos) << c.what;
+    }
   }
 }
 

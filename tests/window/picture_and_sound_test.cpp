@@ -21,7 +21,7 @@ using namespace fw::window_test;
 
 constexpr double kFramesPerMillisecond = 48.0;
 // A quarter note at the start-up speed of 150 beats a minute, in frames.
-constexpr long long kQuarterFrames = 19200;
+constexpr double kQuarterFrames = 19200;
 // How close a note's picture must come to its sound.
 constexpr double kToleranceMilliseconds = 5.0;
 
@@ -72,7 +72,8 @@ TEST_F(WindowProgram, EachNotesMarksAppearWhenItsSoundIsHeard) {
     const Present& p = presents[i];
     // One picture for every note, the notes a quarter apart: none skipped, none shown twice.
     if (i > 0) {
-      EXPECT_NEAR(p.onsetFrame - presents[i - 1].onsetFrame, kQuarterFrames, 1) << "note " << i;
+      EXPECT_NEAR(static_cast<double>(p.onsetFrame - presents[i - 1].onsetFrame), kQuarterFrames, 1)
+          << "note " << i;
     }
     // Never before the note's sound has gone to the device, and within the tolerance of its being
     // heard.
