@@ -240,7 +240,7 @@ double SdlHost::nextPresentSeconds() {
 void SdlHost::presentIfDue() {
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
-    // The latest picture whose sound is heard; any before it had their turn already.
+    // When several are due at once only the latest is shown: the notes of the others are over.
     std::optional<HeldPicture> due;
     while (!heldPictures_.empty() && isDue(heldPictures_.front(), now)) {
       due = std::move(heldPictures_.front());
