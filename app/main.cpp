@@ -1,10 +1,17 @@
 // The window program: the whole program on the SDL2 host.
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "command_line.h"
+#include "data_folder.h"
 #include "platform/program_end.h"
 #include "sdl_host.h"
 #include "shell/program.h"
@@ -12,17 +19,16 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: fretwise [--help | --version]";
-constexpr char kHelp[] =
-    "usage: fretwise (no arguments): guitar practice in a window, driven by single keys; "
-    "Alt+Enter or F11 toggles full screen";
+namespace fs = std::filesystem;
+
 constexpr char kVersion[] = "Fretwise 2.1";
 // How long a fatal stop's last screen stays up when no key dismisses it.
 constexpr double kFinalScreenSeconds = 10.0;
 
+// No display, or it went away.
 enum ExitStatus { kExitOk = 0, kExitNoDisplay = 1, kExitUsage = 2, kExitStopped = 3, kExitFailed = 4 };
 
-int run() {
+int run(const fs::path& folder) {
   std::unique_ptr<fw::SdlHost> host;
   try {
     host = std::make_unique<fw::SdlHost>();
@@ -31,6 +37,7 @@ int run() {
     return kExitNoDisplay;
   }
   const auto program = std::make_unique<fw::Program>(*host);
+  program->fileFolder = folder;
   try {
     fw::runProgram(*program);
   } catch (const fw::ProgramEnd& end) {
@@ -43,24 +50,58 @@ int run() {
   return kExitOk;  // not reached: the program ends only by ProgramEnd
 }
 
+// The folder the program's files are in, made ready as the command line asks; nothing when it
+// cannot be used (what is wrong has been said).
+std::optional<fs::path> prepareFolder(const fw::CommandLine& line) {
+  fs::path folder = line.folder;
+  if (line.userFolder) {
+    folder = fw::userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (folder.empty()) {
+      std::cerr << "fretwise: no data folder for --user-folder (neither XDG_DATA_HOME nor HOME is set)\n";
+      return std::nullopt;
+    }
+  }
+  if (line.seed) {
+    const fw::SeedOutcome seeded =
+        fw::seedFolder(folder.empty() ? fs::path(".") : folder, fw::bundledDataFolders());
+    // The program runs on without what could not be copied; its own messages say what is missing.
+    if (!seeded.problem.empty())
+      std::cerr << "fretwise: could not fill the folder: " << seeded.problem << "\n";
+  }
+  std::error_code error;
+  if (!folder.empty() && !fs::is_directory(folder, error)) {
+    std::cerr << "fretwise: cannot use the folder " << folder.string() << ": "
+              << (error ? error.message() : "not a folder") << "\n";
+    return std::nullopt;
+  }
+  return folder;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-      std::cout << kHelp << "\n";
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const fw::CommandLine line = fw::parseCommandLine(arguments);
+  switch (line.action) {
+    case fw::CommandLine::Action::help:
+      std::cout << fw::kHelp << "\n";
       return kExitOk;
-    }
-    if (argc == 2 && argument == "--version") {
+    case fw::CommandLine::Action::version:
       std::cout << kVersion << "\n";
       return kExitOk;
-    }
-    std::cerr << kUsage << "\n";
-    return kExitUsage;
+    case fw::CommandLine::Action::usage:
+      std::cerr << "fretwise: " << line.problem << "\n" << fw::kUsage << "\n";
+      return kExitUsage;
+    case fw::CommandLine::Action::run:
+      break;
   }
   try {
-    return run();
+    const std::optional<fs::path> folder = prepareFolder(line);
+    if (!folder) return kExitUsage;
+    return run(*folder);
+  } catch (const fw::DisplayLost& error) {
+    std::cerr << "fretwise: " << error.what() << "\n";
+    return kExitNoDisplay;
   } catch (const std::exception& error) {
     std::cerr << "fretwise: " << error.what() << "\n";
     return kExitFailed;

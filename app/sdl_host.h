@@ -1,46 +1,38 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host.h"
-#include "platform/sound_timeline.h"
-#include "platform/square_synth.h"
+#include "present_trace.h"
+#include "sdl_audio.h"
+#include "sdl_window.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Keysym;
 union SDL_Event;
 
 namespace fw {
 
-// The window could not be opened: there is no display, or it refused us.
-class NoDisplay : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The window program's host on SDL2: a resizable window showing the screen scaled by whole
-// numbers, the keyboard as PC key codes, the steady clock, and sound through the audio device.
+// The window program's host on SDL2: the window (sdl_window.h), the keyboard as PC key codes
+// (sdl_keys.h), the steady clock, and sound through the audio device (sdl_audio.h).
 //
 // Every wait blocks in the OS (SDL_WaitEventTimeout) and shows the screen when it has changed, at
-// most once per display frame. Closing the window throws ProgramEnd{windowClosed} from whatever
-// wait the program is in. Without an audio device the program still runs, its notes timed by the
-// clock on the same sample timeline.
+// most once per display frame; what was drawn for a note is shown when the note is heard, not when
+// it is queued (a lead of a few buffers ahead, to keep continuous play gapless). Closing the window throws
+// ProgramEnd{windowClosed} from whatever wait the program is in. Without an audio device the program still
+// runs, its notes timed by the clock on the same sample timeline, and the window's title says so. A hang-up
+// signal closes the program as SIGTERM does; a window destroyed by another client throws DisplayLost, and a
+// lost connection to the display ends the process with one line on stderr and status 1.
 class SdlHost final : public Host {
  public:
   // Frames per buffer asked of the audio device; the wait for a string to sound ends two buffers
   // before its end, so the next string is queued before the device needs it.
-  static constexpr int kAudioBufferFrames = 1024;
+  static constexpr int kAudioBufferFrames = SdlAudio::kBufferFrames;
   // A PC keyboard buffer's worth; keys typed beyond it while the program is busy are dropped.
   static constexpr std::size_t kKeyBufferSize = 16;
 
@@ -62,65 +54,62 @@ class SdlHost final : public Host {
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   // Shows the screen as it is now, whether it changed or not.
-  void presentNow() { present(); }
+  void presentNow();
   // Keeps the window up until a key, the window's close or the time limit, whichever comes first;
   // for a last message before the program ends.
   void holdFinalScreen(double maxSeconds);
   // Frames of sound the audio device has taken so far, or, without a device, the frames the clock
   // has passed since the sound went clock-timed.
-  std::int64_t framesPlayed();
-  bool hasSound() const { return audioDevice_ != 0; }
+  std::int64_t framesPlayed() { return audio_.framesPlayed(); }
+  bool hasSound() const { return audio_.hasSound(); }
 
  private:
-  static void audioCallback(void* host, std::uint8_t* stream, int length);
-
-  void openWindow();
-  void openAudio();
   void loseSound(const std::string& why);
-  void readRefreshRate();
+  void showTitle();
 
   // Waits in the OS until done() holds or the monotonic clock reaches the deadline, handling events
   // and showing the screen meanwhile.
   void waitUntil(double deadlineSeconds, const std::function<bool()>& done);
   void waitForFrame(std::int64_t frame);
+  // Throws DisplayLost once the window has been destroyed under us.
+  void checkWindow() const;
   void handleEvents();
   void handleEvent(const SDL_Event& event);
   void handleKeyDown(const SDL_Keysym& key, bool repeat);
   void pushKey(std::string key);
-  void toggleFullScreen();
 
+  // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
+  // is held until that sound is heard; any other change is shown at once, at most once per display
+  // frame, once no held picture is waiting before it.
+  struct HeldPicture {
+    std::unique_ptr<Screen::Pixels> pixels;
+    std::uint64_t change = 0;     // the screen's change count it shows
+    std::int64_t onsetFrame = 0;  // shown when this frame is heard
+    double latestSeconds = 0;     // or by then, should the sound stall
+  };
+  void holdPictureFor(std::int64_t onsetFrame);
+  bool isDue(const HeldPicture& picture, double nowSeconds);
+  bool liveChanged() const;
   void presentIfDue();
-  double nextPresentSeconds() const;
-  bool screenChanged() const;
-  void present();
+  double nextPresentSeconds();
+  void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame);
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SdlVideo video_;
+  // Sound comes up before the window, so that the window's first title already says whether there
+  // is any.
+  std::uint32_t audioWakeEvent_;
+  SdlAudio audio_;
+  SdlWindow window_;
   const Screen* screen_ = nullptr;
-  std::vector<std::uint32_t> rgbPixels_;
   std::uint64_t presentedChange_ = 0;
-  bool mustPresent_ = true;  // shown picture is stale: window exposed, resized, new renderer
   double lastPresentSeconds_ = -1.0;
-  double framePeriodSeconds_ = 1.0 / 60.0;
+
+  std::deque<HeldPicture> heldPictures_;  // oldest first
 
   std::deque<std::string> keys_;
 
-  // Sound. The count of frames the device has taken is the master clock of the timeline.
-  std::uint32_t audioDevice_ = 0;
-  std::uint32_t audioWakeEvent_ = 0;
-  int deviceBufferFrames_ = kAudioBufferFrames;
-  std::atomic<std::int64_t> framesConsumed_{0};
-  // When the device last took a buffer, on the monotonic clock; written under the device lock.
-  double lastTakeSeconds_ = 0;
-  std::atomic<std::int64_t> wakeAtFrame_{std::numeric_limits<std::int64_t>::max()};
-  SoundTimeline timeline_;
-  SquareSynth synth_;  // rendered by the audio callback; changed only under the device lock
-  // Without a device: the frame count and clock reading the clock-timed count starts from.
-  std::int64_t clockBaseFrames_ = 0;
-  double clockBaseSeconds_ = 0;
+  PresentTrace trace_;
 };
 
 }  // namespace fw

@@ -1,0 +1,176 @@
+#include "sdl_audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+
+namespace fw {
+
+namespace {
+
+// ALSA reports a missing sound card through its own error handler, which prints a screenful of
+// configuration errors to stderr before SDL has a chance to say what failed. Our one line says
+// it; ALSA's are kept off the terminal. The library is already loaded when SDL chose ALSA, so
+// this costs nothing when another sound system is in use.
+extern "C" void ignoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                                const char* /*format*/, ...) {}
+
+void quietenAlsa() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver == nullptr || std::string_view(driver) != "alsa") return;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (alsa == nullptr) return;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+    reinterpret_cast<SetErrorHandler>(set)(&ignoreAlsaError);
+  dlclose(alsa);  // SDL holds its own reference
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start)
+    : start_(start), wakeEventType_(wakeEventType) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    lose(SDL_GetError());
+    return;
+  }
+  quietenAlsa();
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRateHz;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &SdlAudio::callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to whatever the device needs, and the callback always works
+  // on 48 kHz mono frames, the timeline's own.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) {
+    lose(SDL_GetError());
+    return;
+  }
+  bufferFrames_ = obtained.samples;
+  openedSeconds_ = seconds();
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+  if (device_ == 0) return;
+  // One more buffer carries the release.
+  SDL_LockAudioDevice(device_);
+  const bool sounding = !synth_.silent();
+  synth_.stopAll();
+  const std::int64_t stopFrame = framesTaken_.load();
+  SDL_UnlockAudioDevice(device_);
+  const std::int64_t fadedFrame =
+      stopFrame + bufferFrames_ + timeline_.secondsToFrames(SquareSynth::kReleaseSeconds);
+  for (int waited = 0; sounding && waited < 20 && framesTaken_.load() < fadedFrame; ++waited) SDL_Delay(5);
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+double SdlAudio::seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void SdlAudio::lose(const std::string& why) {
+  // From here on the notes keep their timing on the clock, continuing from the device's count.
+  clockBaseFrames_ = framesTaken_.load();
+  clockBaseSeconds_ = seconds();
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  // Nothing more to hear: the sound system's threads and libraries can go.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::cerr << "fretwise: no sound (" << (why.empty() ? "no audio device" : why)
+            << "); notes are timed without it\n";
+}
+
+void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
+  SdlAudio& self = *static_cast<SdlAudio*>(audio);
+  const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+  const std::int64_t first = self.framesTaken_.load();
+  self.requestSeconds_ = self.seconds();
+  self.requestFirstFrame_ = first;
+  self.requestFrames_ = static_cast<std::int64_t>(frames);
+  self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
+  const std::int64_t taken = first + static_cast<std::int64_t>(frames);
+  self.framesTaken_.store(taken);
+  // Wake the program's wait once the device has come to the frame it waits for.
+  std::int64_t wakeAt = self.wakeAtFrame_.load();
+  if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
+    SDL_Event event{};
+    event.type = self.wakeEventType_;
+    SDL_PushEvent(&event);  // safe from any thread
+  }
+}
+
+std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
+  if (device_ == 0) {
+    const auto scheduled = timeline_.schedule(tones, framesPlayed());
+    return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
+  }
+  // Under the device lock the count cannot move: the tones go on the timeline at or after the
+  // next frame the callback renders.
+  SDL_LockAudioDevice(device_);
+  const auto scheduled = timeline_.schedule(tones, framesTaken_.load());
+  synth_.add(scheduled);
+  SDL_UnlockAudioDevice(device_);
+  return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
+}
+
+void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
+  if (device_ == 0) {
+    timeline_.scheduleAt(tones, startFrame, framesPlayed());
+    return;
+  }
+  // Under the device lock: what is placed at or after the next frame rendered is heard whole.
+  SDL_LockAudioDevice(device_);
+  synth_.add(timeline_.scheduleAt(tones, startFrame, framesTaken_.load()));
+  SDL_UnlockAudioDevice(device_);
+}
+
+double SdlAudio::soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) {
+  const double rate = timeline_.sampleRateHz();
+  stalled = false;
+  if (device_ == 0) return static_cast<double>(clockBaseFrames_) / rate + (nowSeconds - clockBaseSeconds_);
+  SDL_LockAudioDevice(device_);
+  const std::int64_t taken = framesTaken_.load();
+  const double takenAt = requestSeconds_ < 0 ? openedSeconds_ : requestSeconds_;
+  SDL_UnlockAudioDevice(device_);
+  const double since = nowSeconds - takenAt;
+  if (since > stallSeconds) {
+    stalled = true;
+    return static_cast<double>(taken) / rate;
+  }
+  return static_cast<double>(taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
+}
+
+double SdlAudio::audibleFrame(double nowSeconds) {
+  if (device_ == 0) return static_cast<double>(framesPlayed());
+  SDL_LockAudioDevice(device_);
+  const std::int64_t first = requestFirstFrame_;
+  const std::int64_t frames = requestFrames_;
+  const double at = requestSeconds_;
+  SDL_UnlockAudioDevice(device_);
+  const auto behind = static_cast<double>(first - bufferFrames_);
+  if (at < 0) return behind;
+  // Never past where the next request would put it: a late request does not let the clock run on.
+  const double since = std::max(0.0, nowSeconds - at) * timeline_.sampleRateHz();
+  return behind + std::min(since, static_cast<double>(frames));
+}
+
+std::int64_t SdlAudio::framesPlayed() {
+  if (device_ != 0) return framesTaken_.load();
+  const double since = seconds() - clockBaseSeconds_;
+  return clockBaseFrames_ + static_cast<std::int64_t>(std::floor(since * timeline_.sampleRateHz()));
+}
+
+}  // namespace fw

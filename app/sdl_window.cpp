@@ -1,0 +1,272 @@
+#include "sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/palette.h"
+#include "x11_display.h"
+
+namespace fw {
+
+namespace {
+
+// Room a window manager takes for the title bar and borders, on top of the picture.
+constexpr int kDecorationWidth = 8;
+constexpr int kDecorationHeight = 48;
+// The picture is compared and sent in bands of one text row: a note's marks, its name and the
+// clock each touch a few of them.
+constexpr int kBandRows = kCellHeight;
+
+// Writes one pixel value of the surface's size (1 to 4 bytes) in the surface's byte order.
+void storePixel(std::uint8_t* at, std::uint32_t value, int bytesPerPixel) {
+  switch (bytesPerPixel) {
+    case 4:
+      std::memcpy(at, &value, 4);
+      break;
+    case 2: {
+      const auto half = static_cast<std::uint16_t>(value);
+      std::memcpy(at, &half, 2);
+      break;
+    }
+    case 1:
+      *at = static_cast<std::uint8_t>(value);
+      break;
+    default:  // three bytes, as SDL packs them
+      for (int i = 0; i < bytesPerPixel; ++i) {
+        const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (bytesPerPixel - 1 - i);
+        at[i] = static_cast<std::uint8_t>(value >> shift);
+      }
+      break;
+  }
+}
+
+// First and one-past-last column where two rows of the picture differ; equal when they do not.
+std::pair<int, int> changedColumns(const std::uint8_t* now, const std::uint8_t* before) {
+  if (std::memcmp(now, before, kScreenWidth) == 0) return {0, 0};
+  int first = 0;
+  while (now[first] == before[first]) ++first;
+  int end = kScreenWidth;
+  while (now[end - 1] == before[end - 1]) --end;
+  return {first, end};
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "Fretwise");  // how sound servers and desktops list us
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's own surface, never a texture standing in for it: SDL would otherwise bring up a
+  // 3D driver (and, without a GPU, a software rasteriser with a thread per core) to show it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Wayland cannot be reached without its runtime directory or an explicit socket; trying it
+  // anyway only puts the library's complaint on stderr beside our own message.
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr &&
+      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  }
+  x11::takeOverDisplayErrors();
+  // Only what the program uses: with the joystick or sensor subsystems up, SDL would wake every
+  // millisecond to poll them instead of sleeping in the OS. Sound comes up on its own, so that a
+  // failing audio system leaves the window working.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw NoDisplay(std::string("no display to open a window on (") + SDL_GetError() + ")");
+  }
+  // Without a display SDL falls back to drawing into memory, a window nobody sees; that is a
+  // missing display unless asked for by name (SDL_VIDEODRIVER, as the tests do).
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+    SDL_Quit();
+    throw NoDisplay("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
+}
+
+SdlVideo::~SdlVideo() {
+  SDL_Quit();
+}
+
+SdlWindow::SdlWindow(const std::string& title) {
+  // Twice the size when the desktop has room for it with the window's frame.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth + kDecorationWidth &&
+      usable.h >= 2 * kScreenHeight + kDecorationHeight) {
+    scale = 2;
+  }
+  window_ =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) throw NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  if (!attachSurface()) {
+    const std::string why = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    throw NoDisplay("cannot draw in the window: " + why);
+  }
+  readRefreshRate();
+}
+
+SdlWindow::~SdlWindow() {
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::setTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlWindow::attachSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) return true;
+  surface_ = surface;
+  surfaceWidth_ = surface->w;
+  surfaceHeight_ = surface->h;
+  // The largest whole-number scale that fits, centred with black bars. A window smaller than the
+  // picture (only where a window manager overrides the minimum size) shows its middle.
+  placement_.scale = std::max(1, std::min(surfaceWidth_ / kScreenWidth, surfaceHeight_ / kScreenHeight));
+  placement_.left = (surfaceWidth_ - kScreenWidth * placement_.scale) / 2;
+  placement_.top = (surfaceHeight_ - kScreenHeight * placement_.scale) / 2;
+  for (std::size_t i = 0; i < surfaceColours_.size(); ++i)
+    surfaceColours_[i] = SDL_MapRGB(surface->format, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
+  scaledRow_.assign(
+      static_cast<std::size_t>(kScreenWidth) * placement_.scale * surface->format->BytesPerPixel, 0);
+  wholePictureDue_ = true;
+  return true;
+}
+
+int SdlWindow::show(const Screen::Pixels& picture) {
+  if (!attachSurface()) return 0;  // the window has no surface now; the next show tries again
+  int sent = 1;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  if (wholePictureDue_) {
+    SDL_FillRect(surface_, nullptr, surfaceColours_[colour::black]);
+    drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    std::array<SDL_Rect, kScreenHeight / kBandRows> changed{};
+    int count = 0;
+    for (int band = 0; band < kScreenHeight; band += kBandRows) {
+      int first = kScreenWidth;
+      int end = 0;
+      for (int y = band; y < band + kBandRows; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+        const auto [rowFirst, rowEnd] = changedColumns(picture.data() + row, shown_.data() + row);
+        if (rowFirst == rowEnd) continue;
+        first = std::min(first, rowFirst);
+        end = std::max(end, rowEnd);
+      }
+      if (first >= end) continue;
+      drawRows(band, band + kBandRows, first, end, picture);
+      changed[static_cast<std::size_t>(count++)] = windowRect(band, band + kBandRows, first, end);
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
+    sent = count;
+  }
+  shown_ = picture;
+  wholePictureDue_ = false;
+  return sent;
+}
+
+void SdlWindow::drawRows(int firstRow, int endRow, int firstColumn, int endColumn,
+                         const Screen::Pixels& picture) {
+  const int scale = placement_.scale;
+  const int bytesPerPixel = surface_->format->BytesPerPixel;
+  // The span of the surface the columns land on, clipped to it.
+  const int spanLeft = placement_.left + firstColumn * scale;
+  const int clipLeft = std::max(0, spanLeft);
+  const int clipRight = std::min(surfaceWidth_, placement_.left + endColumn * scale);
+  if (clipLeft >= clipRight) return;
+  auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
+  for (int y = firstRow; y < endRow; ++y) {
+    // One row of the picture, scaled across, then copied down scale times.
+    std::uint8_t* out = scaledRow_.data();
+    const std::uint8_t* in = picture.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    for (int x = firstColumn; x < endColumn; ++x) {
+      const std::uint32_t value = surfaceColours_[in[x] & 15u];
+      for (int i = 0; i < scale; ++i, out += bytesPerPixel) storePixel(out, value, bytesPerPixel);
+    }
+    const std::uint8_t* from =
+        scaledRow_.data() + static_cast<std::size_t>(clipLeft - spanLeft) * bytesPerPixel;
+    const auto bytes = static_cast<std::size_t>(clipRight - clipLeft) * bytesPerPixel;
+    for (int i = 0; i < scale; ++i) {
+      const int surfaceRow = placement_.top + y * scale + i;
+      if (surfaceRow < 0 || surfaceRow >= surfaceHeight_) continue;
+      std::memcpy(pixels + static_cast<std::size_t>(surfaceRow) * surface_->pitch +
+                      static_cast<std::size_t>(clipLeft) * bytesPerPixel,
+                  from, bytes);
+    }
+  }
+}
+
+SDL_Rect SdlWindow::windowRect(int firstRow, int endRow, int firstColumn, int endColumn) const {
+  const int scale = placement_.scale;
+  const SDL_Rect span{placement_.left + firstColumn * scale, placement_.top + firstRow * scale,
+                      (endColumn - firstColumn) * scale, (endRow - firstRow) * scale};
+  const SDL_Rect surface{0, 0, surfaceWidth_, surfaceHeight_};
+  SDL_Rect clipped{};
+  SDL_IntersectRect(&span, &surface, &clipped);
+  return clipped;
+}
+
+void SdlWindow::handleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      readRefreshRate();
+      invalidate();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::toggleFullScreen() {
+  if (!fullScreen_) {
+    if (x11::windowManagerMakesFullScreen(window_)) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // Nobody would answer SDL's request to the window manager: cover the display ourselves and
+      // remember the window's place to give it back.
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+      SDL_GetWindowPosition(window_, &windowedBounds_.x, &windowedBounds_.y);
+      SDL_GetWindowSize(window_, &windowedBounds_.w, &windowedBounds_.h);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_RaiseWindow(window_);
+      fullScreenByHand_ = true;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    fullScreen_ = true;
+  } else {
+    if (fullScreenByHand_) {
+      SDL_SetWindowSize(window_, windowedBounds_.w, windowedBounds_.h);
+      SDL_SetWindowPosition(window_, windowedBounds_.x, windowedBounds_.y);
+      fullScreenByHand_ = false;
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    fullScreen_ = false;
+  }
+  readRefreshRate();
+  invalidate();
+}
+
+void SdlWindow::readRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+  framePeriodSeconds_ = 1.0 / (known ? mode.refresh_rate : 60);
+}
+
+}  // namespace fw

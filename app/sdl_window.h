@@ -1,0 +1,111 @@
+#pragma once
+
+#include <SDL_events.h>
+#include <SDL_video.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+struct SDL_Surface;
+
+namespace fw {
+
+// The window could not be opened: there is no display, or it refused us.
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The window or the display went away under the program (destroyed by another client, the
+// connection lost); the program cannot go on.
+class DisplayLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// SDL's video and event subsystems, up for as long as this lives. Throws NoDisplay when there is
+// no display to open a window on.
+class SdlVideo {
+ public:
+  SdlVideo();
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+// The program's one window, showing the 640 x 480 picture scaled by the largest whole number that
+// fits and centred on black.
+//
+// The picture goes straight into the window's own surface (shared memory with the X server where
+// there is one), no GPU stack: a picture this small costs less to copy than a 3D driver costs to
+// load. Only the bands of the picture that changed since it was last shown are drawn and sent.
+class SdlWindow {
+ public:
+  // Opens the window at twice the picture's size when the desktop has room for it; throws
+  // NoDisplay when there is no window to be had.
+  explicit SdlWindow(const std::string& title);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void setTitle(const std::string& title);
+
+  // Shows the picture: what changed since the last show, or all of it when the window lost what it
+  // showed (exposed, resized, a new surface). Returns the number of rectangles sent to the display,
+  // 0 when the window showed this picture already.
+  int show(const Screen::Pixels& picture);
+  // Shows again, all of it, the picture shown last.
+  void refresh() {
+    invalidate();
+    show(shown_);
+  }
+  // The window's picture was lost or moved: the next show draws it all.
+  void invalidate() { wholePictureDue_ = true; }
+  bool needsWholePicture() const { return wholePictureDue_; }
+
+  // A window event of this window; throws DisplayLost when the window is gone.
+  void handleWindowEvent(const SDL_WindowEvent& event);
+  // F11: the whole display, or back to the window as it was.
+  void toggleFullScreen();
+
+  // One refresh of the display the window is on.
+  double framePeriodSeconds() const { return framePeriodSeconds_; }
+  std::uint32_t id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  // Where the picture goes in the surface, and at what scale.
+  struct Placement {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+  };
+
+  void readRefreshRate();
+  bool attachSurface();
+  void drawRows(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture);
+  SDL_Rect windowRect(int firstRow, int endRow, int firstColumn, int endColumn) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  Placement placement_;
+  std::array<std::uint32_t, 16> surfaceColours_{};
+  bool wholePictureDue_ = true;
+  Screen::Pixels shown_{};  // the picture the window shows now
+  std::vector<std::uint8_t> scaledRow_;
+  double framePeriodSeconds_ = 1.0 / 60.0;
+
+  // Full screen made by hand, where no window manager would do it: the window's place before.
+  bool fullScreen_ = false;
+  bool fullScreenByHand_ = false;
+  SDL_Rect windowedBounds_{};
+};
+
+}  // namespace fw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SDL_events.h>
+#include <SDL_video.h>
+
+namespace fw::x11 {
+
+// What the window needs of X11 that SDL does not give. On other video systems these do nothing.
+
+// Whether a window manager will make the window full screen when SDL asks it to. Without one
+// (a bare X server, a kiosk session) the request would go unanswered.
+bool windowManagerMakesFullScreen(SDL_Window* window);
+
+// From here on a lost connection to the display ends the program with one line of our own on
+// stderr and exit status 1, not the library's text; and X errors that name the window (once
+// watchWindow has named it) are noted for windowDestroyed() rather than ending the program.
+// Called before SDL's video comes up: SDL keeps the handler it finds and puts it back when it
+// closes, so ours stays in force to the end.
+void takeOverDisplayErrors();
+// The window the errors and system events are watched for.
+void watchWindow(SDL_Window* window);
+
+// Whether the window has been destroyed under us: seen in a system event (SDL_SYSWMEVENT, which
+// watchWindow turns on) or in an error on a request that named it.
+bool windowDestroyed(const SDL_SysWMmsg* message);
+bool windowDestroyed();
+
+}  // namespace fw::x11
