@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fixture_files.h"
 #include "headless_script.h"
@@ -49,6 +52,19 @@ struct HeadlessRun {
       return end;
     }
     return {};
+  }
+
+  // Every string sent to the speaker, as "1.200 mlo1 f4", with the time it started; only those
+  // `keep` takes when it is given.
+  std::vector<std::string> heard(const std::function<bool(std::string_view)>& keep = nullptr) const {
+    std::vector<std::string> lines;
+    for (const auto& sound : host.sounds()) {
+      if (keep && !keep(sound.macro)) continue;
+      char time[32];
+      std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
+      lines.push_back(time + sound.macro);
+    }
+    return lines;
   }
 
   // Text row 1..30 of the screen, 80 cells.

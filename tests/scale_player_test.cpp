@@ -39,17 +39,6 @@ struct PlayerRun : HeadlessRun {
     host.advance(endSeconds - at);
   }
 
-  // Every string sent to the speaker, as "1.200 mlo1 f4".
-  std::vector<std::string> heard() const {
-    std::vector<std::string> lines;
-    for (const auto& sound : host.sounds()) {
-      char time[32];
-      std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
-      lines.push_back(time + sound.macro);
-    }
-    return lines;
-  }
-
   bool showsScalesMenu() const {
     return text(14, 30, 12) == " m --> Mode:" && text(17, 30, 16) == " e --> Main Menu";
   }

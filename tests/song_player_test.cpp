@@ -37,15 +37,9 @@ struct SongRun : HeadlessRun {
     all.push_back({kQuietSetupFile, song});
     return all.back();
   }
+  // What was heard, without the tempo strings sent before every slot.
   std::vector<std::string> heard() const {
-    std::vector<std::string> lines;
-    for (const auto& sound : host.sounds()) {
-      if (sound.macro.starts_with("t")) continue;
-      char time[32];
-      std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
-      lines.push_back(time + sound.macro);
-    }
-    return lines;
+    return HeadlessRun::heard([](std::string_view macro) { return !macro.starts_with("t"); });
   }
   std::vector<std::string> tempos() const {
     std::vector<std::string> found;

@@ -19,17 +19,6 @@ struct TimedKeys {
   std::vector<std::string> keys;
 };
 
-// Every string sent to the speaker, as "1.500 mlp4".
-std::vector<std::string> heard(const HeadlessHost& host) {
-  std::vector<std::string> lines;
-  for (const auto& sound : host.sounds()) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.3f ", sound.startSeconds);
-    lines.push_back(time + sound.macro);
-  }
-  return lines;
-}
-
 // From the main menu into the tuner at 0 s, keys at their times, the run ending at endSeconds. The
 // setup changes the program at the main menu, once start-up has read its files.
 void scriptTuner(HeadlessRun& run, const std::vector<TimedKeys>& keys, double endSeconds,
@@ -114,7 +103,7 @@ TEST(Tuner, SoundsTheChosenStringAQuarterOnAndAQuarterOffUntilAnotherSOrE) {
     HeadlessRun run;
     scriptTuner(run, c.keys, c.endSeconds, c.setup);
     EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
-    EXPECT_EQ(heard(run.host), c.heard) << c.name;
+    EXPECT_EQ(run.heard(), c.heard) << c.name;
     EXPECT_EQ(run.text(13, 30, 22) == " s --> Scales Practice", c.backInMainMenu) << c.name;
   }
 }
