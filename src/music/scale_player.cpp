@@ -9,6 +9,7 @@
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -26,7 +27,7 @@ void playScale(Program& program) {
   for (;;) {  // every restart comes back here and rebuilds from the settings
     const ScaleSteps steps = buildScaleSteps(program);
     const std::string tempoCommand =
-        stepPlay ? kStepPlayTempo : "t " + std::to_string(program.settings.speed);
+        stepPlay ? kStepPlayTempo : "t " + std::to_string(kSpeedRange.clamp(program.settings.speed));
     program.noteLength = kScaleNoteLength;
     // A key typed ahead of continuous play is dropped, so play does not pause or stop at once.
     if (!stepPlay) pollKeyboard(program);
@@ -40,6 +41,12 @@ void playScale(Program& program) {
       startClock(program);
       sound(program, tempoCommand);
       const ScalePass pass = nextPass(steps, run, program.settings, program.random);
+      // A pass without a note would go round without ever asking for a key.
+      if (pass.empty()) {
+        holdClock(program);
+        program.screen.clear();
+        return;
+      }
       for (const int note : pass) {
         if (!stepPlay) program.lastKey = pollKeyboard(program);
         showNote(program, note);
