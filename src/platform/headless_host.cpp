@@ -81,7 +81,9 @@ void HeadlessHost::runStep(Step step) {
     now_ = std::ceil(now_);
     origin_ = now_;
   }
-  for (auto& key : step.keys) keyBuffer_.push_back(std::move(key));
+  for (auto& key : step.keys) {
+    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
+  }
   if (step.action) step.action();
 }
 
