@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings are errors in CI.
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build run test test-sanitizers bench clean
+.PHONY: all deps configure build run test test-sanitizers fuzz bench clean
 
 all: build
 
@@ -30,10 +30,36 @@ test-sanitizers: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS (or FUZZ_RUNS inputs) from the seeds the tests give, in a clang
+# build of its own, then the long monkey run of MONKEY_KEYS keys. Findings land in
+# build-fuzz/findings/TARGET/; each becomes a file under tests/data/fuzz-regressions/TARGET/, which
+# the suite replays.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
+FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script
+MONKEY_KEYS ?= 1000000
+fuzz: build
+	@scripts/install-deps --fuzz
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DFRETWISE_BUILD_FUZZ=ON -DFRETWISE_BUILD_TESTS=OFF -DFRETWISE_BUILD_APP=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	@$(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_seeds $(FUZZ_BUILD_DIR)/corpus
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/findings/$$t; \
+	  echo "fuzz: $$t"; \
+	  $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t/ $(FUZZ_BUILD_DIR)/corpus/$$t \
+	    > $(FUZZ_BUILD_DIR)/findings/$$t.log 2>&1 || { tail -n 40 $(FUZZ_BUILD_DIR)/findings/$$t.log; exit 1; }; \
+	  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss)|cov: .* (DONE|INITED)" \
+	    $(FUZZ_BUILD_DIR)/findings/$$t.log; \
+	done
+	@FRETWISE_MONKEY_KEYS=$(MONKEY_KEYS) $(BUILD_DIR)/tests/fretwise_tests --gtest_filter='Monkey.*'
+
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/fretwise_bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan
+	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR)

@@ -31,5 +31,28 @@ TEST(HeadlessHost, KeepsAKeyboardBufferOfKeysAndDropsTheRest) {
   EXPECT_EQ(taken, expected);
 }
 
+TEST(HeadlessHost, AStepCanAddStepsThatRunBeforeTheScriptEnds) {
+  HeadlessHost host;
+  bool reached = false;
+  host.then([&] {
+    host.advance(2);
+    host.pressKeys({"b"});
+    host.then([&] { reached = true; });
+  });
+  std::vector<std::string> taken;
+  try {
+    for (;;) {
+      std::string key = host.pollKey();
+      if (!key.empty()) taken.push_back(std::move(key));
+      host.waitForKey(kNoDeadline);
+    }
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.reason, ProgramEnd::Reason::scriptEnded);
+  }
+  EXPECT_EQ(taken, std::vector<std::string>{"b"});
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(host.now(), 2);
+}
+
 }  // namespace
 }  // namespace fw

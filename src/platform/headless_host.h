@@ -26,6 +26,8 @@ namespace fw {
 // waits or sounds; a step that falls while a note sounds runs during that note, at its own time.
 // A step after a key press also waits until the program has taken every pressed key. When the
 // script has run out, the next such moment ends the run with ProgramEnd::Reason::scriptEnded.
+// An action may add further steps (a test that chooses its next key from the screen); they go on
+// from the script time reached so far, before the script's end.
 class HeadlessHost : public Host {
  public:
   struct SoundRecord {
