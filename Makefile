@@ -48,7 +48,8 @@ fuzz: build
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD_DIR)/findings/$$t; \
 	  echo "fuzz: $$t"; \
-	  $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+	  dict=tests/fuzz/$$t.dict; [ -f $$dict ] && dict="-dict=$$dict" || dict=; \
+	  $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t $$dict -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t/ $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    > $(FUZZ_BUILD_DIR)/findings/$$t.log 2>&1 || { tail -n 40 $(FUZZ_BUILD_DIR)/findings/$$t.log; exit 1; }; \
 	  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss)|cov: .* (DONE|INITED)" \
