@@ -8,7 +8,7 @@ PREFIX ?= /usr
 # The build's own makes would announce every directory they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test package bench clean
+.PHONY: all deps configure build run test test-sanitizers fuzz package bench clean
 
 all: build
 
@@ -34,6 +34,40 @@ test: build
 package: build
 	@cmake --build $(BUILD_DIR) --target package
 
+# The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of its own (the preset "asan" in CMakePresets.json, which also sets the sanitizers' options).
+test-sanitizers: deps
+	@cmake --preset asan -DFRETWISE_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS (or FUZZ_RUNS inputs) from the seeds the tests give, in a clang
+# build of its own, then the long monkey run of MONKEY_KEYS keys. Findings land in
+# build-fuzz/findings/TARGET/; each becomes a file under tests/data/fuzz-regressions/TARGET/, which
+# the suite replays.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
+FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script
+MONKEY_KEYS ?= 1000000
+fuzz: build
+	@scripts/install-deps --fuzz
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DFRETWISE_BUILD_FUZZ=ON -DFRETWISE_BUILD_TESTS=OFF -DFRETWISE_BUILD_APP=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	@$(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_seeds $(FUZZ_BUILD_DIR)/corpus
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/findings/$$t; \
+	  echo "fuzz: $$t"; \
+	  dict=tests/fuzz/$$t.dict; [ -f $$dict ] && dict="-dict=$$dict" || dict=; \
+	  $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t $$dict -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t/ $(FUZZ_BUILD_DIR)/corpus/$$t \
+	    > $(FUZZ_BUILD_DIR)/findings/$$t.log 2>&1 || { tail -n 40 $(FUZZ_BUILD_DIR)/findings/$$t.log; exit 1; }; \
+	  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss)|cov: .* (DONE|INITED)" \
+	    $(FUZZ_BUILD_DIR)/findings/$$t.log; \
+	done
+	@FRETWISE_MONKEY_KEYS=$(MONKEY_KEYS) $(BUILD_DIR)/tests/fretwise_tests --gtest_filter='Monkey.*'
+
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -46,4 +80,4 @@ bench: deps
 	@xvfb-run -a -s "-screen 0 3840x2160x24" $(BUILD_DIR)/bench/fretwise_bench_window --full-screen --starts 3
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR)

@@ -33,8 +33,6 @@ class SdlHost final : public Host {
   // Frames per buffer asked of the audio device; the wait for a string to sound ends two buffers
   // before its end, so the next string is queued before the device needs it.
   static constexpr int kAudioBufferFrames = SdlAudio::kBufferFrames;
-  // A PC keyboard buffer's worth; keys typed beyond it while the program is busy are dropped.
-  static constexpr std::size_t kKeyBufferSize = 16;
 
   // Opens the window and the audio device; throws NoDisplay when there is no window to be had.
   SdlHost();

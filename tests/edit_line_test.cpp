@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@ struct EditResult {
   std::size_t beeps = 0;
 };
 
-EditResult edit(const std::string& initial, std::vector<std::string> keys) {
+EditResult edit(const std::string& initial, const std::vector<std::string>& keys) {
   HeadlessRun run;
-  run.host.pressKeys(std::move(keys));
+  // No more at a time than the keyboard buffer keeps.
+  for (std::size_t first = 0; first < keys.size(); first += kKeyBufferSize) {
+    const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
+    run.host.pressKeys(
+        {begin, begin + static_cast<std::ptrdiff_t>(std::min(kKeyBufferSize, keys.size() - first))});
+  }
   run.host.advance(3600);
   Program& program = run.program;
   program.editText = initial;

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <istream>
+#include <streambuf>
 #include <string>
 
 #include "driver_fixture.h"
+#include "headless_script.h"
 
 namespace fw {
 namespace {
@@ -56,6 +60,8 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
       {"wait soon\n", "line 1"},
       {"text\n\n# fine\nfly\n", "line 4"},
       {"pixel 1\n", "line 1"},
+      {"wait 1e300\n", "line 1: wait goes past the longest run"},
+      {"wait 600000000\nkey a\nwait 600000000\n", "line 3: wait goes past the longest run"},
   };
   for (const Case& c : cases) {
     // Line numbers are the script's own, so nothing goes in front of it.
@@ -66,6 +72,50 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
   EXPECT_EQ(runDriver("--bogus", "").status, 2);
   EXPECT_EQ(runDriver("--time 25:00:00", "").status, 2);
   EXPECT_EQ(runDriver("--help", "").status, 0);
+}
+
+TEST(HeadlessDriver, RefusesAScriptFileItCannotRead) {
+  const FixtureFolder folder;
+  struct Case {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {folder.path().string(), "it is a folder"},
+      {(folder / "no-such-script").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const DriverResult result = fw::runDriver(folder, c.script, "", false);
+    EXPECT_EQ(result.status, 2) << c.script;
+    EXPECT_NE(result.output.find("cannot read the script " + c.script + ": " + c.message), std::string::npos)
+        << result.output;
+  }
+}
+
+// A stream that gives one line and then fails, as a disk does with a bad block.
+class FailingAfterOneLine : public std::streambuf {
+ public:
+  FailingAfterOneLine() { setg(line_, line_, line_ + sizeof line_ - 1); }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  char line_[7] = "key a\n";
+};
+
+TEST(HeadlessDriver, AReadErrorIsNotTheEndOfTheScript) {
+  FailingAfterOneLine failing;
+  std::istream input(&failing);
+  const ScriptParse parsed = parseScript(input);
+  EXPECT_EQ(parsed.error, "line 2: the script could not be read to its end");
+}
+
+TEST(HeadlessDriver, ShowsBytesThatAreNoTextEscapedInItsMessages) {
+  const DriverResult result = runDriver("", "\x1b[2J\xff\n", false);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.output.find("line 1: unknown command \"\\x1b[2J\\xff\""), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ TEST(OptionsMenu, ShowsEverySettingBesideItsKey) {
   EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
 }
 
+// A key pressed `count` times, a keyboard buffer's worth at a time.
+std::string presses(char key, std::size_t count) {
+  std::string script;
+  for (std::size_t done = 0; done < count; done += kKeyBufferSize)
+    script += "type " + std::string(std::min(kKeyBufferSize, count - done), key) + "\n";
+  return script;
+}
+
 TEST(OptionsMenu, KeysAndWhatTheyChange) {
   struct Case {
     const char* name;
@@ -59,10 +68,10 @@ TEST(OptionsMenu, KeysAndWhatTheyChange) {
        "--      ", false},
       {"+ then - gives the name back", "key + -\n", [](const Settings& s) { return s.speed == 150; }, 12, 48,
        "Vivace  ", false},
-      {"+ stops at 240", "type " + std::string(95, '+') + "\n",
-       [](const Settings& s) { return s.speed == 240; }, 11, 47, " 240 ", false},
-      {"- stops at 40", "type " + std::string(115, '-') + "\n",
-       [](const Settings& s) { return s.speed == 40; }, 11, 47, " 40  ", false},
+      {"+ stops at 240", presses('+', 95), [](const Settings& s) { return s.speed == 240; }, 11, 47, " 240 ",
+       false},
+      {"- stops at 40", presses('-', 115), [](const Settings& s) { return s.speed == 40; }, 11, 47, " 40  ",
+       false},
       {"the tempo menu's r is 130, Allegro", "key t r\n", [](const Settings& s) { return s.speed == 130; },
        12, 48, "Allegro ", true},
       {"the tempo menu ignores other keys, Escape leaves it", "key t x R esc\n",

@@ -192,7 +192,7 @@ TEST(SetupFile, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
   run.script("key o w\n");
   run.host.then([&] { run.program.editText.clear(); });
   // A name in a folder that does not exist.
-  run.script("key bs bs bs bs bs bs bs bs bs\ntype no/such/folder/x.sup\nkey enter\n");
+  run.script("key bs bs bs bs bs bs bs bs bs\ntype no/such/\ntype folder/x.sup\nkey enter\n");
   run.host.then([&] {
     EXPECT_EQ(run.text(12, 26, 29), "Error opening file for write:");
     EXPECT_EQ(run.text(14, 35, 22), "no/such/folder/x.sup  ");

@@ -1,5 +1,7 @@
 // fretwise-headless: runs the real program without a display from a script of keys and looks.
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,7 +29,10 @@ One command a line; blank lines and lines starting with "#" are skipped:
   key K ...     presses the keys in order; K is one printable character or a name:
                 esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10
   type TEXT     presses each character of the rest of the line
-  wait S        lets S seconds of program time pass before the next command
+                (the keys of one line arrive together; as in the window, the keyboard buffer
+                keeps 16 keys and drops what comes while it is full)
+  wait S        lets S seconds of program time pass before the next command; all the waits of a
+                script add up to at most 1000000000 seconds
   zero          program time counts from here, rounded up to a whole second (put it where the
                 program waits for a key, such as the main menu)
   text          prints the screen as text: 30 lines of row number, a blank and the 80 cells
@@ -74,9 +79,16 @@ int main(int argc, char** argv) {
   if (scriptName.empty()) {
     parsed = fw::parseScript(std::cin);
   } else {
-    std::ifstream file(scriptName);
+    // A folder opens like a file but gives no lines; it must not pass for an empty script.
+    std::error_code error;
+    if (std::filesystem::is_directory(scriptName, error)) {
+      std::cerr << "fretwise-headless: cannot read the script " << scriptName << ": it is a folder\n";
+      return 2;
+    }
+    std::ifstream file(scriptName, std::ios::binary);
     if (!file) {
-      std::cerr << "fretwise-headless: cannot read the script " << scriptName << "\n";
+      std::cerr << "fretwise-headless: cannot read the script " << scriptName << ": " << std::strerror(errno)
+                << "\n";
       return 2;
     }
     parsed = fw::parseScript(file);

@@ -31,6 +31,23 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
+// A script's own words in a message: bytes that are not printable ASCII show as \xNN, so a binary
+// file named by mistake cannot send control codes to the terminal.
+std::string quotedEscaped(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code > 126 || c == '\\' || c == '"') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 bool parseNumber(const std::string& word, double& value) {
   std::istringstream stream(word);
   stream >> value;
@@ -43,6 +60,7 @@ ScriptParse parseScript(std::istream& input) {
   ScriptParse result;
   std::string text;
   int lineNumber = 0;
+  double scriptSeconds = 0;
   const auto fail = [&](const std::string& why) {
     result.error = "line " + std::to_string(lineNumber) + ": " + why;
     return result;
@@ -61,7 +79,7 @@ ScriptParse parseScript(std::istream& input) {
       std::string name;
       while (words >> name) {
         std::optional<std::string> key = keys::fromName(name);
-        if (!key) return fail("unknown key \"" + name + "\"");
+        if (!key) return fail("unknown key " + quotedEscaped(name));
         command.keys.push_back(std::move(*key));
       }
       if (command.keys.empty()) return fail("key needs at least one key");
@@ -76,6 +94,12 @@ ScriptParse parseScript(std::istream& input) {
       words >> word;
       if (!parseNumber(word, command.seconds) || command.seconds < 0 || (words >> extra)) {
         return fail("wait needs a number of seconds");
+      }
+      scriptSeconds += command.seconds;
+      if (scriptSeconds > HeadlessHost::kLongestRunSeconds) {
+        return fail("wait goes past the longest run, " +
+                    std::to_string(static_cast<long long>(HeadlessHost::kLongestRunSeconds)) +
+                    " s of program time in all");
       }
     } else if (verb == "zero") {
       command.kind = ScriptCommand::Kind::zero;
@@ -94,9 +118,13 @@ ScriptParse parseScript(std::istream& input) {
       words >> command.file;
       if (command.file.empty()) return fail("shot needs a file name");
     } else {
-      return fail("unknown command \"" + verb + "\"");
+      return fail("unknown command " + quotedEscaped(verb));
     }
     result.commands.push_back(std::move(command));
+  }
+  if (input.bad()) {
+    ++lineNumber;
+    return fail("the script could not be read to its end");
   }
   return result;
 }

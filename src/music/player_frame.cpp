@@ -3,11 +3,13 @@
 #include "screen/practice_screen.h"
 #include "shell/clock.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 
 namespace fw {
 
 std::string tempoCommand(int speed) {
-  return "t " + std::to_string(speed);
+  // The speaker takes no tempo outside the speeds the menus offer.
+  return "t " + std::to_string(kSpeedRange.clamp(speed));
 }
 
 void showPracticeScreen(Program& program) {

@@ -8,6 +8,7 @@
 #include "music/note_table.h"
 #include "shell/fatal_stop.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 
 namespace fw {
 
@@ -66,23 +67,25 @@ ScaleSteps buildScaleSteps(Program& program) {
 }
 
 ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps) {
+  const int capo = kCapoRange.clamp(settings.capo);
   if (steps.randomNotes) {
     settings.direction = 0;
     settings.directionLabel = "Low->High";
-    return {settings.capo + 1, kHighestNote};
+    return {capo + 1, kHighestNote};
   }
   ScaleRun run;
   // Note 9 is C; the tonic is the lowest note of the key's name that sounds above the capo.
-  run.tonic = 9 + settings.keyshift;
-  while (run.tonic > settings.capo + kOctave) run.tonic -= kOctave;
-  run.topNote = run.tonic + kOctave * settings.octaves;
+  run.tonic = 9 + kKeyshiftRange.clamp(settings.keyshift);
+  while (run.tonic > capo + kOctave) run.tonic -= kOctave;
+  run.topNote = run.tonic + kOctave * kOctavesRange.clamp(settings.octaves);
   while (run.topNote > kHighestNote) run.topNote -= kOctave;
   return run;
 }
 
 ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings& settings, Random& random) {
   ScalePass ascending;
-  const int octaves = settings.octaves;
+  const int octaves = kOctavesRange.clamp(settings.octaves);
+  const int capo = kCapoRange.clamp(settings.capo);
   for (int octave = 1; octave <= octaves + 1; ++octave) {
     bool complete = false;
     for (int s = 1; s <= steps.count; ++s) {
@@ -93,8 +96,8 @@ ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings&
       }
       int candidate = 0;
       if (steps.randomNotes) {
-        const int span = kHighestNote - settings.capo;
-        candidate = settings.capo + 1 + static_cast<int>(std::floor(span * random.next()));
+        const int span = kHighestNote - capo;
+        candidate = capo + 1 + static_cast<int>(std::floor(span * random.next()));
       } else {
         candidate = run.tonic + (steps.steps[s - 1] - 1) + kOctave * (octave - 1);
       }

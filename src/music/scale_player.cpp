@@ -9,6 +9,7 @@
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -38,6 +39,11 @@ void playScale(Program& program) {
       startClock(program);
       sound(program, tempo);
       const ScalePass pass = nextPass(steps, run, program.settings, program.random);
+      // A pass without a note would go round without ever asking for a key.
+      if (pass.empty()) {
+        leavePlayer(program);
+        return;
+      }
       for (const int note : pass) {
         if (!stepPlay) program.lastKey = pollKeyboard(program);
         showNote(program, note);

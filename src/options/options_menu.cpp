@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "options/setting_dialogs.h"
-#include "options/setting_values.h"
 #include "options/setup_file.h"
 #include "options/tempo_names.h"
 #include "platform/decimal_text.h"
@@ -15,6 +14,7 @@
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 #include "shell/tables.h"
 
 namespace fw {
@@ -86,7 +86,7 @@ void capoEntry(Program& program) {
   program.editBoxX = -1;
   editLine(program);
   if (program.editText == keys::escape) return;
-  const double typed = std::clamp(leadingNumber(program.editText), 0.0, double{settingValues::kMaxCapo});
+  const double typed = std::clamp(leadingNumber(program.editText), 0.0, double{kCapoRange.highest});
   program.settings.capo = static_cast<int>(std::trunc(typed));
 }
 
@@ -100,18 +100,17 @@ void optionsMenu(Program& program) {
       waitKey(program);
       const std::string key = program.lastKey;
       if (key == "+") {
-        if (settings.speed < settingValues::kMaxSpeed) {
+        if (settings.speed < kSpeedRange.highest) {
           ++settings.speed;
           printSpeed(program);
         }
       } else if (key == "-") {
-        if (settings.speed > settingValues::kMinSpeed) {
+        if (settings.speed > kSpeedRange.lowest) {
           --settings.speed;
           printSpeed(program);
         }
       } else if (key == "v") {
-        settings.mute = std::string(settings.mute == settingValues::kMuteOn ? settingValues::kMuteOff
-                                                                            : settingValues::kMuteOn);
+        settings.mute = std::string(settings.mute == kMuteOn ? kMuteOff : kMuteOn);
         printMute(program);
       } else if (key == "e" || key == keys::escape) {
         return;

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "options/setting_values.h"
 #include "platform/field_reader.h"
 #include "platform/keys.h"
 #include "platform/sequential_file.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 
 namespace fw {
 
@@ -28,13 +28,13 @@ std::string textLine(std::string_view text) {
 }
 
 // A number field into a whole-number setting, if the file holds one in range.
-void takeWholeNumber(FieldReader& fields, SetupFileRead& read, int& setting, int lowest, int highest) {
+void takeWholeNumber(FieldReader& fields, SetupFileRead& read, int& setting, const SettingRange& range) {
   const std::optional<double> value = fields.readNumber();
   if (!value) {
     read.complete = false;
     return;
   }
-  if (*value < lowest || *value > highest || *value != std::floor(*value)) {
+  if (*value < range.lowest || *value > range.highest || *value != std::floor(*value)) {
     read.valid = false;
     return;
   }
@@ -91,20 +91,19 @@ std::string setupFileText(const Settings& settings) {
 }
 
 SetupFileRead readSetupFields(SequentialFile& file, Settings& settings) {
-  namespace v = settingValues;
   FieldReader fields(file);
   SetupFileRead read;
-  takeWholeNumber(fields, read, settings.speed, v::kMinSpeed, v::kMaxSpeed);
-  takeWholeNumber(fields, read, settings.octaves, v::kMinOctaves, v::kMaxOctaves);
-  takeWholeNumber(fields, read, settings.direction, 0, v::kMaxDirection);
+  takeWholeNumber(fields, read, settings.speed, kSpeedRange);
+  takeWholeNumber(fields, read, settings.octaves, kOctavesRange);
+  takeWholeNumber(fields, read, settings.direction, kDirectionRange);
   // The label is only shown, so any text will do; the options menu shows as much as fits.
   takeText(fields, read, settings.directionLabel, [](const std::string&) { return true; });
-  takeWholeNumber(fields, read, settings.keyshift, 0, v::kMaxKeyshift);
-  takeWholeNumber(fields, read, settings.capo, 0, v::kMaxCapo);
+  takeWholeNumber(fields, read, settings.keyshift, kKeyshiftRange);
+  takeWholeNumber(fields, read, settings.capo, kCapoRange);
   takeText(fields, read, settings.mute,
-           [](const std::string& mute) { return mute == v::kMuteOn || mute == v::kMuteOff; });
-  takeWholeNumber(fields, read, settings.songNumber, 0, v::kMaxSongNumber);
-  takeText(fields, read, settings.style, [](const std::string& style) { return v::isStyleName(style); });
+           [](const std::string& mute) { return mute == kMuteOn || mute == kMuteOff; });
+  takeWholeNumber(fields, read, settings.songNumber, kSongNumberRange);
+  takeText(fields, read, settings.style, [](const std::string& style) { return isStyleName(style); });
   return read;
 }
 

@@ -25,10 +25,25 @@ int HeadlessHost::parseTimeOfDay(const std::string& text) {
 }
 
 void HeadlessHost::addStep(Step step, bool pressesKeys) {
+  // A step added by a step's action, while the program runs, goes before the end of the script.
+  // It waits for the keys that the end would have waited for, and the end then waits for its keys.
+  const bool reopened = scriptClosed_ && !steps_.empty() && steps_.back().endOfScript;
+  bool afterKeysTaken = lastStepPressedKeys_;
+  if (reopened) {
+    afterKeysTaken = steps_.back().afterKeysTaken;
+    steps_.pop_back();
+  }
   step.time = scriptTime_;
-  step.afterKeysTaken = lastStepPressedKeys_;
+  step.afterKeysTaken = afterKeysTaken;
   steps_.push_back(std::move(step));
   lastStepPressedKeys_ = pressesKeys;
+  if (reopened) {
+    Step end;
+    end.endOfScript = true;
+    end.time = scriptTime_;
+    end.afterKeysTaken = pressesKeys;
+    steps_.push_back(std::move(end));
+  }
 }
 
 void HeadlessHost::pressKeys(std::vector<std::string> keys) {
@@ -81,7 +96,9 @@ void HeadlessHost::runStep(Step step) {
     now_ = std::ceil(now_);
     origin_ = now_;
   }
-  for (auto& key : step.keys) keyBuffer_.push_back(std::move(key));
+  for (auto& key : step.keys) {
+    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
+  }
   if (step.action) step.action();
 }
 

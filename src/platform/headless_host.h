@@ -19,10 +19,15 @@ namespace fw {
 //   host.advance(10);                  // the next step comes 10 s of program time later
 //   host.markTimeZero();               // later steps and reports count from this moment
 //
+// The keys of one press go into a keyboard buffer of kKeyBufferSize keys; those beyond it are dropped,
+// as the window drops keys typed while the program is busy.
+//
 // A step runs at the first moment at or after its time at which the program polls the keyboard,
 // waits or sounds; a step that falls while a note sounds runs during that note, at its own time.
 // A step after a key press also waits until the program has taken every pressed key. When the
 // script has run out, the next such moment ends the run with ProgramEnd::Reason::scriptEnded.
+// An action may add further steps (a test that chooses its next key from the screen); they go on
+// from the script time reached so far, before the script's end.
 class HeadlessHost : public Host {
  public:
   struct SoundRecord {
@@ -30,6 +35,10 @@ class HeadlessHost : public Host {
     std::string macro;  // the string as sent; empty for the beep
     bool beep = false;
   };
+
+  // The longest program time a run may reach, about 31 years: the clock still tells samples of
+  // the timeline apart there, and their count stays far inside 64 bits.
+  static constexpr double kLongestRunSeconds = 1e9;
 
   explicit HeadlessHost(const std::string& timeOfDayAtStart = "12:00:00");
 

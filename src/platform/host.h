@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <string>
@@ -12,6 +13,10 @@ namespace fw {
 class Screen;
 
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
+// Keys waiting to be taken, at most: a PC keyboard buffer's worth. Keys that arrive while it is
+// full are dropped, in the window and in a headless run alike.
+constexpr std::size_t kKeyBufferSize = 16;
 
 // Everything that differs between the window program and a headless run. The program reaches the
 // keyboard, the clocks, the speaker and the display only through this.

@@ -5,6 +5,7 @@
 #include "platform/palette.h"
 #include "shell/fatal_stop.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 #include "shell/tables.h"
 
 namespace fw {
@@ -89,11 +90,14 @@ void drawNeck(Program& program) {
   drawHeadstock(screen);
   drawStrings(screen);
   drawNeckEdge(screen);
-  if (program.settings.capo != 0) drawCapoBar(screen, program.settings.capo);
+  const int capo = kCapoRange.clamp(program.settings.capo);
+  if (capo != 0) drawCapoBar(screen, capo);
 }
 
 void resolvePosition(Program& program) {
-  while (program.noteFret < program.settings.capo) {
+  // Past fret 8 a moved note would land beyond the twelfth fret, off the marked part of the neck.
+  const int capo = kCapoRange.clamp(program.settings.capo);
+  while (program.noteFret < capo) {
     if (program.noteString == 1) {
       const std::string position = formatNumber(program.noteString) + formatNumber(program.noteFret);
       fatalStop(program, {position, "error: invalid fret"});

@@ -8,6 +8,7 @@
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "shell/program.h"
+#include "shell/setting_ranges.h"
 #include "shell/tables.h"
 
 namespace fw {
@@ -61,14 +62,14 @@ void drawStatusPanel(Program& program) {
   screen.printAt(3, 40, "Time:    ");
   screen.printAt(4, 40, "Speed:   ");
   screen.locate(4, 50);
-  screen.printNumber(settings.speed);
+  screen.printNumber(kSpeedRange.clamp(settings.speed));
   screen.printAt(5, 40, "Tempo:   ");
   screen.locate(5, 51);
   tempoName(program);
   screen.printAt(6, 40, "Mute:    ");
   screen.printAt(6, 51, settings.mute);
   screen.printAt(7, 40, "Keyshift:");
-  screen.printAt(7, 51, noteNames[settings.keyshift]);
+  screen.printAt(7, 51, noteNames[static_cast<std::size_t>(kKeyshiftRange.clamp(settings.keyshift))]);
   screen.printAt(9, 40, "Note:");
 }
 

@@ -1,9 +1,12 @@
 #include "shell/waits.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/sound_timeline.h"
 #include "shell/clock.h"
+#include "shell/fatal_stop.h"
 #include "shell/program.h"
 
 namespace fw {
@@ -38,7 +41,14 @@ void delaySeconds(Program& program, double seconds) {
 }
 
 void sound(Program& program, std::string_view macro) {
-  const auto tones = program.music.parse(macro);
+  std::vector<Tone> tones;
+  try {
+    tones = program.music.parse(macro);
+  } catch (const std::invalid_argument& rejected) {
+    // Every string is built by the program itself, so this is a fault of ours; it stops the program
+    // with what was refused on the screen rather than escaping as an exception.
+    fatalStop(program, {rejected.what(), "error: cannot sound this"});
+  }
   program.host.play(macro, tones);
   serveClock(program);
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace fw {
+
+// The range a whole-number setting keeps. The menus never leave it, and the setup file's reader
+// refuses what lies outside it; a value that still arrives out of range (from a file written
+// elsewhere, from a test) is brought to the nearest end where it is used, so a table is never
+// indexed with it and no player is left with nothing to play.
+struct SettingRange {
+  int lowest;
+  int highest;
+
+  constexpr int clamp(int value) const { return std::clamp(value, lowest, highest); }
+  constexpr bool contains(int value) const { return value >= lowest && value <= highest; }
+};
+
+inline constexpr SettingRange kSpeedRange{40, 240};
+inline constexpr SettingRange kOctavesRange{1, 3};
+inline constexpr SettingRange kDirectionRange{0, 2};
+inline constexpr SettingRange kKeyshiftRange{0, 11};
+inline constexpr SettingRange kCapoRange{0, 8};
+inline constexpr SettingRange kSongNumberRange{0, 9};
+
+// The two values of the mute setting.
+inline constexpr std::string_view kMuteOn = "Y";
+inline constexpr std::string_view kMuteOff = "N";
+
+// The scale styles, by the names the style setting keeps.
+inline constexpr std::array<std::string_view, 12> kStyleNames{"Ionian",     "Dorian",  "Phrygian", "Lydian",
+                                                              "Mixolydian", "Aeolian", "Locrian",  "PenMajor",
+                                                              "PenMinor",   "Blues",   "All",      "Random"};
+
+constexpr bool isStyleName(std::string_view name) {
+  return std::find(kStyleNames.begin(), kStyleNames.end(), name) != kStyleNames.end();
+}
+
+}  // namespace fw

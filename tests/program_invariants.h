@@ -1,0 +1,54 @@
+#pragma once
+
+// What must hold of the program between any two of its steps, whatever keys came before: used by
+// the monkey run and the whole-program fuzz target.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/palette.h"
+#include "shell/program.h"
+#include "shell/setting_ranges.h"
+#include "shell/tables.h"
+
+namespace fw {
+
+// How many fretboard markers the screen shows: a white dot with a blue rim at a string and fret.
+inline int markersShown(const Screen& screen) {
+  int found = 0;
+  for (int string = 1; string <= 6; ++string) {
+    for (const int y : fretY) {
+      const int x = stringX(string);
+      if (screen.point(x, y) == colour::white && screen.point(x - 5, y) == colour::blue &&
+          screen.point(x + 5, y) == colour::blue && screen.point(x, y - 5) == colour::blue)
+        ++found;
+    }
+  }
+  return found;
+}
+
+// The first thing that does not hold, or "" when everything does. The marker is only checked where
+// the neck is on the screen (`neckShown`); elsewhere its position is left over from the last one.
+inline std::string brokenInvariant(const Program& program, bool neckShown) {
+  const Settings& s = program.settings;
+  const auto within = [](int value, int lowest, int highest) { return value >= lowest && value <= highest; };
+  if (!within(s.speed, 40, 240)) return "speed " + std::to_string(s.speed);
+  if (!within(s.octaves, 1, 3)) return "octaves " + std::to_string(s.octaves);
+  if (!within(s.direction, 0, 2)) return "direction " + std::to_string(s.direction);
+  if (!within(s.keyshift, 0, 11)) return "keyshift " + std::to_string(s.keyshift);
+  if (!within(s.capo, 0, 8)) return "capo " + std::to_string(s.capo);
+  if (s.mute != "Y" && s.mute != "N") return "mute \"" + s.mute + "\"";
+  if (!within(s.songNumber, 0, 9)) return "songNumber " + std::to_string(s.songNumber);
+  if (!isStyleName(s.style)) return "style \"" + s.style + "\"";
+  if ((program.markerX == -1) != (program.markerY == -1)) return "only one of markerX and markerY is -1";
+  if (neckShown) {
+    const int shown = markersShown(program.screen);
+    if (shown != (program.markerX == -1 ? 0 : 1))
+      return std::to_string(shown) + " markers shown with markerX " + std::to_string(program.markerX);
+  }
+  return "";
+}
+
+}  // namespace fw
