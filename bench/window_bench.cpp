@@ -179,9 +179,9 @@ class XDisplay {
   Display* display_;
 };
 
-// Polls until the condition holds, as fast as the X server answers. The condition is looked at
-// with the picture as the server has it at that moment, so a change became visible at some moment
-// between the last poll that missed it and the one that saw it: that interval is the resolution.
+// Polls until the condition holds, a tenth of a millisecond apart besides the server's answers. The
+// condition sees the picture as the server has it at that moment, so a change became visible at some
+// moment between the last poll that missed it and the one that saw it: that interval is the resolution.
 struct Seen {
   bool ok = false;
   double milliseconds = 0;            // from `start` to the poll that saw it
@@ -452,6 +452,7 @@ int main(int argc, char** argv) {
   }
   std::printf("the window %s, the picture %d times its size\n", x.windowSize(window).c_str(),
               x.pictureScale(window));
+  result("window.scale", x.pictureScale(window), "times", x.windowSize(window));
   std::this_thread::sleep_for(1s);  // settled: whatever start-up does later has happened
   const double menuMegabytes = static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0;
   const long menuThreads = statusField(program.pid(), "Threads");
