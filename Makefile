@@ -68,16 +68,13 @@ fuzz: build
 	done
 	@FRETWISE_MONKEY_KEYS=$(MONKEY_KEYS) $(BUILD_DIR)/tests/fretwise_tests --gtest_filter='Monkey.*'
 
+# Every measurement in one table, each figure beside the reference it must beat: about eleven
+# minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about one. The build's progress goes to a log,
+# so that what is printed is the table.
 bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@# Debian builds the benchmark library without NDEBUG, so it warns that it "was built as
-	@# DEBUG"; the code measured here is our own optimised build, which that warning is not about.
-	@for b in $(BUILD_DIR)/bench/fretwise_bench_*; do \
-	  case "$$b" in *_window) ;; *) [ -x "$$b" ] && "$$b" 2>&1 | grep -v 'Library was built as DEBUG';; esac; done
-	@# The window program on displays of its own: a desktop's, and a 4K one in full screen.
-	@xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/fretwise_bench_window
-	@xvfb-run -a -s "-screen 0 3840x2160x24" $(BUILD_DIR)/bench/fretwise_bench_window --full-screen --starts 3
+	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/bench-build.txt 2>&1 || { cat $(BUILD_DIR)/bench-build.txt; exit 1; }
+	@BUILD_DIR=$(BUILD_DIR) bench/run_table.py
 
 clean:
 	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR)

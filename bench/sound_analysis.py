@@ -2,10 +2,15 @@
 """Measures what the window program sounded, from the raw file SDL's disk audio driver writes
 (signed 16-bit mono samples at 48 kHz, as the host opens the device).
 
-  sound_analysis.py ticks RAW SPEED [FLASHES]   tick onsets against the beat grid of 60 / SPEED s;
-                                                 FLASHES: the timing harness's output, to compare
-                                                 each flash with its tick
+  sound_analysis.py onsets RAW SPEED [FLASHES]  onsets against the beat grid of 60 / SPEED s
+                                                 (the metronome's ticks, or quarter notes at tempo
+                                                 SPEED); FLASHES: the metronome harness's output,
+                                                 to compare each flash with its tick ("ticks" is
+                                                 the same command)
   sound_analysis.py pitches RAW                  the pitch of every tone, against equal temperament
+
+Besides its lines for people, each command prints its figures as lines
+"result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
 """
 
 import array
@@ -60,7 +65,8 @@ def tones(data):
 
 def frequency(data, first, end):
     """Frequency from the rising zero crossings in the middle of a tone, each placed between its two
-    samples."""
+    samples; the period is the slope of the line fitted through all of them, so that the small error
+    of each placing averages out instead of resting on the first and the last."""
     margin = (end - first) // 10
     crossings = []
     for i in range(first + margin, end - margin - 1):
@@ -69,15 +75,25 @@ def frequency(data, first, end):
             crossings.append(i + a / (a - b))
     if len(crossings) < 3:
         return None
-    return (len(crossings) - 1) / ((crossings[-1] - crossings[0]) / RATE)
+    n = len(crossings)
+    mean_k = (n - 1) / 2
+    mean_x = sum(crossings) / n
+    period = sum((k - mean_k) * (x - mean_x) for k, x in enumerate(crossings)) / sum(
+        (k - mean_k) ** 2 for k in range(n))
+    return RATE / period
 
 
-def ticks(path, speed, flashes_path=None):
+def result(key, value, unit, where=""):
+    print(f"result {key} {value} {unit}{' ' + where if where else ''}")
+
+
+def onsets_on_grid(path, speed, flashes_path=None):
     data = samples(path)
     found = tones(data)
     onsets = [first for first, _ in found]
     beat = 60.0 / speed * RATE
-    print(f"{len(data)} samples = {len(data) / RATE:.3f} s; {len(onsets)} ticks")
+    print(f"{len(data)} samples = {len(data) / RATE:.3f} s; {len(onsets)} onsets")
+    result("onsets.count", len(onsets), "onsets")
     if len(onsets) < 2:
         return
     # Each onset against the exact grid k x beat, the grid placed where it fits best (an onset can
@@ -92,11 +108,14 @@ def ticks(path, speed, flashes_path=None):
         (k - mean_k) ** 2 for k in range(n))
     drift = slope * (n - 1)
     span = (onsets[-1] - onsets[0]) / RATE
-    print(f"beat {60.0 / speed:.6f} s; ticks span {span:.3f} s")
+    print(f"beat {60.0 / speed:.6f} s; onsets span {span:.3f} s")
     print(f"worst error from the grid: {worst:.3f} samples ({worst / RATE * 1000:.4f} ms); "
           f"drift over the {n - 1} beats: {drift:+.3f} samples ({drift / RATE * 1000:+.4f} ms)")
+    result("onsets.span", f"{span:.3f}", "s")
+    result("onsets.worst_error", f"{worst:.3f}", "samples")
+    result("onsets.drift", f"{drift:+.3f}", "samples")
     lengths = sorted((end - first) / RATE * 1000 for first, end in found[:-1])
-    print(f"tick lengths {lengths[0]:.2f} to {lengths[-1]:.2f} ms; "
+    print(f"tone lengths {lengths[0]:.2f} to {lengths[-1]:.2f} ms; "
           f"pitch {frequency(data, *found[len(found) // 2]):.2f} Hz")
     if flashes_path:
         flashes = []
@@ -121,6 +140,9 @@ NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
 def pitches(path):
     data = samples(path)
+    measured = 0
+    names = set()
+    worst, worst_at = 0.0, ""
     for first, end in tones(data):
         hz = frequency(data, first, end)
         if hz is None:
@@ -131,12 +153,20 @@ def pitches(path):
         cents = 1200 * math.log2(hz / reference)
         name = NAMES[(nearest + 9) % 12] + str(4 + (nearest + 9) // 12)
         print(f"{first / RATE:9.3f} s  {(end - first) / RATE * 1000:7.1f} ms  {hz:9.3f} Hz  "
-              f"{name:4} {reference:9.3f} Hz  {cents:+.3f} cents")
+              f"{name:4} {reference:9.3f} Hz  {cents:+.4f} cents")
+        measured += 1
+        names.add(name)
+        if abs(cents) >= abs(worst):
+            worst, worst_at = cents, name
+    print(f"{measured} tones of {len(names)} pitches; worst {worst:+.4f} cents ({worst_at})")
+    result("pitches.tones", measured, "tones")
+    result("pitches.pitches", len(names), "pitches")
+    result("pitches.worst_error", f"{abs(worst):.4f}", "cents", worst_at)
 
 
 def main():
-    if len(sys.argv) >= 4 and sys.argv[1] == "ticks":
-        ticks(sys.argv[2], float(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)
+    if len(sys.argv) >= 4 and sys.argv[1] in ("onsets", "ticks"):
+        onsets_on_grid(sys.argv[2], float(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)
     elif len(sys.argv) == 3 and sys.argv[1] == "pitches":
         pitches(sys.argv[2])
     else:

@@ -50,6 +50,11 @@ std::vector<Pitch> allPitches() {
   return pitches;
 }
 
+// A figure for the benchmark table, "result KEY VALUE UNIT WHERE".
+void printResult(const char* key, const Worst& worst) {
+  std::printf("result %s %.1f dB %s\n", key, worst.db, worst.where.c_str());
+}
+
 void printSpectra() {
   std::printf(
       "Energy not at an odd harmonic, dB relative to the fundamental (16-bit, %zu frames, Kaiser %g):\n",
@@ -92,6 +97,9 @@ void printSpectra() {
               synthLine.db, synthLine.where.c_str(), idealLine.db, idealLine.where.c_str(), naiveLine.db,
               naiveLine.where.c_str());
   std::printf("  synth above ideal: %+.1f dB (%s)\n", excess.db, excess.where.c_str());
+  printResult("aliasing.synth", synthLine);
+  printResult("aliasing.ideal", idealLine);
+  printResult("aliasing.naive", naiveLine);
   std::printf("Metronome and beep: worst energy %.1f dB (%s), %+.1f dB above ideal (%s)\n\n", extraEnergy.db,
               extraEnergy.where.c_str(), extraExcess.db, extraExcess.where.c_str());
 }

@@ -19,7 +19,10 @@ cd "$work"
 program=\$!
 window=\$(timeout 20 xdotool search --sync --onlyvisible --name '^Fretwise' | head -n 1)
 press() { xdotool windowfocus --sync "\$window" key "\$1"; }
-sleep 1; press Escape; sleep 4; press t; sleep 0.5
+# Past start-up: a message about a missing file takes a key, and the title ends at the first key it
+# reads, a few seconds in; in the main menu Escape only draws the menu again.
+for i in 1 2 3 4 5 6; do sleep 1; press Escape; done
+press t; sleep 0.5
 for string in 1 2 3 4 5 6; do
   press \$string; sleep 2.2
   if [[ \$string == 1 && -n "${SHOT_DIR:-}" ]]; then import -window "\$window" "${SHOT_DIR:-.}/tuner_window.png"; fi

@@ -1,12 +1,15 @@
-// What the window program costs a desktop: start-up to the main menu's first frame, the memory and
-// threads it holds, key to screen in the menus, and the processor while a scale plays. Everything
-// is read from outside, as a user's machine sees it: the picture from the X server, the rest from
-// /proc. Run it on a display of its own (make bench starts one under xvfb-run).
+// What the window program costs a desktop: start-up to its first frame, the memory and threads it
+// holds, the processor while it waits in the main menu, key to screen in the menus, and the
+// processor while a scale plays. Everything is read from outside, as a user's machine sees it: the
+// picture from the X server, the rest from /proc. Run it on a display of its own (make bench starts
+// one under xvfb-run). Besides its lines for people it prints each figure as a line
+// "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
 //
 //   fretwise_bench_window [--full-screen | --cover-screen] [--starts N] [--seconds S] [PROGRAM]
 //
 // --full-screen presses F11; --cover-screen makes the window as big as the screen from outside,
-// for a program whose own full screen does not work without a window manager.
+// for a program whose own full screen does not work without a window manager. Either is done
+// before anything is measured in the main menu. S is the length of each processor measurement.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -46,6 +49,7 @@ constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
 constexpr std::uint32_t kRed = 0xAA0000;
 constexpr std::uint32_t kLightBlue = 0x5555FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Bound on any one wait for the program, so a broken run ends the bench instead of hanging it.
 constexpr auto kPatience = 10s;
 
@@ -94,16 +98,42 @@ class XDisplay {
     return found;
   }
 
-  // The colour (0xRRGGBB) of one pixel of the 640 x 480 picture as the window shows it: scaled by
-  // the largest whole number that fits and centred. Nothing when the window cannot be read.
-  std::optional<std::uint32_t> picturePixel(Window window, int x, int y) {
+  // Where the 640 x 480 picture lies in the window: scaled by the largest whole number that fits,
+  // and centred. Nothing when the window cannot be read.
+  struct Placement {
+    int width = 0;
+    int height = 0;
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+  };
+  std::optional<Placement> placement(Window window) {
     XWindowAttributes attributes{};
     if (window == 0 || XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
-    const int scale =
-        std::max(1, std::min(attributes.width / kPictureWidth, attributes.height / kPictureHeight));
-    const int left = (attributes.width - kPictureWidth * scale) / 2;
-    const int top = (attributes.height - kPictureHeight * scale) / 2;
-    XImage* image = XGetImage(display_, window, left + x * scale, top + y * scale, 1, 1, AllPlanes, ZPixmap);
+    Placement place{
+        attributes.width, attributes.height,
+        std::max(1, std::min(attributes.width / kPictureWidth, attributes.height / kPictureHeight))};
+    place.left = (attributes.width - kPictureWidth * place.scale) / 2;
+    place.top = (attributes.height - kPictureHeight * place.scale) / 2;
+    return place;
+  }
+
+  std::string windowSize(Window window) {
+    const auto place = placement(window);
+    return place ? std::to_string(place->width) + "x" + std::to_string(place->height) : "unknown";
+  }
+  int pictureScale(Window window) {
+    const auto place = placement(window);
+    return place ? place->scale : 0;
+  }
+
+  // The colour (0xRRGGBB) of one pixel of the picture as the window shows it, or nothing when the
+  // window cannot be read.
+  std::optional<std::uint32_t> picturePixel(Window window, int x, int y) {
+    const auto place = placement(window);
+    if (!place) return std::nullopt;
+    XImage* image = XGetImage(display_, window, place->left + x * place->scale, place->top + y * place->scale,
+                              1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
     const unsigned long value = XGetPixel(image, 0, 0);
     const auto channel = [value](unsigned long mask) {
@@ -149,19 +179,43 @@ class XDisplay {
   Display* display_;
 };
 
-// Polls until the condition holds; false when it did not within kPatience.
-bool pollUntil(const std::function<bool()>& condition) {
+// Polls until the condition holds, a tenth of a millisecond apart besides the server's answers. The
+// condition sees the picture as the server has it at that moment, so a change became visible at some
+// moment between the last poll that missed it and the one that saw it: that interval is the resolution.
+struct Seen {
+  bool ok = false;
+  double milliseconds = 0;            // from `start` to the poll that saw it
+  double resolutionMilliseconds = 0;  // since the poll before
+};
+Seen timeUntil(Clock::time_point start, const std::function<bool()>& condition) {
   const auto until = Clock::now() + kPatience;
+  auto lastMissed = start;
   while (Clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(200us);
+    if (condition()) {
+      const auto seen = Clock::now();
+      return {true, std::chrono::duration<double, std::milli>(seen - start).count(),
+              std::chrono::duration<double, std::milli>(seen - lastMissed).count()};
+    }
+    lastMissed = Clock::now();
+    std::this_thread::sleep_for(100us);
   }
-  return false;
+  return {};
 }
 
-// The main menu's frame: the red outer box, and the light blue one inside it.
+bool pollUntil(const std::function<bool()>& condition) {
+  return timeUntil(Clock::now(), condition).ok;
+}
+
+// The title's first picture: the first frame of its tunnel, one red point in the middle.
+bool showsTitleStart(XDisplay& x, Window window) {
+  return x.picturePixel(window, 320, 240) == kRed;
+}
+
+// The main menu: the red outer frame, the light blue one inside it, and a stroke of the "s" of
+// its first entry, " s --> Scales Practice" on row 13, which no message has.
 bool showsMainMenu(XDisplay& x, Window window) {
-  return x.picturePixel(window, 160, 240) == kRed && x.picturePixel(window, 180, 240) == kLightBlue;
+  return x.picturePixel(window, 160, 240) == kRed && x.picturePixel(window, 180, 240) == kLightBlue &&
+         x.picturePixel(window, 243, 198) == kWhite;
 }
 
 // The about box's red rule under its title.
@@ -269,6 +323,41 @@ Spread spread(std::vector<double> values) {
   return {values[values.size() / 2], values.front(), values.back()};
 }
 
+// The processor the program's threads take over a stretch of time, as a share of one core.
+struct ProcessorUse {
+  double percent = 0;
+  std::string byKind;  // "SDLAudioP %.2f %%, ..." for the kinds that took at least 0.1 %
+};
+ProcessorUse processorOver(pid_t pid, std::chrono::seconds length) {
+  const auto before = threadTimes(pid);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(length);
+  const auto after = threadTimes(pid);
+  const double wallNanoseconds = millisecondsSince(start) * 1e6;
+  std::map<std::string, long long> byKind;
+  long long total = 0;
+  for (const auto& [id, thread] : after) {
+    const auto earlier = before.find(id);
+    const long long ran = thread.nanoseconds - (earlier == before.end() ? 0 : earlier->second.nanoseconds);
+    byKind[thread.kind] += ran;
+    total += ran;
+  }
+  ProcessorUse use{100.0 * static_cast<double>(total) / wallNanoseconds, ""};
+  for (const auto& [kind, ran] : byKind) {
+    if (ran * 1000 < static_cast<long long>(wallNanoseconds)) continue;
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f %%", use.byKind.empty() ? "" : ", ", kind.c_str(),
+                  100.0 * static_cast<double>(ran) / wallNanoseconds);
+    use.byKind += part;
+  }
+  return use;
+}
+
+// A figure for the benchmark table; WHERE is free text after the unit, without line ends.
+void result(const char* key, double value, const char* unit, const std::string& where = "") {
+  std::printf("result %s %.3f %s%s%s\n", key, value, unit, where.empty() ? "" : " ", where.c_str());
+}
+
 struct Options {
   std::string binary = FRETWISE_APP_BINARY;
   bool fullScreen = false;
@@ -317,43 +406,39 @@ int main(int argc, char** argv) {
               : options.coverScreen ? ", the window made the screen's size"
                                     : "");
 
-  // Start-up: from starting the process to the main menu's frame in the window.
+  // Start-up: from starting the process to the title's first picture in the window.
   std::vector<double> startUps;
+  double startUpResolution = 0;
   for (int i = 0; i < options.starts; ++i) {
     const auto start = Clock::now();
     Program program(options.binary, folder.path());
-    if (!pollUntil([&] { return showsMainMenu(x, x.programWindow()); })) fail("no main menu", folder);
-    startUps.push_back(millisecondsSince(start));
+    const Seen first = timeUntil(start, [&] { return showsTitleStart(x, x.programWindow()); });
+    if (!first.ok) fail("no first picture", folder);
+    startUps.push_back(first.milliseconds);
+    startUpResolution = std::max(startUpResolution, first.resolutionMilliseconds);
   }
   const Spread startUp = spread(startUps);
-  std::printf("start-up to the main menu's first frame: median %.1f ms, %.1f to %.1f ms (%d starts)\n",
-              startUp.median, startUp.best, startUp.worst, options.starts);
+  std::printf(
+      "start-up to the first frame: median %.1f ms, %.1f to %.1f ms (%d starts, polled every %.2f ms or "
+      "less)\n",
+      startUp.median, startUp.best, startUp.worst, options.starts, startUpResolution);
+  result("start_up.median", startUp.median, "ms", std::to_string(options.starts) + " starts");
+  result("start_up.best", startUp.best, "ms");
+  result("start_up.worst", startUp.worst, "ms");
+  result("start_up.resolution", startUpResolution, "ms");
 
   Program program(options.binary, folder.path());
   Window window = 0;
-  if (!pollUntil([&] { return showsMainMenu(x, window = x.programWindow()); })) fail("no main menu", folder);
-  std::this_thread::sleep_for(1s);  // settled: whatever start-up does later has happened
-  window = x.programWindow();
+  if (!pollUntil([&] { return showsTitleStart(x, window = x.programWindow()); }))
+    fail("no first picture", folder);
   x.focus(window);
-  std::printf("in the main menu: %.1f MB resident, %ld threads (%s)\n",
-              static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0,
-              statusField(program.pid(), "Threads"), threadCensus(program.pid()).c_str());
-
-  // Key to screen: the about box opens on "a" and closes on any key, back to the main menu.
-  std::vector<double> keyToScreen;
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(50ms);  // keys at a person's pace, not in a burst
-    const bool open = i % 2 == 0;
-    auto start = Clock::now();
-    x.pressKey(open ? XK_a : XK_space);
-    if (!pollUntil([&] { return showsAboutRule(x, window) == open; }))
-      fail("the about box did not follow", folder);
-    keyToScreen.push_back(millisecondsSince(start));
+  // Past the title: Escape ends it once it reads keys, and only draws the main menu again after.
+  const auto titleUntil = Clock::now() + 2 * kPatience;
+  while (!showsMainMenu(x, window)) {
+    if (Clock::now() > titleUntil) fail("no main menu after the title", folder);
+    x.pressKey(XK_Escape);
+    std::this_thread::sleep_for(500ms);
   }
-  const Spread key = spread(keyToScreen);
-  std::printf("key to screen in the menus: median %.1f ms, worst %.1f ms (%zu keys)\n", key.median, key.worst,
-              keyToScreen.size());
-
   if (options.fullScreen || options.coverScreen) {
     if (options.fullScreen) {
       x.pressKey(XK_F11);
@@ -363,7 +448,48 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(500ms);
     window = x.programWindow();
     x.focus(window);
+    if (!pollUntil([&] { return showsMainMenu(x, window); })) fail("no main menu in the new size", folder);
   }
+  std::printf("the window %s, the picture %d times its size\n", x.windowSize(window).c_str(),
+              x.pictureScale(window));
+  result("window.scale", x.pictureScale(window), "times", x.windowSize(window));
+  std::this_thread::sleep_for(1s);  // settled: whatever start-up does later has happened
+  const double menuMegabytes = static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0;
+  const long menuThreads = statusField(program.pid(), "Threads");
+  const std::string census = threadCensus(program.pid());
+  std::printf("in the main menu: %.1f MB resident, %ld threads (%s)\n", menuMegabytes, menuThreads,
+              census.c_str());
+  result("menu.resident", menuMegabytes, "MB");
+  result("menu.threads", static_cast<double>(menuThreads), "threads", census);
+
+  const ProcessorUse idle = processorOver(program.pid(), std::chrono::seconds(options.seconds));
+  std::printf("waiting in the main menu (%d s): %.2f %% of a core (%s)\n", options.seconds, idle.percent,
+              idle.byKind.c_str());
+  result("menu.processor", idle.percent, "%", idle.byKind);
+
+  // Key to screen: the about box opens on "a" and closes on any key, back to the main menu. Timed
+  // from the key's press sent to the X server to the poll that sees the changed picture.
+  std::vector<double> keyToScreen;
+  double keyResolution = 0;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(50ms);  // keys at a person's pace, not in a burst
+    const bool open = i % 2 == 0;
+    const auto start = Clock::now();
+    x.pressKey(open ? XK_a : XK_space);
+    const Seen seen = timeUntil(start, [&] { return showsAboutRule(x, window) == open; });
+    if (!seen.ok) fail("the about box did not follow", folder);
+    keyToScreen.push_back(seen.milliseconds);
+    keyResolution = std::max(keyResolution, seen.resolutionMilliseconds);
+  }
+  const Spread key = spread(keyToScreen);
+  std::printf(
+      "key to screen in the menus: median %.1f ms, worst %.1f ms (%zu keys, polled every %.2f ms or less)\n",
+      key.median, key.worst, keyToScreen.size(), keyResolution);
+  const std::string keysText = std::to_string(keyToScreen.size()) + " keys";
+  result("key_to_screen.median", key.median, "ms", keysText);
+  result("key_to_screen.worst", key.worst, "ms", keysText);
+  result("key_to_screen.resolution", keyResolution, "ms");
+
   // A scale: the scales menu, then play.
   x.pressKey(XK_s);
   std::this_thread::sleep_for(200ms);
@@ -379,36 +505,19 @@ int main(int argc, char** argv) {
     return sent;
   };
   const long presentsBefore = presentsSoFar();
-  const auto before = threadTimes(program.pid());
-  const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-  const auto after = threadTimes(program.pid());
+  const ProcessorUse playing = processorOver(program.pid(), std::chrono::seconds(options.seconds));
   const long presents = presentsSoFar() - presentsBefore;
-  const double wallNanoseconds = millisecondsSince(start) * 1e6;
-
-  std::map<std::string, long long> byKind;
-  long long total = 0;
-  for (const auto& [id, thread] : after) {
-    const auto earlier = before.find(id);
-    const long long ran = thread.nanoseconds - (earlier == before.end() ? 0 : earlier->second.nanoseconds);
-    byKind[thread.kind] += ran;
-    total += ran;
-  }
-  std::string kinds;
-  for (const auto& [kind, ran] : byKind) {
-    if (ran * 1000 < static_cast<long long>(wallNanoseconds)) continue;  // under 0.1 %
-    char part[96];
-    std::snprintf(part, sizeof part, "%s%s %.2f %%", kinds.empty() ? "" : ", ", kind.c_str(),
-                  100.0 * static_cast<double>(ran) / wallNanoseconds);
-    kinds += part;
-  }
-  std::printf("while a scale plays (%d s): %.2f %% of a core (%s)\n", options.seconds,
-              100.0 * static_cast<double>(total) / wallNanoseconds, kinds.c_str());
-  if (presents > 0)
-    std::printf("  %.1f pictures a second changed the window\n",
+  std::printf("while a scale plays (%d s): %.2f %% of a core (%s)\n", options.seconds, playing.percent,
+              playing.byKind.c_str());
+  char picturesText[64];
+  std::snprintf(picturesText, sizeof picturesText, "%.1f pictures a second changed the window",
                 static_cast<double>(presents) / options.seconds);
-  std::printf("  then %.1f MB resident, %ld threads\n",
-              static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0,
-              statusField(program.pid(), "Threads"));
+  if (presents > 0) std::printf("  %s\n", picturesText);
+  result("scale.processor", playing.percent, "%", playing.byKind + "; " + picturesText);
+  const double scaleMegabytes = static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0;
+  const long scaleThreads = statusField(program.pid(), "Threads");
+  std::printf("  then %.1f MB resident, %ld threads\n", scaleMegabytes, scaleThreads);
+  result("scale.resident", scaleMegabytes, "MB");
+  result("scale.threads", static_cast<double>(scaleThreads), "threads", threadCensus(program.pid()));
   return 0;
 }
