@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,9 +103,15 @@ int main(int argc, char** argv) {
     if (!runToPicture(script.commands, arguments[1], screen)) return 1;
     for (const Output& output : outputs) {
       const std::vector<std::uint8_t> icon = fw::scaledSquare(screen, square, output.size);
-      // A square of one colour is a picture the script did not mean: a blank or cleared screen.
+      // A square of one colour, or one that is mostly the black background, is a picture the script
+      // did not mean: a blank or cleared screen, or a menu where the picture was meant to be.
       if (std::set<std::uint8_t>(icon.begin(), icon.end()).size() < 2) {
         std::cerr << "fretwise_icon_maker: the square at " << output.size << " pixels is of one colour\n";
+        return 1;
+      }
+      const auto background = std::count(icon.begin(), icon.end(), std::uint8_t{0});
+      if (2 * static_cast<std::size_t>(background) > icon.size()) {
+        std::cerr << "fretwise_icon_maker: the square at " << output.size << " pixels is mostly background\n";
         return 1;
       }
       if (!fw::writePalettePng(icon, output.size, output.size, output.file)) {
