@@ -149,7 +149,7 @@ TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
       {"a damaged MIDI file",
        {in("cut.mid"), "--track", "2", "--song", "1", songFile},
        1,
-       "cut.mid: a damaged MIDI file: malformed chunk; truncated file?"},
+       "cut.mid: a damaged MIDI file: track 5 runs past the end of the file (is it cut short?)"},
       {"a damaged score names its line",
        {in("broken.musicxml"), "--song", "1", songFile},
        1,
