@@ -18,9 +18,9 @@ namespace fw::import {
 namespace {
 
 constexpr int kPercussionChannel = 9;  // channel 10 as musicians count
-// More bars than any piece has: a file whose time signature makes bars of a tick or two would
-// otherwise fill the memory with bar lines.
-constexpr std::size_t kMostBars = 100000;
+// More bars than any piece has (hours of music): a file whose time signature makes bars of a tick
+// or two would otherwise fill the memory with bar lines, and every conversion would go through them.
+constexpr std::size_t kMostBars = 10000;
 
 // What the library says while it reads: it reports damage through glib's log and may still hand
 // back a file, with the damaged track cut short. Either way the file is not to be trusted.
