@@ -300,7 +300,12 @@ constexpr FixtureFile kSongFileGoingBack{
     "\"\",\"\",\"Three "
     "notes\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n0,-8,2\r\n1,9,4\r\n2,11,4\r\n3,13,8\r\n4,-1,0\r\n"
     "0,-8,5\r\n1,9,4\r\n1,11,4\r\n"};
-constexpr FixtureFile kDamagedFiles[] = {kCutSetupFile, kSongFileGoingBack};
+// The same two under names the file-name dialogs come to (a letter or two off the names they offer),
+// where the monkey's own writes seldom replace them.
+constexpr FixtureFile kDamagedFiles[] = {kCutSetupFile,
+                                         kSongFileGoingBack,
+                                         {"fretw.s", kCutSetupFile.contents},
+                                         {"fretw.sn", kSongFileGoingBack.contents}};
 
 struct StartingFolder {
   std::string_view name;
