@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fuzz_targets.h"
 #include "music/note_output.h"
@@ -34,14 +37,33 @@ void checkSounded(MusicMacro& music, std::string_view noteText, double length) {
   }
 }
 
-void playThrough(Song& song) {
-  MusicMacro music;
-  music.parse("t 40");  // the slowest tempo the player sends
+// One play of the song, as far as kMostSteps: the slots it reaches, each with what it does.
+std::vector<std::pair<int, SongStep>> play(Song& song) {
+  std::vector<std::pair<int, SongStep>> steps;
   resetPassCounters(song);
   int slot = Song::kFirstPlayedSlot;
   for (int i = 0; i < kMostSteps; ++i) {
     const SongStep step = stepSong(song, slot);
-    if (step.kind == SongStep::Kind::end) return;
+    if (step.kind == SongStep::Kind::end) break;
+    steps.emplace_back(slot, step);
+    slot = step.nextSlot;
+  }
+  return steps;
+}
+
+bool sameSteps(const std::vector<std::pair<int, SongStep>>& a,
+               const std::vector<std::pair<int, SongStep>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && x.second.kind == y.second.kind && x.second.nextSlot == y.second.nextSlot &&
+           x.second.code == y.second.code && x.second.length == y.second.length;
+  });
+}
+
+void playThrough(Song& song) {
+  MusicMacro music;
+  music.parse("t 40");  // the slowest tempo the player sends
+  const auto steps = play(song);
+  for (const auto& [slot, step] : steps) {
     check(slot >= Song::kFirstPlayedSlot && slot <= Song::kLastPlayedSlot, "play left the song's slots");
     if (step.kind == SongStep::Kind::rest) checkSounded(music, "p", step.length);
     if (step.kind == SongStep::Kind::note) {
@@ -51,8 +73,9 @@ void playThrough(Song& song) {
         if (note != 0) checkSounded(music, noteEntry(note).noteText, step.length);
       }
     }
-    slot = step.nextSlot;
   }
+  // However the last play ended (here perhaps inside a repeat), the next sounds the same.
+  check(sameSteps(play(song), steps), "a second play of the song goes otherwise than the first");
 }
 
 }  // namespace
