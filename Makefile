@@ -44,11 +44,15 @@ test-sanitizers: deps
 # Every fuzz target for FUZZ_SECONDS (or FUZZ_RUNS inputs) from the seeds the tests give, in a clang
 # build of its own, then the long monkey run of MONKEY_KEYS keys. Findings land in
 # build-fuzz/findings/TARGET/; each becomes a file under tests/data/fuzz-regressions/TARGET/, which
-# the suite replays.
+# the suite replays. An input that takes longer than FUZZ_INPUT_SECONDS is a finding too. The file
+# readers' targets write every input to a file, in memory where the machine has a folder for that.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= -1
-FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script
+FUZZ_INPUT_SECONDS ?= 10
+FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script field_reader setup_file song_file \
+                import_midi import_musicxml
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 MONKEY_KEYS ?= 1000000
 fuzz: build
 	@scripts/install-deps --fuzz
@@ -60,7 +64,8 @@ fuzz: build
 	  mkdir -p $(FUZZ_BUILD_DIR)/findings/$$t; \
 	  echo "fuzz: $$t"; \
 	  dict=tests/fuzz/$$t.dict; [ -f $$dict ] && dict="-dict=$$dict" || dict=; \
-	  $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t $$dict -max_total_time=$(FUZZ_SECONDS) -runs=$(FUZZ_RUNS) \
+	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_BUILD_DIR)/tests/fuzz/fretwise_fuzz_$$t $$dict -max_total_time=$(FUZZ_SECONDS) \
+	    -runs=$(FUZZ_RUNS) -timeout=$(FUZZ_INPUT_SECONDS) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t/ $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    > $(FUZZ_BUILD_DIR)/findings/$$t.log 2>&1 || { tail -n 40 $(FUZZ_BUILD_DIR)/findings/$$t.log; exit 1; }; \
 	  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss)|cov: .* (DONE|INITED)" \

@@ -29,9 +29,20 @@ inline int markersShown(const Screen& screen) {
   return found;
 }
 
+// What the screen on show tells about the program behind it, for the checks that hold only there.
+// Each is false where nothing is known, so a caller that does not know the screen checks only what
+// holds everywhere.
+struct ScreenFacts {
+  bool neckShown = false;     // the fretboard is on the screen: its marker is shown once or not at all
+  bool clockHeld = false;     // a menu, dialog or message, the tuner or the title: no time is shown
+  bool noMetronome = false;   // nothing a metronome run opened: clockInMetronome is 0
+  bool metronomeRun = false;  // the running metronome: its clock runs, at the panel's place
+  bool tuner = false;         // the tuner, which takes the capo off while it runs
+};
+
 // The first thing that does not hold, or "" when everything does. The marker is only checked where
-// the neck is on the screen (`neckShown`); elsewhere its position is left over from the last one.
-inline std::string brokenInvariant(const Program& program, bool neckShown) {
+// the neck is on the screen; elsewhere its position is left over from the last one.
+inline std::string brokenInvariant(const Program& program, const ScreenFacts& shown) {
   const Settings& s = program.settings;
   const auto within = [](int value, int lowest, int highest) { return value >= lowest && value <= highest; };
   if (!within(s.speed, 40, 240)) return "speed " + std::to_string(s.speed);
@@ -42,12 +53,23 @@ inline std::string brokenInvariant(const Program& program, bool neckShown) {
   if (s.mute != "Y" && s.mute != "N") return "mute \"" + s.mute + "\"";
   if (!within(s.songNumber, 0, 9)) return "songNumber " + std::to_string(s.songNumber);
   if (!isStyleName(s.style)) return "style \"" + s.style + "\"";
+  if (std::find(noteLetters.begin(), noteLetters.end(), program.metronomeNote) == noteLetters.end())
+    return "metronomeNote \"" + program.metronomeNote + "\"";
+  // Every file operation clears the flag of its own failures before it returns.
+  if (program.ioErrorFlag != 0) return "ioErrorFlag " + std::to_string(program.ioErrorFlag);
   if ((program.markerX == -1) != (program.markerY == -1)) return "only one of markerX and markerY is -1";
-  if (neckShown) {
-    const int shown = markersShown(program.screen);
-    if (shown != (program.markerX == -1 ? 0 : 1))
-      return std::to_string(shown) + " markers shown with markerX " + std::to_string(program.markerX);
+  if (shown.neckShown) {
+    const int markers = markersShown(program.screen);
+    if (markers != (program.markerX == -1 ? 0 : 1))
+      return std::to_string(markers) + " markers shown with markerX " + std::to_string(program.markerX);
   }
+  if (shown.clockHeld && program.clock.state == ClockState::running)
+    return "the clock runs where no time is shown";
+  if (shown.noMetronome && program.clockInMetronome != 0)
+    return "clockInMetronome " + std::to_string(program.clockInMetronome) + " outside the metronome";
+  if (shown.metronomeRun && (program.clock.state != ClockState::running || program.clockInMetronome != 1))
+    return "the metronome's clock is not running at its panel";
+  if (shown.tuner && s.capo != 0) return "capo " + std::to_string(s.capo) + " in the tuner";
   return "";
 }
 

@@ -78,9 +78,10 @@ TEST(SetupFile, ReadingTakesTheValidFieldsAndReportsTheRest) {
   struct Invalid {
     int line;
     const char* text;
-  } invalids[] = {{1, "241"},    {1, "39"}, {1, "150.5"}, {2, "0"},         {2, "4"},         {3, "3"},
-                  {3, "-1"},     {5, "12"}, {5, "2.5"},   {6, "9"},         {6, "-1"},        {7, "\"y\""},
-                  {7, "\"No\""}, {8, "10"}, {8, "1e1"},   {9, "\"Swing\""}, {9, "\"ionian\""}};
+  } invalids[] = {{1, "241"},       {1, "39"},         {1, "150.5"},    {2, "0"},   {2, "4"},
+                  {3, "3"},         {3, "-1"},         {5, "12"},       {5, "2.5"}, {6, "9"},
+                  {6, "-1"},        {7, "\"y\""},      {7, "\"No\""},   {8, "10"},  {8, "1e1"},
+                  {9, "\"Swing\""}, {9, "\"ionian\""}, {4, "up\"wards"}};
   std::vector<Case> all(std::begin(cases), std::end(cases));
   for (const Invalid& invalid : invalids) {
     std::vector<std::string> lines{"150", "1", "0", "\"forward\"", "0", "1", "\"N\"", "0", "\"Ionian\""};
@@ -98,6 +99,9 @@ TEST(SetupFile, ReadingTakesTheValidFieldsAndReportsTheRest) {
         break;
       case 3:
         after.direction = old.direction;
+        break;
+      case 4:
+        after.directionLabel = old.directionLabel;
         break;
       case 5:
         after.keyshift = old.keyshift;

@@ -108,6 +108,16 @@ TEST(SongFile, ReadsTitlesAndRecordsWithTheirSeparatorsAndChecks) {
        [](const SongTable& t) { EXPECT_FALSE(t.songs[0].present); }},
       {"a code that is no whole number", kTenTitles + records({"0,-8,0", "1,9.5,4"}), kCorrupt,
        [](const SongTable& t) { EXPECT_EQ(slotsOf(t.songs[0], 1, 1), (std::vector<std::string>{"0,0"})); }},
+      {"a code past what a slot holds", kTenTitles + records({"0,-8,0", "1,9,4", "2,122222222222222,4"}),
+       kCorrupt,
+       [](const SongTable& t) {
+         EXPECT_EQ(slotsOf(t.songs[0], 1, 2), (std::vector<std::string>{"9,4", "0,0"}));
+       }},
+      {"the largest code a slot holds is a code like any", kTenTitles + records({"0,-8,0", "1,2147483647,4"}),
+       kNoMessage,
+       [](const SongTable& t) {
+         EXPECT_EQ(slotsOf(t.songs[0], 1, 1), (std::vector<std::string>{"2147483647,4"}));
+       }},
   };
   for (const Case& c : cases) {
     SongFileRun run;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,6 +87,40 @@ TEST(SongSteps, RepeatMarksCountTheirPassesAndPlayStaysInTheSong) {
   Song last;
   last.slots[996] = {-7, 1};
   EXPECT_EQ(stepSong(last, 996).kind, SongStep::Kind::end);
+}
+
+TEST(SongSteps, ANoteOrRestLastsAtMostSixteenWholeNotes) {
+  struct Case {
+    const char* name;
+    SongSlot slot;
+    double length;
+  } cases[] = {
+      {"a quarter", {9, 4}, 4},
+      {"sixteen whole notes", {9, 256}, 256},
+      {"one sixteenth more", {9, 257}, 256},
+      {"a rest of a hundred digits", {-4, 4.5e104}, 256},
+      {"a length past what a double holds", {9, HUGE_VAL}, 256},
+      {"a note that marks without sounding", {9, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    Song song = songOf({c.slot});
+    EXPECT_EQ(stepSong(song, 1).length, c.length) << c.name;
+  }
+}
+
+TEST(SongSteps, ANoteIsRaisedByTheKeyshiftKeptOnTheNeckAndPassedOverAtTheCapo) {
+  struct Case {
+    int code, keyshift, capo;
+    int note;  // 0: passed over
+  } cases[] = {
+      {9, 0, 0, 9},           {1, 0, 0, 1},    {0, 0, 0, 0},
+      {0, 3, 0, 3},           {5, 0, 5, 0},    {6, 0, 5, 6},
+      {30, 11, 0, 37},        {26, 11, 0, 37}, {2147483647, 11, 0, 37},
+      {-2147483647, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(songNote(c.code, c.keyshift, c.capo), c.note)
+        << c.code << " + " << c.keyshift << ", capo " << c.capo;
 }
 
 TEST(SongPlayer, PlaysTheExampleSongWithItsRestAndRepeat) {

@@ -47,7 +47,7 @@ SongStep stepSong(Song& song, int slot) {
   const SongSlot& here = song.slots[static_cast<std::size_t>(slot)];
   step.nextSlot = slot + 1;
   step.code = here.code;
-  step.length = here.value;
+  step.length = std::min(here.value, Song::kLongestLength);
   if (here.code == songCode::end) {
     step.kind = SongStep::Kind::end;
     step.nextSlot = slot;
@@ -70,6 +70,13 @@ SongStep stepSong(Song& song, int slot) {
     step.kind = SongStep::Kind::note;
   }
   return step;
+}
+
+int songNote(int code, int keyshift, int capo) {
+  // A file may hold any whole code, so the sum is taken wide enough not to overflow.
+  const long long note = static_cast<long long>(code) + keyshift;
+  if (note <= capo) return 0;
+  return static_cast<int>(std::min<long long>(note, kHighestNote));
 }
 
 void resetPassCounters(Song& song) {
@@ -113,10 +120,8 @@ void playSong(Program& program) {
         if (step.length > 0) silentSlots = 0;
       } else if (step.kind == SongStep::Kind::note) {
         program.noteLength = step.length;
-        const int note = step.code + program.settings.keyshift;
-        // Notes at or below the capo cannot be fretted above it: they are passed over.
-        if (note > program.settings.capo) {
-          showNote(program, std::min(note, kHighestNote));
+        if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo)) {
+          showNote(program, note);
           if (step.length > 0) silentSlots = 0;
         }
       }

@@ -16,7 +16,7 @@ struct SongStep {
   Kind kind = Kind::end;
   int nextSlot = 0;
   int code = 0;
-  double length = 0;
+  double length = 0;  // of a note or rest, at most Song::kLongestLength
 };
 
 // The slot stepping of a song as a decision: what `slot` does and where play goes on. A repeat
@@ -25,6 +25,10 @@ struct SongStep {
 // goes on past the counter. Play never leaves slots 1 to 996: a target outside them, or running
 // past slot 996, is the end of the song.
 SongStep stepSong(Song& song, int slot);
+
+// The note a song's note slot shows and sounds: its code raised by the keyshift, at most the top of
+// the neck; 0 when that lies at or below the capo, where it cannot be fretted and is passed over.
+int songNote(int code, int keyshift, int capo);
 
 // Sets every pass counter of the song to 0, so each play of a song sounds the same however the
 // last one ended.

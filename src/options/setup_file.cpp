@@ -96,8 +96,10 @@ SetupFileRead readSetupFields(SequentialFile& file, Settings& settings) {
   takeWholeNumber(fields, read, settings.speed, kSpeedRange);
   takeWholeNumber(fields, read, settings.octaves, kOctavesRange);
   takeWholeNumber(fields, read, settings.direction, kDirectionRange);
-  // The label is only shown, so any text will do; the options menu shows as much as fits.
-  takeText(fields, read, settings.directionLabel, [](const std::string&) { return true; });
+  // The label is only shown, so any text will do (the options menu shows as much as fits) but one
+  // with a double quote in it: "w" writes the label between quotes, and it would not read back.
+  takeText(fields, read, settings.directionLabel,
+           [](const std::string& label) { return label.find('"') == std::string::npos; });
   takeWholeNumber(fields, read, settings.keyshift, kKeyshiftRange);
   takeWholeNumber(fields, read, settings.capo, kCapoRange);
   takeText(fields, read, settings.mute,

@@ -1,6 +1,7 @@
 #include "options/song_file.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/field_reader.h"
@@ -23,6 +24,12 @@ bool isWhole(double value) {
   return std::isfinite(value) && value == std::floor(value);
 }
 
+// A slot keeps its code as a whole number of the int range.
+bool isSlotCode(double value) {
+  return isWhole(value) && value >= std::numeric_limits<int>::min() &&
+         value <= std::numeric_limits<int>::max();
+}
+
 }  // namespace
 
 SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
@@ -39,7 +46,7 @@ SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
     const std::optional<double> slot = fields.readNumber();
     const std::optional<double> code = fields.readNumber();
     const std::optional<double> value = fields.readNumber();
-    if (!slot || !code || !value || !isWhole(*code)) {
+    if (!slot || !code || !value || !isSlotCode(*code)) {
       read.corrupt = true;
       break;
     }

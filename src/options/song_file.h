@@ -21,8 +21,8 @@ struct SongFileRead {
 
 // Reads the titles and records into the table (nothing about opening or messages). A record is
 // corrupt, and the ones after it are not read, when: its slot number is behind the next free slot
-// or that slot is past 995; a header names no song 0 to 9; a code is not a whole number; it comes
-// before the file's first header; the file ends inside it. Blank lines and blanks at the end of the
+// or that slot is past 995; a header names no song 0 to 9; a code is not a whole number an int holds; it
+// comes before the file's first header; the file ends inside it. Blank lines and blanks at the end of the
 // file are no record.
 SongFileRead readSongFields(SequentialFile& file, SongTable& table);
 

@@ -30,6 +30,10 @@ struct Song {
   // Play stays within these: a file fills at most up to this slot.
   static constexpr int kFirstPlayedSlot = 1;
   static constexpr int kLastPlayedSlot = 996;
+  // The longest a note or rest sounds, in sixteenths: sixteen whole notes. A file may give any
+  // length; a longer one plays as this, so that a slip of the pen in a song file costs a minute and
+  // a half at the slowest speed, not hours, and the speaker's string stays short.
+  static constexpr double kLongestLength = 256;
 
   std::string name;
   bool present = false;

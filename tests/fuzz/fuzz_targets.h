@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace fw::fuzz {
@@ -21,21 +23,47 @@ void leadingNumber(const std::uint8_t* data, std::size_t size);
 void editLine(const std::uint8_t* data, std::size_t size);
 // The bytes as a headless script, the whole program run with its waits and its total time capped.
 void headlessScript(const std::uint8_t* data, std::size_t size);
+// The field reader over a file, with numbers, texts and end tests in the order the input's first four
+// bytes give (see fieldReaderInput); the rest of the input is the file.
+void fieldReader(const std::uint8_t* data, std::size_t size);
+// The bytes as a setup file read into the settings; what is read must be in range and must come back
+// the same when written and read again.
+void setupFile(const std::uint8_t* data, std::size_t size);
+// The bytes as a song file read into a song table, then every song in it played through slot by slot.
+void songFile(const std::uint8_t* data, std::size_t size);
+// The bytes as a MIDI file for the import tool: read, listed and every track converted to a song that
+// the program's own reader must read back as it was written.
+void importMidi(const std::uint8_t* data, std::size_t size);
+// The same for the bytes as a MusicXML score.
+void importMusicXml(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder of its regression inputs and its corpus
   Entry entry;
 };
 
-// The field reader, the setup file and the song file get their targets here when they land.
-inline constexpr std::array<Target, 4> kTargets{{
+inline constexpr std::array<Target, 9> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
     {"headless_script", headlessScript},
+    {"field_reader", fieldReader},
+    {"setup_file", setupFile},
+    {"song_file", songFile},
+    {"import_midi", importMidi},
+    {"import_musicxml", importMusicXml},
 }};
 
 // Aborts with the target's finding when the condition does not hold, in every build.
 void check(bool condition, std::string_view finding);
+
+// The input of the field-reader target for a file and the reads to make of it, one letter a read:
+// "n" a number, "t" a text, "e" the end test. The reads go round the first sixteen letters until
+// the file is read; they are packed two bits a read into the input's first four bytes.
+std::string fieldReaderInput(std::string_view reads, std::string_view file);
+
+// The bytes as a file of the given name in a folder of this process's own, replaced at every call:
+// the readers of the program and the import tool take files, not bytes. Gives the file's path.
+std::filesystem::path asFile(std::string_view name, std::string_view bytes);
 
 }  // namespace fw::fuzz

@@ -98,7 +98,7 @@ void headlessScript(const std::uint8_t* data, std::size_t size) {
   } catch (const std::exception& error) {
     check(false, std::string("an exception out of the program: ") + error.what());
   }
-  const std::string broken = brokenInvariant(program, false);
+  const std::string broken = brokenInvariant(program, {});
   check(broken.empty(), broken);
 }
 

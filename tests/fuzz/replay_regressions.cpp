@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   int replayed = 0;
   for (const fw::fuzz::Seed& seed : fw::fuzz::seeds()) {
+    std::printf("%s seed %d\n", std::string(seed.target).c_str(), replayed + 1);
+    std::fflush(stdout);
     for (const fw::fuzz::Target& target : fw::fuzz::kTargets)
       if (target.name == seed.target)
         target.entry(reinterpret_cast<const std::uint8_t*>(seed.contents.data()), seed.contents.size());

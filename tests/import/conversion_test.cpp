@@ -91,6 +91,14 @@ TEST(SongSlots, NotesRestsBarsAndRepeats) {
        -1},
       {"a melody below the neck moves up", melodyOf({{0, 4, 28}}), {}, "1,4 end", 1},
       {"an octave asked for", melodyOf({{0, 4, C4}}), {true, 1}, "33,4 end", 1},
+      {"a rest longer than a slot sounds takes several slots",
+       melodyOf({{0, 4, C4}, {600, 604, D4}}, 1000, 0),
+       {false, {}},
+       "21,4 -4,256 -4,256 -4,84 23,4 end"},
+      {"a note longer than a slot sounds is held that long, then silence",
+       melodyOf({{0, 600, C4}, {600, 604, D4}}, 1000, 0),
+       {false, {}},
+       "21,256 -4,256 -4,88 23,4 end"},
   };
   for (const Case& c : cases) {
     const Conversion conversion = convertToSong(c.melody, c.options);
@@ -129,6 +137,10 @@ TEST(SongSlots, MelodiesASongCannotHoldAreRefused) {
        {true, 2},
        "its notes run from C4 to C4; moved by 2 octaves they leave the neck (E2 to E5): --octave -1 or 0 or "
        "1 fits"},
+      {"a melody longer than any song",
+       melodyOf({{0, 4, C4}, {std::int64_t{1} << 23, (std::int64_t{1} << 23) + 4, D4}}, 16, 0),
+       {false, {}},
+       "it lasts longer than any song"},
       {"995 notes and the end mark",
        melodyOf(many, 16, 1000),
        {false, {}},

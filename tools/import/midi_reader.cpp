@@ -11,12 +11,16 @@
 #include <utility>
 
 #include "import_failure.h"
+#include "midi_layout.h"
 
 namespace fw::import {
 
 namespace {
 
 constexpr int kPercussionChannel = 9;  // channel 10 as musicians count
+// More bars than any piece has (hours of music): a file whose time signature makes bars of a tick
+// or two would otherwise fill the memory with bar lines, and every conversion would go through them.
+constexpr std::size_t kMostBars = 10000;
 
 // What the library says while it reads: it reports damage through glib's log and may still hand
 // back a file, with the damaged track cut short. Either way the file is not to be trusted.
@@ -37,10 +41,6 @@ class LibraryMessages {
     std::string text;
     for (const std::string& message : messages_) text += (text.empty() ? "" : "; ") + message;
     return text;
-  }
-  bool mentionsTruncation() const {
-    return std::any_of(messages_.begin(), messages_.end(),
-                       [](const std::string& m) { return m.find("truncat") != std::string::npos; });
   }
 
  private:
@@ -124,6 +124,9 @@ std::vector<std::int64_t> barLines(smf_t* smf, std::int64_t end) {
   std::vector<std::int64_t> bars;
   std::size_t current = 0;
   for (std::int64_t bar = 0; bar <= end;) {
+    if (bars.size() == kMostBars)
+      throw ImportFailure{exitStatus::unreadableInput,
+                          "its time signatures make more than " + std::to_string(kMostBars) + " bars"};
     bars.push_back(bar);
     std::int64_t next = bar + signatures[current].barTicks;
     if (current + 1 < signatures.size() && signatures[current + 1].at <= next) {
@@ -138,20 +141,16 @@ std::vector<std::int64_t> barLines(smf_t* smf, std::int64_t end) {
 }  // namespace
 
 Score readMidi(std::string_view bytes) {
+  if (const std::string refusal = midiLayoutFault(bytes); !refusal.empty())
+    throw ImportFailure{exitStatus::unreadableInput, refusal};
   std::unique_ptr<smf_t, SmfDeleter> smf;
   LibraryMessages messages;
   smf.reset(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
   if (!smf || messages.any()) {
-    std::string where;
-    if (messages.mentionsTruncation())
-      where = " (reading stopped at the end of the file, byte " + std::to_string(bytes.size()) + ")";
-    throw ImportFailure{exitStatus::unreadableInput,
-                        "a damaged MIDI file: " +
-                            (messages.any() ? messages.joined() : "the library cannot read it") + where};
+    throw ImportFailure{
+        exitStatus::unreadableInput,
+        "a damaged MIDI file: " + (messages.any() ? messages.joined() : "the library cannot read it")};
   }
-  if (smf->ppqn <= 0)
-    throw ImportFailure{exitStatus::unreadableInput,
-                        "its times are in SMPTE frames, not in beats, and have no bars"};
 
   Score score;
   std::int64_t end = 0;

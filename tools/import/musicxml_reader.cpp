@@ -48,6 +48,18 @@ class Lines {
   std::string_view text_;
 };
 
+// Times a score may reach, in ticks: far beyond any piece, and far enough inside 64 bits that
+// adding two of them never overflows.
+constexpr std::int64_t kLongestTicks = std::int64_t{1} << 50;
+// The octaves MusicXML numbers, and how far an alteration or a transposition may move a pitch.
+constexpr double kLowestOctave = 0;
+constexpr double kHighestOctave = 9;
+constexpr double kWidestAlteration = 12;
+constexpr double kWidestTransposition = 120;
+// A time signature's numbers beyond which it is no metre (ignored, as a missing one is).
+constexpr double kMostBeats = 1000;
+constexpr double kFinestBeatType = 1024;
+
 [[noreturn]] void fail(const std::string& message) {
   throw ImportFailure{exitStatus::unreadableInput, message};
 }
@@ -168,6 +180,8 @@ class PartReader {
         melody.tones.push_back({start, end, note.key});
         if (note.tieStart) tiedOver[note.key] = melody.tones.size() - 1;
       }
+      if (offset + measure.length > kLongestTicks)
+        fail("the part, repeats played out, runs longer than any piece");
       offset += measure.length;
     }
     placedAt.push_back(offset);
@@ -186,7 +200,16 @@ class PartReader {
     const std::optional<double> value = numberIn(duration);
     if (!duration || !value || *value < 0)
       fail(lines_.at(durationOwner) + ": <" + durationOwner.name() + "> without a duration");
-    return std::llround(*value * static_cast<double>(resolution_) / static_cast<double>(divisions_));
+    const double ticks = *value * static_cast<double>(resolution_) / static_cast<double>(divisions_);
+    if (ticks > static_cast<double>(kLongestTicks))
+      fail(lines_.at(durationOwner) + ": a duration longer than any piece");
+    return std::llround(ticks);
+  }
+
+  // A time further on, refused once it is past any piece.
+  std::int64_t later(std::int64_t time, std::int64_t by, const pugi::xml_node& node) const {
+    if (time + by > kLongestTicks) fail(lines_.at(node) + ": the part runs longer than any piece");
+    return time + by;
   }
 
   int keyOf(const pugi::xml_node& note) const {
@@ -194,25 +217,31 @@ class PartReader {
     const pugi::xml_node pitch = note.child("pitch");
     const std::string step = trimmed(pitch.child_value("step"));
     const std::optional<double> octave = numberIn(pitch.child("octave"));
-    if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || !octave)
-      fail(lines_.at(pitch) + ": a pitch without a step A to G and an octave");
-    const std::optional<double> alter = numberIn(pitch.child("alter"));
+    if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || !octave || *octave < kLowestOctave ||
+        *octave > kHighestOctave || *octave != std::floor(*octave))
+      fail(lines_.at(pitch) + ": a pitch without a step A to G and an octave 0 to 9");
+    const double alter = numberIn(pitch.child("alter")).value_or(0);
+    if (std::fabs(alter) > kWidestAlteration)
+      fail(lines_.at(pitch) + ": an alteration of more than an octave");
     return (static_cast<int>(*octave) + 1) * 12 + kStepSemitones[step[0] - 'A'] +
-           static_cast<int>(std::lround(alter.value_or(0))) + transposition_;
+           static_cast<int>(std::lround(alter)) + transposition_;
   }
 
   void readAttributes(const pugi::xml_node& attributes) {
     if (const std::optional<double> divisions = numberIn(attributes.child("divisions")))
       divisions_ = static_cast<std::int64_t>(*divisions);
     if (const pugi::xml_node transpose = attributes.child("transpose")) {
-      transposition_ =
-          static_cast<int>(std::lround(numberIn(transpose.child("chromatic")).value_or(0))) +
-          12 * static_cast<int>(std::lround(numberIn(transpose.child("octave-change")).value_or(0)));
+      const double semitones = std::round(numberIn(transpose.child("chromatic")).value_or(0)) +
+                               12 * std::round(numberIn(transpose.child("octave-change")).value_or(0));
+      if (!(std::fabs(semitones) <= kWidestTransposition))
+        fail(lines_.at(transpose) + ": a transposition of more than ten octaves");
+      transposition_ = static_cast<int>(semitones);
     }
     if (const pugi::xml_node time = attributes.child("time")) {
-      const int beats = std::atoi(time.child_value("beats"));
-      const int beatType = std::atoi(time.child_value("beat-type"));
-      if (beats > 0 && beatType > 0) barTicks_ = resolution_ * 4 * beats / beatType;
+      const double beats = std::floor(numberIn(time.child("beats")).value_or(0));
+      const double beatType = std::floor(numberIn(time.child("beat-type")).value_or(0));
+      if (beats >= 1 && beats <= kMostBeats && beatType >= 1 && beatType <= kFinestBeatType)
+        barTicks_ = resolution_ * 4 * static_cast<std::int64_t>(beats) / static_cast<std::int64_t>(beatType);
     }
   }
 
@@ -232,9 +261,9 @@ class PartReader {
         const std::int64_t start = chord ? lastStart : position;
         if (!chord) {
           lastStart = position;
-          position += length;
+          position = later(position, length, child);
         }
-        reached = std::max(reached, start + length);
+        reached = std::max(reached, later(start, length, child));
         if (child.child("cue") || !child.child("pitch")) continue;  // rests, unpitched, cue notes
         MeasureNote note{start, length, keyOf(child)};
         for (const pugi::xml_node& tie : child.children("tie")) {
@@ -246,7 +275,7 @@ class PartReader {
       } else if (name == "backup") {
         position = std::max<std::int64_t>(0, position - ticks(child));
       } else if (name == "forward") {
-        position += ticks(child);
+        position = later(position, ticks(child), child);
         reached = std::max(reached, position);
       } else if (name == "barline") {
         readBarline(child, measure.signs);

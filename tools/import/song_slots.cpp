@@ -8,6 +8,20 @@ namespace fw::import {
 
 namespace {
 
+// No song lasts this long (about a hundred thousand whole notes; a song holds 995 slots of at most
+// sixteen whole notes each); beyond it the times in sixteenths would not fit an int either.
+constexpr std::int64_t kLongestMelodyQuarters = std::int64_t{1} << 20;
+constexpr int kLongestSlot = static_cast<int>(Song::kLongestLength);
+
+// The latest time in the melody: its last tone's end, bar line or repeat.
+std::int64_t lastTickOf(const Melody& melody) {
+  std::int64_t last = 0;
+  for (const Tone& tone : melody.tones) last = std::max({last, tone.start, tone.end});
+  for (std::int64_t bar : melody.barLines) last = std::max(last, bar);
+  for (const RepeatSpan& span : melody.repeats) last = std::max({last, span.start, span.end});
+  return last;
+}
+
 // A mark the song needs at a point of time, between two slots.
 struct Marker {
   enum class Kind { repeatEnd, repeatStart, bar };  // the order of marks at one point
@@ -112,6 +126,10 @@ std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey) {
 
 Conversion convertToSong(const Melody& melody, const ConversionOptions& options) {
   Conversion result;
+  if (melody.ticksPerQuarter < 1 || lastTickOf(melody) / melody.ticksPerQuarter > kLongestMelodyQuarters) {
+    result.refusal = "it lasts longer than any song";
+    return result;
+  }
   const std::vector<LineNote> line = singleLine(melody);
   if (line.empty()) {
     result.refusal = "it holds no notes";
@@ -179,11 +197,12 @@ Conversion convertToSong(const Melody& melody, const ConversionOptions& options)
   SlotBuilder builder(std::move(markers));
   std::vector<int> targets(spans.size(), 1);
   int time = origin;
-  // Silence up to `until`, cut at every mark so that separators and repeats fall where they belong.
+  // Silence up to `until`, cut at every mark so that separators and repeats fall where they belong,
+  // and wherever it would be longer than a slot sounds.
   auto restUntil = [&](int until) {
     while (time < until) {
       builder.marksUpTo(time, spans, targets);
-      const int next = builder.nextMarkAfter(time, until);
+      const int next = std::min(builder.nextMarkAfter(time, until), time + kLongestSlot);
       builder.slots.push_back({songCode::rest, static_cast<double>(next - time)});
       time = next;
     }
@@ -191,9 +210,11 @@ Conversion convertToSong(const Melody& melody, const ConversionOptions& options)
   for (const LineNote& note : line) {
     restUntil(note.start);
     builder.marksUpTo(note.start, spans, targets);
+    // A note held longer than a slot sounds is held that long; the rest of its time is silence.
+    const int length = std::min(note.end - note.start, kLongestSlot);
     builder.slots.push_back(
-        {note.key - kKeyOfNoteZero + 12 * result.octaveShift, static_cast<double>(note.end - note.start)});
-    time = note.end;
+        {note.key - kKeyOfNoteZero + 12 * result.octaveShift, static_cast<double>(length)});
+    time = note.start + length;
   }
   restUntil(end);
   builder.marksUpTo(end, spans, targets);

@@ -54,7 +54,9 @@ std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey);
 // rests, separators at bar lines, repeat marks with their pass counters for the repeated
 // stretches, and the end mark. Silent bars before the first note are left out, and the song ends
 // with its last note (or its last repeated stretch). The line is moved by whole octaves onto the
-// neck, by the given shift or else by the smallest one that fits.
+// neck, by the given shift or else by the smallest one that fits. No slot lasts longer than a song's
+// slot sounds (Song::kLongestLength): a longer rest takes several slots, a longer note is held that
+// long and followed by rests. A melody longer than any song is refused.
 Conversion convertToSong(const Melody& melody, const ConversionOptions& options);
 
 }  // namespace fw::import

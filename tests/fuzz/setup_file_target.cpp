@@ -1,0 +1,51 @@
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_targets.h"
+#include "options/setup_file.h"
+#include "platform/sequential_file.h"
+#include "shell/program.h"
+#include "shell/setting_ranges.h"
+
+namespace fw::fuzz {
+
+namespace {
+
+SetupFileRead readAsSetupFile(std::string_view bytes, Settings& settings) {
+  int ioErrorFlag = 0;
+  SequentialFile file(ioErrorFlag);
+  file.openForReading(asFile("setup", bytes).string());
+  check(ioErrorFlag == 0, "the input's file cannot be opened");
+  const SetupFileRead read = readSetupFields(file, settings);
+  check(ioErrorFlag == 0, "reading a readable file failed");
+  return read;
+}
+
+}  // namespace
+
+void setupFile(const std::uint8_t* data, std::size_t size) {
+  Settings settings;
+  readAsSetupFile({reinterpret_cast<const char*>(data), size}, settings);
+
+  // The reader takes only what a setting may hold, so the players never meet anything else.
+  check(kSpeedRange.contains(settings.speed), "speed out of range");
+  check(kOctavesRange.contains(settings.octaves), "octaves out of range");
+  check(kDirectionRange.contains(settings.direction), "direction out of range");
+  check(settings.directionLabel.size() <= 255, "a direction label longer than a text field");
+  check(kKeyshiftRange.contains(settings.keyshift), "keyshift out of range");
+  check(kCapoRange.contains(settings.capo), "capo out of range");
+  check(settings.mute == kMuteOn || settings.mute == kMuteOff, "a mute that is neither Y nor N");
+  check(kSongNumberRange.contains(settings.songNumber), "song number out of range");
+  check(isStyleName(settings.style), "a style no player knows");
+
+  // What was read is what "w" then writes: read back, it is the same, whole and valid.
+  Settings again;
+  again.speed = 41;
+  again.directionLabel = "not read";
+  const SetupFileRead read = readAsSetupFile(setupFileText(settings), again);
+  check(read.complete && read.valid, "a setup file written from the settings read is not read back whole");
+  check(again == settings, "the settings read differ after writing and reading them back");
+}
+
+}  // namespace fw::fuzz
