@@ -8,17 +8,14 @@
 # FRETWISE_XVFB_SERVER: the first X server number to try, for runs that start side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/disk_audio.sh
 tempo=${1:-97}
 count=${2:-1000}
 binary=${BUILD_DIR:-build}/bench/fretwise_note_timing
 [[ -x $binary ]] || { echo "build it first: make bench" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# SDL warns on stderr that its disk driver is in use, which is the point here: shown only on failure.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
-  xvfb-run -a -n "${FRETWISE_XVFB_SERVER:-99}" -s "-screen 0 1920x1080x24" "$binary" "$tempo" "$count" \
-  2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; exit 1; }
-grep -v '^CRITICAL: ' "$work/stderr.txt" >&2 || true
+run_with_disk_audio "$binary" "$tempo" "$count"
 # A quarter note lasts one beat of the tempo.
 python3 bench/sound_analysis.py onsets "$work/sound.raw" "$tempo"
 python3 bench/sound_analysis.py pitches "$work/sound.raw"

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "window/x_image_colour.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -135,18 +136,7 @@ class XDisplay {
     XImage* image = XGetImage(display_, window, place->left + x * place->scale, place->top + y * place->scale,
                               1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
-    const unsigned long value = XGetPixel(image, 0, 0);
-    const auto channel = [value](unsigned long mask) {
-      if (mask == 0) return 0u;
-      unsigned long bits = value & mask;
-      while ((mask & 1) == 0) {
-        mask >>= 1;
-        bits >>= 1;
-      }
-      return static_cast<unsigned>(bits * 255 / mask);
-    };
-    const std::uint32_t rgb =
-        channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+    const std::uint32_t rgb = fw::test::imageColour(image, 0, 0);
     XDestroyImage(image);
     return rgb;
   }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "x_image_colour.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -241,18 +242,7 @@ inline std::uint32_t pixel(const std::string& window, int x, int y, const std::s
   const Window drawable = window == "0" ? DefaultRootWindow(display) : std::stoul(window);
   std::uint32_t rgb = 0;
   if (XImage* image = XGetImage(display, drawable, x, y, 1, 1, AllPlanes, ZPixmap)) {
-    const unsigned long value = XGetPixel(image, 0, 0);
-    // Each channel scaled from its mask to 8 bits.
-    const auto channel = [value](unsigned long mask) {
-      if (mask == 0) return 0u;
-      unsigned long bits = value & mask;
-      while ((mask & 1) == 0) {
-        mask >>= 1;
-        bits >>= 1;
-      }
-      return static_cast<unsigned>(bits * 255 / mask);
-    };
-    rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+    rgb = test::imageColour(image, 0, 0);
     XDestroyImage(image);
   }
   return rgb;
