@@ -1,9 +1,9 @@
 // fretwise_icon_maker: the program's icon, cut at build time from one of its own screens.
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
