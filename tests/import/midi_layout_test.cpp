@@ -11,6 +11,7 @@
 
 #include "fixture_files.h"
 #include "midi_files.h"
+#include "midi_reader.h"
 
 namespace fw::import {
 namespace {
@@ -75,9 +76,11 @@ TEST(MidiLayout, ASoundFilePassesAndEveryDamageIsNamed) {
        "track 1 ends inside an event at byte 29"},
       {"running status after a meta event", fileWith(std::string("\0\xFF\x01\x01x\0\x3C\x50", 8) + kEnd),
        "track 1 has data without a status byte at byte 27"},
-      {"a meta event of 128 bytes",
-       fileWith(std::string("\0\xFF\x01\x81\x00", 5) + std::string(128, 'x') + kEnd),
-       "has a meta event of 128 bytes or more"},
+      {"a text of 128 bytes", fileWith(std::string("\0\xFF\x01\x81\x00", 5) + std::string(128, 'x') + kEnd),
+       ""},
+      {"a text longer than its track",
+       fileWith(std::string("\0\xFF\x01\x81\x00", 5) + std::string(20, 'x') + kEnd),
+       "track 1 ends inside a meta event at byte 22"},
       {"a tempo of two bytes", fileWith(std::string("\0\xFF\x51\x02\x07\xA1", 6) + kEnd),
        "has a tempo event of other than three bytes"},
       {"a time signature of a note value past counting",
@@ -91,7 +94,7 @@ TEST(MidiLayout, ASoundFilePassesAndEveryDamageIsNamed) {
        "ends without its end-of-track event"},
   };
   for (const Case& c : cases) {
-    const std::string refusal = midiLayoutFault(c.file);
+    const std::string refusal = midiForLibrary(c.file).refusal;
     if (c.refusal.empty()) {
       EXPECT_EQ(refusal, "") << c.name;
     } else {
@@ -103,7 +106,32 @@ TEST(MidiLayout, ASoundFilePassesAndEveryDamageIsNamed) {
 TEST(MidiLayout, AFileTheMidiLibraryWritesPasses) {
   const FixtureFolder folder(kNoFixtures);
   ASSERT_TRUE(writeTuneMid(folder / "tune.mid"));
-  EXPECT_EQ(midiLayoutFault(folder.read("tune.mid")), "");
+  const std::string file = folder.read("tune.mid");
+  const MidiForLibrary forLibrary = midiForLibrary(file);
+  EXPECT_EQ(forLibrary.refusal, "");
+  EXPECT_EQ(forLibrary.bytes, file);
+}
+
+// The library reads a meta event's length as one byte: a long copyright notice before the notes
+// would throw it off every event after it. It is given the notice cut short, and the notes are read.
+TEST(MidiLayout, ALongTextBeforeTheNotesLeavesTheNotesAsTheyAre) {
+  const std::string notice = "Transcribed by hand from a book of old tunes; " + std::string(200, '.');
+  // Its length in two bytes, as a file gives a length from 128 on.
+  const std::string length{static_cast<char>(0x80 | notice.size() >> 7),
+                           static_cast<char>(notice.size() & 0x7F)};
+  const std::string events = std::string("\0\xFF\x02", 3) + length + notice +
+                             std::string("\0\xFF\x03\x03Run", 7) + kNote +
+                             std::string("\0\x3E\x50\x60\x3E\0", 6) + kEnd;
+  const std::string file = fileWith(events);
+
+  const MidiForLibrary forLibrary = midiForLibrary(file);
+  ASSERT_EQ(forLibrary.refusal, "");
+  EXPECT_EQ(forLibrary.bytes.size(), file.size() - (notice.size() - 127) - 1);
+
+  const Score score = readMidi(file);
+  ASSERT_EQ(score.melodies.size(), 1u);
+  EXPECT_EQ(score.melodies[0].name, "Run");
+  EXPECT_EQ(score.melodies[0].tones, (std::vector<Tone>{{0, 96, 60}, {96, 192, 62}}));
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ std::optional<std::uint32_t> lengthNumber(const Bytes& bytes, std::size_t& at, s
   return std::nullopt;
 }
 
-// The events of the track from `at` to `end`, up to its end-of-track event.
-std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, const std::string& name) {
+// The events of the track from `at` to `end`, up to its end-of-track event, checked and appended to
+// `copy` as the library is to read them.
+std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, const std::string& name,
+                       std::string& copy) {
   std::int64_t ticks = 0;
   int runningStatus = 0;  // 0: none to run on
   std::size_t eventStart = at;
@@ -57,6 +59,7 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
     eventStart = at;
     const std::optional<std::uint32_t> delta = lengthNumber(bytes, at, end);
     if (!delta) return fault("ends without its end-of-track event");
+    const std::size_t deltaEnd = at;
     ticks += *delta;
     if (ticks > kMostTicks) return fault("runs longer than the MIDI library counts");
     if (at >= end) return fault("ends without its end-of-track event");
@@ -72,20 +75,33 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
     }
 
     if (status == kMetaEvent) {
-      if (at + 2 > end) return fault("ends inside a meta event");
-      const int type = bytes.at(at);
-      const int length = bytes.at(at + 1);
-      if (length > kLongestMetaLength)
-        return fault("has a meta event of 128 bytes or more, which the MIDI library misreads");
-      at += 2;
-      if (at + static_cast<std::size_t>(length) > end) return fault("ends inside a meta event");
-      if (type == kEndOfTrack) return "";
-      if (type == kTempo && length != 3) return fault("has a tempo event of other than three bytes");
+      if (at >= end) return fault("ends inside a meta event");
+      const int type = bytes.at(at++);
+      const std::optional<std::uint32_t> length = lengthNumber(bytes, at, end);
+      if (!length || *length > end - at) return fault("ends inside a meta event");
+      if (type == kTempo && *length != 3) return fault("has a tempo event of other than three bytes");
       if (type == kTimeSignature) {
-        if (length != 4) return fault("has a time signature of other than four bytes");
+        if (*length != 4) return fault("has a time signature of other than four bytes");
         if (bytes.at(at + 1) > kFinestNoteValuePower) return fault("has a time signature of no note value");
       }
-      at += static_cast<std::size_t>(length);
+      if (*length > kLongestMetaLength) {
+        // The library reads a meta event's length as one byte, so a longer text (a copyright
+        // notice, a comment) would throw it off the events after it. Nothing of the melody is in
+        // such a text: the library is given its first 127 bytes.
+        copy.append(bytes.text(eventStart, deltaEnd - eventStart));
+        copy += static_cast<char>(kMetaEvent);
+        copy += static_cast<char>(type);
+        copy += static_cast<char>(kLongestMetaLength);
+        copy.append(bytes.text(at, kLongestMetaLength));
+        at += *length;
+        continue;
+      }
+      at += *length;
+      if (type == kEndOfTrack) {
+        // Whatever the chunk holds after its end goes to the library as it is.
+        copy.append(bytes.text(eventStart, end - eventStart));
+        return "";
+      }
     } else if (status == kSysex) {
       const std::optional<std::uint32_t> length = lengthNumber(bytes, at, end);
       // The library wants another event after it, as the end-of-track event always is.
@@ -102,13 +118,16 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
       at += data;
       runningStatus = status;
     }
+    copy.append(bytes.text(eventStart, at - eventStart));
   }
 }
 
-}  // namespace
+void putBig32(std::string& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i) & 0xFF);
+}
 
-std::string midiLayoutFault(std::string_view text) {
-  const Bytes bytes(text);
+std::string walkMidi(const Bytes& bytes, std::string& copy) {
   const auto damaged = [](const std::string& what) { return "a damaged MIDI file: " + what; };
   if (bytes.size() < kHeaderBytes || bytes.text(0, 4) != "MThd" || bytes.big32(4) != 6)
     return damaged("it does not start with the six-byte header (MThd) of a MIDI file");
@@ -121,6 +140,7 @@ std::string midiLayoutFault(std::string_view text) {
   if ((division & 0x8000) != 0) return "its times are in SMPTE frames, not in beats, and have no bars";
   if (division == 0) return damaged("its header gives no ticks per quarter note");
 
+  copy.append(bytes.text(0, kHeaderBytes));
   std::size_t at = kHeaderBytes;
   for (std::uint32_t number = 1; number <= tracks; ++number) {
     const std::string track = "track " + std::to_string(number);
@@ -141,10 +161,23 @@ std::string midiLayoutFault(std::string_view text) {
                      std::to_string(at) + " and would end at byte " + std::to_string(start + length) +
                      ", the file ends at byte " + std::to_string(bytes.size()));
     const std::size_t end = start + static_cast<std::size_t>(length);
-    if (std::string fault = trackFault(bytes, start, end, track); !fault.empty()) return damaged(fault);
+    const std::size_t copyStart = copy.size();
+    copy.append(bytes.text(at, kChunkHeaderBytes));
+    if (std::string fault = trackFault(bytes, start, end, track, copy); !fault.empty()) return damaged(fault);
+    putBig32(copy, copyStart + 4, static_cast<std::uint32_t>(copy.size() - copyStart - kChunkHeaderBytes));
     at = end;
   }
   return "";
+}
+
+}  // namespace
+
+MidiForLibrary midiForLibrary(std::string_view text) {
+  const Bytes bytes(text);
+  MidiForLibrary result;
+  result.refusal = walkMidi(bytes, result.bytes);
+  if (!result.refusal.empty()) result.bytes.clear();
+  return result;
 }
 
 }  // namespace fw::import

@@ -5,17 +5,22 @@
 
 namespace fw::import {
 
-// Why a standard MIDI file is not read, as the refusal to give, or "" when it is read. The MIDI library
-// trusts the lengths a file gives: a damaged file makes it read past the file's end, read an event
-// where none is, or stop on an assertion. So every file is walked here first, chunk by chunk and
-// event by event, the way the library will walk it, and only a file it reads within its bounds is
-// handed to it. Refused: a header other than a format 0 or 1 file timed in beats; a track that
-// runs past the file's end or past the tracks the file holds; an event that runs past its track's
-// end, or a track without its end-of-track event; data with no status to run on; a meta event of
-// 128 bytes or more (the library reads its length as one byte), a tempo event of other than three
+// A standard MIDI file as the MIDI library is to read it, or why it is not read. The library trusts
+// the lengths a file gives: a damaged file makes it read past the file's end, read an event where
+// none is, or stop on an assertion. So every file is walked here first, chunk by chunk and event by
+// event, the way the library will walk it, and only a file it reads within its bounds is handed to
+// it. Refused: a header other than a format 0 or 1 file timed in beats; a track that runs past the
+// file's end or past the tracks the file holds; an event that runs past its track's end, or a track
+// without its end-of-track event; data with no status to run on; a tempo event of other than three
 // bytes, a time signature of other than four bytes or of a note value finer than the library can
 // count; escaped events and system messages, which the library cannot read or a file does not
-// hold; a track whose times run past what the library counts.
-std::string midiLayoutFault(std::string_view bytes);
+// hold; a track whose times run past what the library counts. The library reads a meta event's
+// length as one byte, so a longer one (a long copyright notice or comment) is given to it cut to
+// 127 bytes, and the track's length with it; everything else is the file's own bytes.
+struct MidiForLibrary {
+  std::string refusal;  // "" when the file is read
+  std::string bytes;    // what the library is given; empty when refused
+};
+MidiForLibrary midiForLibrary(std::string_view bytes);
 
 }  // namespace fw::import

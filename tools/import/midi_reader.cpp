@@ -141,11 +141,11 @@ std::vector<std::int64_t> barLines(smf_t* smf, std::int64_t end) {
 }  // namespace
 
 Score readMidi(std::string_view bytes) {
-  if (const std::string refusal = midiLayoutFault(bytes); !refusal.empty())
-    throw ImportFailure{exitStatus::unreadableInput, refusal};
+  const MidiForLibrary forLibrary = midiForLibrary(bytes);
+  if (!forLibrary.refusal.empty()) throw ImportFailure{exitStatus::unreadableInput, forLibrary.refusal};
   std::unique_ptr<smf_t, SmfDeleter> smf;
   LibraryMessages messages;
-  smf.reset(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
+  smf.reset(smf_load_from_memory(forLibrary.bytes.data(), static_cast<int>(forLibrary.bytes.size())));
   if (!smf || messages.any()) {
     throw ImportFailure{
         exitStatus::unreadableInput,
