@@ -112,26 +112,38 @@ TEST(MidiLayout, AFileTheMidiLibraryWritesPasses) {
   EXPECT_EQ(forLibrary.bytes, file);
 }
 
-// The library reads a meta event's length as one byte: a long copyright notice before the notes
-// would throw it off every event after it. It is given the notice cut short, and the notes are read.
-TEST(MidiLayout, ALongTextBeforeTheNotesLeavesTheNotesAsTheyAre) {
+// The library reads a meta event's length as one byte: a long copyright notice before the notes, or
+// a length written in more bytes than it needs, would throw it off every event after it. It is given
+// every meta event with its length in one byte, a long text cut short, and the notes are read.
+TEST(MidiLayout, MetaEventsTheLibraryWouldMisreadLeaveTheNotesAsTheyAre) {
   const std::string notice = "Transcribed by hand from a book of old tunes; " + std::string(200, '.');
-  // Its length in two bytes, as a file gives a length from 128 on.
-  const std::string length{static_cast<char>(0x80 | notice.size() >> 7),
-                           static_cast<char>(notice.size() & 0x7F)};
-  const std::string events = std::string("\0\xFF\x02", 3) + length + notice +
-                             std::string("\0\xFF\x03\x03Run", 7) + kNote +
-                             std::string("\0\x3E\x50\x60\x3E\0", 6) + kEnd;
-  const std::string file = fileWith(events);
+  // The notice's length in two bytes, as a file gives a length from 128 on.
+  const std::string noticeLength{static_cast<char>(0x80 | notice.size() >> 7),
+                                 static_cast<char>(notice.size() & 0x7F)};
+  struct Case {
+    const char* name;
+    std::string before;  // the meta events before the track's name and notes
+    std::string end;     // the track's end-of-track event, and anything after it
+    std::size_t shorterBy;
+  } cases[] = {
+      {"a notice of 246 bytes", std::string("\0\xFF\x02", 3) + noticeLength + notice, kEnd,
+       notice.size() - 127 + 1},
+      {"a text's length of 5 in two bytes", std::string("\0\xFF\x01\x80\x05Hello", 10), kEnd, 1},
+      {"an end-of-track event's length in two bytes, then bytes the chunk holds after it", "",
+       std::string("\0\xFF\x2F\x80\x00junk", 9), 1},
+  };
+  for (const Case& c : cases) {
+    const std::string file = fileWith(c.before + std::string("\0\xFF\x03\x03Run", 7) + kNote +
+                                      std::string("\0\x3E\x50\x60\x3E\0", 6) + c.end);
+    const MidiForLibrary forLibrary = midiForLibrary(file);
+    ASSERT_EQ(forLibrary.refusal, "") << c.name;
+    EXPECT_EQ(forLibrary.bytes.size(), file.size() - c.shorterBy) << c.name;
 
-  const MidiForLibrary forLibrary = midiForLibrary(file);
-  ASSERT_EQ(forLibrary.refusal, "");
-  EXPECT_EQ(forLibrary.bytes.size(), file.size() - (notice.size() - 127) - 1);
-
-  const Score score = readMidi(file);
-  ASSERT_EQ(score.melodies.size(), 1u);
-  EXPECT_EQ(score.melodies[0].name, "Run");
-  EXPECT_EQ(score.melodies[0].tones, (std::vector<Tone>{{0, 96, 60}, {96, 192, 62}}));
+    const Score score = readMidi(file);
+    ASSERT_EQ(score.melodies.size(), 1u) << c.name;
+    EXPECT_EQ(score.melodies[0].name, "Run") << c.name;
+    EXPECT_EQ(score.melodies[0].tones, (std::vector<Tone>{{0, 96, 60}, {96, 192, 62}})) << c.name;
+  }
 }
 
 }  // namespace

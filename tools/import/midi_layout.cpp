@@ -1,5 +1,6 @@
 #include "midi_layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -84,24 +85,23 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
         if (*length != 4) return fault("has a time signature of other than four bytes");
         if (bytes.at(at + 1) > kFinestNoteValuePower) return fault("has a time signature of no note value");
       }
-      if (*length > kLongestMetaLength) {
-        // The library reads a meta event's length as one byte, so a longer text (a copyright
-        // notice, a comment) would throw it off the events after it. Nothing of the melody is in
-        // such a text: the library is given its first 127 bytes.
-        copy.append(bytes.text(eventStart, deltaEnd - eventStart));
-        copy += static_cast<char>(kMetaEvent);
-        copy += static_cast<char>(type);
-        copy += static_cast<char>(kLongestMetaLength);
-        copy.append(bytes.text(at, kLongestMetaLength));
-        at += *length;
-        continue;
-      }
+      // The library reads a meta event's length as one byte. So every meta event is given to it
+      // with its length in one byte, as most files write it anyway: a length written in more bytes
+      // than it needs would otherwise be misread, and a text longer than 127 bytes (a copyright
+      // notice, a comment), which holds nothing of the melody, is given cut to its first 127.
+      const std::size_t kept = std::min<std::size_t>(*length, kLongestMetaLength);
+      copy.append(bytes.text(eventStart, deltaEnd - eventStart));
+      copy += static_cast<char>(kMetaEvent);
+      copy += static_cast<char>(type);
+      copy += static_cast<char>(kept);
+      copy.append(bytes.text(at, kept));
       at += *length;
       if (type == kEndOfTrack) {
         // Whatever the chunk holds after its end goes to the library as it is.
-        copy.append(bytes.text(eventStart, end - eventStart));
+        copy.append(bytes.text(at, end - at));
         return "";
       }
+      continue;
     } else if (status == kSysex) {
       const std::optional<std::uint32_t> length = lengthNumber(bytes, at, end);
       // The library wants another event after it, as the end-of-track event always is.

@@ -15,8 +15,9 @@ namespace fw::import {
 // bytes, a time signature of other than four bytes or of a note value finer than the library can
 // count; escaped events and system messages, which the library cannot read or a file does not
 // hold; a track whose times run past what the library counts. The library reads a meta event's
-// length as one byte, so a longer one (a long copyright notice or comment) is given to it cut to
-// 127 bytes, and the track's length with it; everything else is the file's own bytes.
+// length as one byte, so it is given every meta event with its length in one byte, a longer text
+// (a long copyright notice or comment) cut to 127 bytes, and each track's length to match;
+// everything else is the file's own bytes.
 struct MidiForLibrary {
   std::string refusal;  // "" when the file is read
   std::string bytes;    // what the library is given; empty when refused
