@@ -20,8 +20,8 @@ std::string big32(std::size_t n) {
 
 // A format 1 file at 96 ticks a quarter with the given tracks of event bytes.
 std::string midiFile(const std::vector<std::string>& tracks) {
-  std::string file = std::string("MThd") + big32(6) + std::string("\0\1\0", 3) + static_cast<char>(tracks.size()) +
-                     std::string("\0\x60", 2);
+  std::string file = std::string("MThd") + big32(6) + std::string("\0\1\0", 3) +
+                     static_cast<char>(tracks.size()) + std::string("\0\x60", 2);
   for (const std::string& events : tracks) file += "MTrk" + big32(events.size()) + events;
   return file;
 }
@@ -30,7 +30,8 @@ const std::string kEnd("\0\xFF\x2F\0", 4);
 const std::string k44("\0\xFF\x58\x04\x04\x02\x18\x08", 8);  // 4/4 at the start
 // The tempo map as sequencers write it: a time signature, a tempo, and the end of the piece two
 // bars in.
-const std::string kTempoMap = k44 + std::string("\0\xFF\x51\x03\x07\xA1\x20", 7) + std::string("\x86\x00\xFF\x2F\0", 5);
+const std::string kTempoMap =
+    k44 + std::string("\0\xFF\x51\x03\x07\xA1\x20", 7) + std::string("\x86\x00\xFF\x2F\0", 5);
 // Track name, then a program change, then C4 D4 E4 F4 quarters by running status, each ended by a
 // note-on of velocity 0.
 std::string melodyTrack(const std::string& name, int channel = 0) {
@@ -59,7 +60,10 @@ TEST(MidiReader, FilesAsProgramsWriteThemGiveTheirTracks) {
        {"", "Fiddle"},
        1},
       {"a single track", {k44 + melodyTrack("Reel")}, {"Reel"}, 0},
-      {"a name in Latin-1", {kTempoMap, melodyTrack("Caf\xE9 d\xE9j\xE0")}, {"", "Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0"}, 1},
+      {"a name in Latin-1",
+       {kTempoMap, melodyTrack("Caf\xE9 d\xE9j\xE0")},
+       {"", "Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0"},
+       1},
       {"a drum track", {kTempoMap, melodyTrack("Tune"), melodyTrack("Kit", 9)}, {"", "Tune", "Kit"}, 1, 4},
   };
   for (const Case& c : cases) {
@@ -75,7 +79,8 @@ TEST(MidiReader, FilesAsProgramsWriteThemGiveTheirTracks) {
 
 TEST(MidiReader, ATimePastAnyMelodyIsRefusedForWhatItIs) {
   // A note whose end comes 2^27 ticks (350,000 bars of 4/4) after its start.
-  const std::string longNote = std::string("\0\x90\x3C\x50", 4) + std::string("\xC0\x80\x80\x00\x3C\0", 6) + kEnd;
+  const std::string longNote =
+      std::string("\0\x90\x3C\x50", 4) + std::string("\xC0\x80\x80\x00\x3C\0", 6) + kEnd;
   // A note of 20480 ticks, 53 bars of 4/4.
   const std::string note = std::string("\0\x90\x3C\x50", 4) + std::string("\x81\xA0\x00\x3C\0", 5) + kEnd;
   const auto signature = [](char beats, char power) {
@@ -87,8 +92,8 @@ TEST(MidiReader, ATimePastAnyMelodyIsRefusedForWhatItIs) {
     std::string refusal;
   } cases[] = {
       {"a long wait", midiFile({k44 + longNote}),
-       "its notes last to tick 134217728, more than 10000 bars: longer than any melody (its longest wait between "
-       "two events is 134217728 ticks, in track 1 at byte 34)"},
+       "its notes last to tick 134217728, more than 10000 bars: longer than any melody (a single wait of "
+       "134217728 ticks between two events, in track 1 at byte 34)"},
       {"bars of a tick (1/256)", midiFile({signature(1, 8) + note}),
        "its time signatures make bars so short that its notes span more than 10000 bars"},
       {"bars of less than a tick (1/1024) are none: 4/4", midiFile({signature(1, 10) + note}), ""},

@@ -73,14 +73,18 @@ TEST(MusicXmlReader, DivisionsGivenAfterTheFirstNotesHoldFromTheMeasuresStart) {
     std::vector<Tone> tones;  // in quarters of 4 ticks
     std::string refusal;
   } cases[] = {
-      {"after the first note", score("<measure>\n" + note("C", 4) + divisions + note("D", 2) + "</measure>\n"),
-       {{0, 4, 60}, {4, 6, 62}}, ""},
+      {"after the first note",
+       score("<measure>\n" + note("C", 4) + divisions + note("D", 2) + "</measure>\n"),
+       {{0, 4, 60}, {4, 6, 62}},
+       ""},
       {"in the measure's second <attributes>",
        score("<measure>\n<attributes><time><beats>4</beats><beat-type>4</beat-type></time></attributes>\n" +
              note("C", 8) + divisions + "</measure>\n"),
-       {{0, 8, 60}}, ""},
+       {{0, 8, 60}},
+       ""},
       {"only in the second measure",
-       score("<measure>\n" + note("C", 4) + "</measure>\n<measure>\n" + divisions + note("D", 4) + "</measure>\n"),
+       score("<measure>\n" + note("C", 4) + "</measure>\n<measure>\n" + divisions + note("D", 4) +
+             "</measure>\n"),
        {},
        "line 6: <note> has a duration before any <divisions> of the part says how long a quarter note is"},
   };

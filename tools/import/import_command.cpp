@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fretwise-import FILE --list\n"
-    "       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] [--no-bars]\n"
+    "       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] "
+    "[--no-bars]\n"
     "                       SONGFILE\n";
 
 constexpr const char* kHelp = R"(usage: fretwise-import FILE --list
@@ -56,8 +57,8 @@ the song file as it was.
 Exit status:
   0  done
   1  FILE cannot be read: missing, damaged (the message names the line or byte), larger than
-     32 MB, or of a kind that is not read (a compressed .mxl score, a timewise score, SMPTE-timed
-     MIDI)
+     32 MB (a MIDI file 4 MB), or of a kind that is not read (a compressed .mxl score, a timewise
+     score, SMPTE-timed MIDI)
   2  wrong command line, or no such track or part
   3  the melody does not fit a song: no notes (or drums alone), notes wider than the neck's three
      octaves, notes that no whole-octave move puts on the neck (the message names the --transpose
@@ -144,16 +145,21 @@ struct ReadScore {
   const char* format = "MIDI file";
 };
 
-// No melody needs a file this large: a score of a whole symphony, every part in it, is a few
+// No melody needs files this large: a score of a whole symphony, every part in it, is a few
 // megabytes, a MIDI file of an hour of piano a few hundred kilobytes. The readers keep several times
-// a file's size while they read it (up to 40 times for a MIDI file of nothing but notes), so a
-// larger one is refused before it is read.
+// a file's size while they read it, a score about 10 times (330 MB for one of 31 MB), a MIDI file of
+// nothing but notes 50 times (the MIDI library keeps every event apart: 1.6 GB for one of 31 MB,
+// 210 MB for one of 4 MB). So a larger one is refused before it is parsed.
 constexpr std::uintmax_t kLargestInput = std::uintmax_t{32} << 20;
+constexpr std::uintmax_t kLargestMidiFile = std::uintmax_t{4} << 20;
 
+[[noreturn]] void tooLarge(const char* what, std::uintmax_t largest) {
+  throw ImportFailure{exitStatus::unreadableInput, std::string(what) + (*what != '\0' ? " " : "") +
+                                                       "larger than " + std::to_string(largest >> 20) +
+                                                       " MB, more than any melody needs: not read"};
+}
 [[noreturn]] void tooLarge() {
-  throw ImportFailure{exitStatus::unreadableInput,
-                      "larger than " + std::to_string(kLargestInput >> 20) +
-                          " MB, more than any melody needs: not read"};
+  tooLarge("", kLargestInput);
 }
 
 // The file's bytes; a file larger than any melody needs is refused without being read, and a pipe or
@@ -161,7 +167,8 @@ constexpr std::uintmax_t kLargestInput = std::uintmax_t{32} << 20;
 std::string inputBytes(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (std::filesystem::is_directory(status)) throw ImportFailure{exitStatus::unreadableInput, "cannot be read"};
+  if (std::filesystem::is_directory(status))
+    throw ImportFailure{exitStatus::unreadableInput, "cannot be read"};
   if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) > kLargestInput)
     tooLarge();
   std::ifstream in(path, std::ios::binary);
@@ -187,6 +194,7 @@ ReadScore readInput(const std::string& path) {
                         "a RIFF MIDI file is not read; save it as a standard MIDI file"};
   ReadScore read;
   if (bytes.starts_with("MThd") || extension == ".mid" || extension == ".midi" || extension == ".kar") {
+    if (bytes.size() > kLargestMidiFile) tooLarge("a MIDI file", kLargestMidiFile);
     read.score = readMidi(bytes);
   } else {
     read.score = readMusicXml(bytes);

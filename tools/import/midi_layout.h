@@ -34,11 +34,11 @@ struct TimeSignature {
 };
 
 struct MidiForLibrary {
-  std::string refusal;                     // "" when the file is read
-  std::string bytes;                       // what the library is given; empty when refused
-  std::vector<TimeSignature> signatures;   // in the file's order, track by track
-  std::int64_t longestWait = 0;            // the longest delta time between two events, in ticks
-  std::string longestWaitAt;               // where it is: "track 2 at byte 40"
+  std::string refusal;                    // "" when the file is read
+  std::string bytes;                      // what the library is given; empty when refused
+  std::vector<TimeSignature> signatures;  // in the file's order, track by track
+  std::int64_t longestWait = 0;           // the longest delta time between two events, in ticks
+  std::string longestWaitAt;              // where it is: "track 2 at byte 40"
 };
 MidiForLibrary midiForLibrary(std::string_view bytes);
 

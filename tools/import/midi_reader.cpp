@@ -146,7 +146,8 @@ Melody readTrack(smf_track_t* track, std::int64_t ticksPerQuarter) {
 
 // Bar lines from tick 0 to past `end`, by the file's time signatures; a change of signature starts
 // a new bar.
-std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t ticksPerQuarter, std::int64_t end) {
+std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t ticksPerQuarter,
+                                   std::int64_t end) {
   struct Signature {
     std::int64_t at;
     std::int64_t barTicks;
@@ -161,23 +162,31 @@ std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t tick
     if (given[i].beats <= 0) continue;
     const std::int64_t barTicks = ticksPerQuarter * 4 * given[i].beats >> given[i].noteValuePower;
     if (barTicks <= 0) continue;
-    if (signatures.empty() || signatures.back().barTicks != barTicks) signatures.push_back({given[i].at, barTicks});
+    if (signatures.empty() || signatures.back().barTicks != barTicks)
+      signatures.push_back({given[i].at, barTicks});
   }
-  if (signatures.empty() || signatures.front().at > 0) signatures.insert(signatures.begin(), {0, ticksPerQuarter * 4});
+  if (signatures.empty() || signatures.front().at > 0)
+    signatures.insert(signatures.begin(), {0, ticksPerQuarter * 4});
 
   std::vector<std::int64_t> bars;
   std::size_t current = 0;
   for (std::int64_t bar = 0; bar <= end;) {
     if (bars.size() == kMostBars) {
       // Bars of 4/4 say whether the music is that long or its bars that short.
-      if (end / (ticksPerQuarter * 4) >= static_cast<std::int64_t>(kMostBars))
-        throw ImportFailure{exitStatus::unreadableInput,
-                            "its notes last to tick " + std::to_string(end) + ", more than " +
-                                std::to_string(kMostBars) + " bars: longer than any melody (its longest wait "
-                                "between two events is " + std::to_string(file.longestWait) + " ticks, in " +
-                                file.longestWaitAt + ")"};
-      throw ImportFailure{exitStatus::unreadableInput, "its time signatures make bars so short that its notes "
-                                                       "span more than " + std::to_string(kMostBars) + " bars"};
+      if (end / (ticksPerQuarter * 4) >= static_cast<std::int64_t>(kMostBars)) {
+        // Most often one wait between two events, damaged or written so, makes most of it.
+        const std::string wait = file.longestWait * 2 > end
+                                     ? " (a single wait of " + std::to_string(file.longestWait) +
+                                           " ticks between two events, in " + file.longestWaitAt + ")"
+                                     : "";
+        throw ImportFailure{exitStatus::unreadableInput, "its notes last to tick " + std::to_string(end) +
+                                                             ", more than " + std::to_string(kMostBars) +
+                                                             " bars: longer than any melody" + wait};
+      }
+      throw ImportFailure{exitStatus::unreadableInput,
+                          "its time signatures make bars so short that its notes "
+                          "span more than " +
+                              std::to_string(kMostBars) + " bars"};
     }
     bars.push_back(bar);
     std::int64_t next = bar + signatures[current].barTicks;

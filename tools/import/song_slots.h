@@ -64,9 +64,9 @@ std::optional<int> smallestFittingTransposition(int lowestKey, int highestKey);
 // stretches, and the end mark. Silent bars before the first note are left out, and the song ends
 // with its last note (or its last repeated stretch). The line is moved by whole octaves onto the
 // neck, by the given shift or else by the smallest one that fits, after the transposition asked
-// for; a line that no octave shift fits is refused, naming the transposition that would fit it. No slot lasts longer than a song's
-// slot sounds (Song::kLongestLength): a longer rest takes several slots, a longer note is held that
-// long and followed by rests. A melody longer than any song is refused.
+// for; a line that no octave shift fits is refused, naming the transposition that would fit it. No slot lasts
+// longer than a song's slot sounds (Song::kLongestLength): a longer rest takes several slots, a longer note
+// is held that long and followed by rests. A melody longer than any song is refused.
 Conversion convertToSong(const Melody& melody, const ConversionOptions& options);
 
 }  // namespace fw::import
