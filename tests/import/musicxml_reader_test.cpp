@@ -70,8 +70,9 @@ TEST(MusicXmlReader, DivisionsGivenAfterTheFirstNotesHoldFromTheMeasuresStart) {
   struct Case {
     const char* name;
     std::string score;
-    std::vector<Tone> tones;  // in quarters of 4 ticks
+    std::vector<Tone> tones;
     std::string refusal;
+    std::int64_t ticksPerQuarter = 4;
   } cases[] = {
       {"after the first note",
        score("<measure>\n" + note("C", 4) + divisions + note("D", 2) + "</measure>\n"),
@@ -82,6 +83,11 @@ TEST(MusicXmlReader, DivisionsGivenAfterTheFirstNotesHoldFromTheMeasuresStart) {
              note("C", 8) + divisions + "</measure>\n"),
        {{0, 8, 60}},
        ""},
+      {"none in the part: one a quarter",
+       score("<measure>\n" + note("C", 1) + "</measure>\n"),
+       {{0, 1, 60}},
+       "",
+       1},
       {"only in the second measure",
        score("<measure>\n" + note("C", 4) + "</measure>\n<measure>\n" + divisions + note("D", 4) +
              "</measure>\n"),
@@ -93,7 +99,7 @@ TEST(MusicXmlReader, DivisionsGivenAfterTheFirstNotesHoldFromTheMeasuresStart) {
     try {
       const Score read = readMusicXml(c.score);
       ASSERT_EQ(read.melodies.size(), 1u) << c.name;
-      EXPECT_EQ(read.melodies[0].ticksPerQuarter, 4) << c.name;
+      EXPECT_EQ(read.melodies[0].ticksPerQuarter, c.ticksPerQuarter) << c.name;
       EXPECT_EQ(read.melodies[0].tones, c.tones) << c.name;
     } catch (const ImportFailure& failure) {
       refusal = failure.message;

@@ -147,6 +147,12 @@ class PartReader {
  public:
   PartReader(const pugi::xml_node& part, const Lines& lines)
       : lines_(lines), resolution_(commonResolution(part, lines)) {
+    // A part that gives no divisions at all is read at one a quarter, as scorewriters read it; one
+    // that gives them only after its first notes is refused below, naming the note.
+    divisions_ = 1;
+    for (const pugi::xml_node& measure : part.children("measure"))
+      for (const pugi::xml_node& attributes : measure.children("attributes"))
+        if (attributes.child("divisions")) divisions_ = 0;
     for (const pugi::xml_node& measure : part.children("measure")) measures_.push_back(readMeasure(measure));
   }
 
