@@ -72,7 +72,9 @@ TEST(MidiReader, FilesAsProgramsWriteThemGiveTheirTracks) {
     for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(score.melodies[i].name, c.names[i]) << c.name;
     EXPECT_EQ(score.melodies[c.melody].tones, kFourQuarters) << c.name;
     EXPECT_EQ(score.melodies.back().drumNotes, c.drumNotes) << c.name;
-    if (c.drumNotes > 0) EXPECT_TRUE(score.melodies.back().tones.empty()) << c.name;
+    if (c.drumNotes > 0) {
+      EXPECT_TRUE(score.melodies.back().tones.empty()) << c.name;
+    }
     EXPECT_EQ(melodyWithBars(score, c.melody).barLines, (std::vector<std::int64_t>{0, 384})) << c.name;
   }
 }
