@@ -172,8 +172,10 @@ std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t tick
   std::size_t current = 0;
   for (std::int64_t bar = 0; bar <= end;) {
     if (bars.size() == kMostBars) {
-      // Bars of 4/4 say whether the music is that long or its bars that short.
-      if (end / (ticksPerQuarter * 4) >= static_cast<std::int64_t>(kMostBars)) {
+      // Either the music is that long, or a time signature makes bars shorter than any note.
+      std::int64_t shortest = signatures.front().barTicks;
+      for (const Signature& signature : signatures) shortest = std::min(shortest, signature.barTicks);
+      if (shortest * 2 >= ticksPerQuarter) {
         // Most often one wait between two events, damaged or written so, makes most of it.
         const std::string wait = file.longestWait * 2 > end
                                      ? " (a single wait of " + std::to_string(file.longestWait) +
@@ -184,9 +186,9 @@ std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t tick
                                                              " bars: longer than any melody" + wait};
       }
       throw ImportFailure{exitStatus::unreadableInput,
-                          "its time signatures make bars so short that its notes "
-                          "span more than " +
-                              std::to_string(kMostBars) + " bars"};
+                          "a time signature makes bars of " + std::to_string(shortest) +
+                              " ticks (a quarter is " + std::to_string(ticksPerQuarter) +
+                              "), so that its notes span more than " + std::to_string(kMostBars) + " bars"};
     }
     bars.push_back(bar);
     std::int64_t next = bar + signatures[current].barTicks;
