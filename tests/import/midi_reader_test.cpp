@@ -97,7 +97,7 @@ TEST(MidiReader, ATimePastAnyMelodyIsRefusedForWhatItIs) {
        "its notes last to tick 134217728, more than 10000 bars: longer than any melody (a single wait of "
        "134217728 ticks between two events, in track 1 at byte 34)"},
       {"bars of a tick (1/256)", midiFile({signature(1, 8) + note}),
-       "a time signature makes bars of 1 ticks (a quarter is 96), so that its notes span more than 10000 "
+       "a time signature makes bars of 1 tick (a quarter is 96), so that its notes span more than 10000 "
        "bars"},
       {"bars of less than a tick (1/1024) are none: 4/4", midiFile({signature(1, 10) + note}), ""},
   };

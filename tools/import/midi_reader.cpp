@@ -187,8 +187,9 @@ std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t tick
       }
       throw ImportFailure{exitStatus::unreadableInput,
                           "a time signature makes bars of " + std::to_string(shortest) +
-                              " ticks (a quarter is " + std::to_string(ticksPerQuarter) +
-                              "), so that its notes span more than " + std::to_string(kMostBars) + " bars"};
+                              (shortest == 1 ? " tick" : " ticks") + " (a quarter is " +
+                              std::to_string(ticksPerQuarter) + "), so that its notes span more than " +
+                              std::to_string(kMostBars) + " bars"};
     }
     bars.push_back(bar);
     std::int64_t next = bar + signatures[current].barTicks;
