@@ -84,7 +84,8 @@ void checkWrittenAndReadBack(const std::string& title, const std::vector<SongSlo
 }
 
 void checkScore(const Score& score) {
-  for (const Melody& melody : score.melodies) {
+  for (std::size_t index = 0; index < score.melodies.size(); ++index) {
+    const Melody melody = import::melodyWithBars(score, index);
     const import::MelodySummary summary = import::summarize(melody);
     if (summary.notes > 0) {
       check(!import::keyName(summary.lowestKey).empty() && !import::keyName(summary.highestKey).empty(),

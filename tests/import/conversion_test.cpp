@@ -91,6 +91,11 @@ TEST(SongSlots, NotesRestsBarsAndRepeats) {
        -1},
       {"a melody below the neck moves up", melodyOf({{0, 4, 28}}), {}, "1,4 end", 1},
       {"an octave asked for", melodyOf({{0, 4, C4}}), {true, 1}, "33,4 end", 1},
+      {"a transposition, then the octave that fits",
+       melodyOf({{0, 4, 50}, {4, 8, 81}}),
+       {true, {}, 2},
+       "1,4 32,4 end",
+       -1},
       {"a rest longer than a slot sounds takes several slots",
        melodyOf({{0, 4, C4}, {600, 604, D4}}, 1000, 0),
        {false, {}},
@@ -131,7 +136,20 @@ TEST(SongSlots, MelodiesASongCannotHoldAreRefused) {
       {"more than three octaves",
        melodyOf({{0, 4, 39}, {4, 8, 77}}),
        {},
-       "its notes run from D#2 to F5, wider than the neck's three octaves (E2 to E5)"},
+       "its notes run from D#2 to F5, 38 semitones: wider than the neck's three octaves (E2 to E5, 36 "
+       "semitones)"},
+      // D3 an octave down is below E2, A5 at its pitch above E5.
+      {"within three octaves, but no whole-octave move fits",
+       melodyOf({{0, 4, 50}, {4, 8, 81}}),
+       {},
+       "its notes run from D3 to A5 (31 semitones, within the neck's 36), but no move by whole octaves puts "
+       "them all on the neck (E2 to E5): --transpose 2 fits"},
+      {"the transposition named counts from the melody as written",
+       melodyOf({{0, 4, 50}, {4, 8, 81}}),
+       {true, {}, 1},
+       "its notes run from D#3 to A#5 (31 semitones, within the neck's 36), but no move by whole octaves "
+       "puts "
+       "them all on the neck (E2 to E5): --transpose 2 fits"},
       {"an octave that leaves the neck",
        melodyOf({{0, 4, C4}}),
        {true, 2},

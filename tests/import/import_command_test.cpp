@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,7 +94,7 @@ TEST(Import, AMidiTrackPlaysOneNoteAtATimeMovedOntoTheNeck) {
                           "track  notes  lowest  highest  chords  name\n"
                           "    1      0       -        -       -  Played Tune\n"
                           "    2      6      E5       D6     yes  Melody\n"
-                          "    3      0       -        -       -  Drums\n"
+                          "    3      2  drums, not importable    Drums\n"
                           "    4      2      C2       C6      no  Bass\n"
                           "    5   1000      C4       E4      no  Long\n");
 
@@ -115,6 +117,12 @@ TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
   folder.write("score.mxl", "PK\x03\x04 zipped");
   folder.write("broken.musicxml", "<?xml version=\"1.0\"?>\n<score-partwise>\n  <part-list>\n  </part>\n");
   folder.write("corrupt.sng", std::string(kOneSongFile.contents) + "3,9,4\r\n");
+  ASSERT_TRUE(writeMidiFile(folder / "wide.mid", 4, {{"Wide", {{0, 50, 0, 96}, {0, 81, 96, 192}}}}));
+  // Files of 32 MB and of 4 MB and a byte, which are not read: they hold nothing.
+  folder.write("huge.mid", "");
+  std::filesystem::resize_file(folder / "huge.mid", (std::uintmax_t{32} << 20) + 1);
+  folder.write("large.mid", "");
+  std::filesystem::resize_file(folder / "large.mid", (std::uintmax_t{4} << 20) + 1);
   const std::vector<std::string> before = folder.names();
   const std::string songFile = (folder / "fretw.sng").string();
   const std::string songs = fileText(songFile);
@@ -129,15 +137,35 @@ TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
       {"notes wider than the neck",
        {in("tune.mid"), "--track", "4", "--song", "1", songFile},
        3,
-       "track 4 (Bass): no song: its notes run from C2 to C6, wider than the neck's three octaves"},
+       "track 4 (Bass): no song: its notes run from C2 to C6, 48 semitones: wider than the neck's three "
+       "octaves"},
+      {"notes that no octave move puts on the neck",
+       {in("wide.mid"), "--song", "1", songFile},
+       3,
+       "track 2 (Wide): no song: its notes run from D3 to A5 (31 semitones, within the neck's 36), but no "
+       "move "
+       "by whole octaves puts them all on the neck (E2 to E5): --transpose 2 fits"},
       {"more slots than a song holds",
        {in("tune.mid"), "--track", "5", "--song", "1", songFile},
        3,
        "it needs 1084 slots and a song holds 995 (--no-bars saves some)"},
       {"a track without notes",
+       {in("tune.mid"), "--track", "1", "--song", "1", songFile},
+       3,
+       "track 1 (Played Tune): no song: it holds no notes"},
+      {"drums",
        {in("tune.mid"), "--track", "3", "--song", "1", songFile},
        3,
-       "track 3 (Drums): no song: it holds no notes"},
+       "track 3 (Drums): no song: its notes are all on the percussion channel (MIDI channel 10): drums, not "
+       "importable"},
+      {"a file larger than any melody needs",
+       {in("huge.mid"), "--song", "1", songFile},
+       1,
+       "huge.mid: larger than 32 MB, more than any melody needs: not read"},
+      {"a MIDI file larger than any melody needs",
+       {in("large.mid"), "--song", "1", songFile},
+       1,
+       "large.mid: a MIDI file larger than 4 MB, more than any melody needs: not read"},
       {"an octave that moves notes off the neck",
        {in("tune.mid"), "--track", "2", "--octave", "0", "--song", "1", songFile},
        3,
@@ -180,6 +208,19 @@ TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(fileText(songFile), songs) << c.name;
   }
   EXPECT_EQ(fileText(in("corrupt.sng")), std::string(kOneSongFile.contents) + "3,9,4\r\n");
+}
+
+TEST(Import, AMelodyNoOctaveMoveFitsImportsTransposed) {
+  FixtureFolder folder(kNoFixtures);
+  ASSERT_TRUE(writeMidiFile(folder / "wide.mid", 4, {{"Wide", {{0, 50, 0, 96}, {0, 81, 96, 192}}}}));
+  const std::string target = (folder / "fretw.sng").string();
+  const ImportRun run = runTool({(folder / "wide.mid").string(), "--transpose", "3", "--song", "0", target});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(
+      run.err.find("first note F2 (note 2), the melody transposed up 3 semitones, then moved down 1 octave"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(heardSong(fileText(target), 0), (std::vector<std::string>{"0.000 mlo0 f4", "0.400 mlo3 c4"}));
 }
 
 SongTable readWithTheProgramsReader(const std::string& path) {

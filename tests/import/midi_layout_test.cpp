@@ -103,13 +103,20 @@ TEST(MidiLayout, ASoundFilePassesAndEveryDamageIsNamed) {
   }
 }
 
+// A file the library wrote passes as it is, but for its time signature: kept here, and given to the
+// library as a meta event it makes nothing of.
 TEST(MidiLayout, AFileTheMidiLibraryWritesPasses) {
   const FixtureFolder folder(kNoFixtures);
   ASSERT_TRUE(writeTuneMid(folder / "tune.mid"));
   const std::string file = folder.read("tune.mid");
   const MidiForLibrary forLibrary = midiForLibrary(file);
   EXPECT_EQ(forLibrary.refusal, "");
-  EXPECT_EQ(forLibrary.bytes, file);
+  std::string expected = file;
+  const std::size_t signature = expected.find("\xFF\x58\x04");
+  ASSERT_NE(signature, std::string::npos);
+  expected[signature + 1] = '\x7F';
+  EXPECT_EQ(forLibrary.bytes, expected);
+  EXPECT_EQ(forLibrary.signatures, (std::vector<TimeSignature>{{0, 3, 2}}));
 }
 
 // The library reads a meta event's length as one byte: a long copyright notice before the notes, or

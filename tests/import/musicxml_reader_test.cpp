@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "import_failure.h"
 
@@ -46,6 +47,60 @@ TEST(MusicXmlReader, NumbersPastAnyMusicAreRefusedWithTheirLine) {
     std::string refusal;
     try {
       readMusicXml(c.score);
+    } catch (const ImportFailure& failure) {
+      refusal = failure.message;
+    }
+    EXPECT_EQ(refusal, c.refusal) << c.name;
+  }
+}
+
+// Some programs write a measure's notes before the <attributes> that gives their <divisions>; the
+// notes sound as written, or the score is refused, never read as other music.
+TEST(MusicXmlReader, DivisionsGivenAfterTheFirstNotesHoldFromTheMeasuresStart) {
+  const auto note = [](const char* step, int duration) {
+    return std::string("<note><pitch><step>") + step + "</step><octave>4</octave></pitch><duration>" +
+           std::to_string(duration) + "</duration></note>\n";
+  };
+  const std::string divisions = "<attributes><divisions>4</divisions></attributes>\n";
+  const auto score = [](const std::string& measures) {
+    return "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list><score-part id=\"P1\"/></part-list>\n"
+           "<part id=\"P1\">\n" +
+           measures + "</part>\n</score-partwise>\n";
+  };
+  struct Case {
+    const char* name;
+    std::string score;
+    std::vector<Tone> tones;
+    std::string refusal;
+    std::int64_t ticksPerQuarter = 4;
+  } cases[] = {
+      {"after the first note",
+       score("<measure>\n" + note("C", 4) + divisions + note("D", 2) + "</measure>\n"),
+       {{0, 4, 60}, {4, 6, 62}},
+       ""},
+      {"in the measure's second <attributes>",
+       score("<measure>\n<attributes><time><beats>4</beats><beat-type>4</beat-type></time></attributes>\n" +
+             note("C", 8) + divisions + "</measure>\n"),
+       {{0, 8, 60}},
+       ""},
+      {"none in the part: one a quarter",
+       score("<measure>\n" + note("C", 1) + "</measure>\n"),
+       {{0, 1, 60}},
+       "",
+       1},
+      {"only in the second measure",
+       score("<measure>\n" + note("C", 4) + "</measure>\n<measure>\n" + divisions + note("D", 4) +
+             "</measure>\n"),
+       {},
+       "line 6: <note> has a duration before any <divisions> of the part says how long a quarter note is"},
+  };
+  for (const Case& c : cases) {
+    std::string refusal;
+    try {
+      const Score read = readMusicXml(c.score);
+      ASSERT_EQ(read.melodies.size(), 1u) << c.name;
+      EXPECT_EQ(read.melodies[0].ticksPerQuarter, c.ticksPerQuarter) << c.name;
+      EXPECT_EQ(read.melodies[0].tones, c.tones) << c.name;
     } catch (const ImportFailure& failure) {
       refusal = failure.message;
     }

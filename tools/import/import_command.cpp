@@ -21,22 +21,28 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fretwise-import FILE --list\n"
-    "       fretwise-import FILE [--track N] --song N [--title TEXT] [--octave N] [--no-bars] SONGFILE\n";
+    "       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] "
+    "[--no-bars]\n"
+    "                       SONGFILE\n";
 
 constexpr const char* kHelp = R"(usage: fretwise-import FILE --list
-       fretwise-import FILE [--track N] --song N [--title TEXT] [--octave N] [--no-bars] SONGFILE
+       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] [--no-bars]
+                       SONGFILE
 
 Turns the melody of a MIDI file (.mid) or of an uncompressed MusicXML score (.musicxml, .xml) into
 a song of a Fretwise song file, to be practised on the neck and the staff.
 
   --list        shows the tracks (MIDI) or parts (MusicXML) with their number of notes, their
-                lowest and highest notes and whether they hold chords; writes nothing
+                lowest and highest notes and whether they hold chords (a track of drums alone is
+                shown as such: it cannot be imported); writes nothing
   --track N     the track or part to import, counted from 1 as --list shows them (--part N is the
                 same); needed only when more than one holds notes
   --song N      the song to write, 0 to 9; the file's other songs stay as they are, and a file
                 that does not exist is made with nine empty titles
   --title TEXT  the song's title (default: the score's title, else the track's name, else the
                 file's name); a title longer than 21 characters is cut there, with a note
+  --transpose N moves the melody by N semitones, up or down (-24 to 24), before the octave move;
+                for a melody that no octave move puts on the neck
   --octave N    moves the melody by N octaves (default: the smallest move that puts every note on
                 the neck, E2 to E5; the move made is reported)
   --no-bars     no separator at the bar lines
@@ -50,11 +56,13 @@ the song file as it was.
 
 Exit status:
   0  done
-  1  FILE cannot be read: missing, damaged (the message names the line or byte), or of a kind that
-     is not read (a compressed .mxl score, a timewise score, SMPTE-timed MIDI)
+  1  FILE cannot be read: missing, damaged (the message names the line or byte), larger than
+     32 MB (a MIDI file 4 MB), or of a kind that is not read (a compressed .mxl score, a timewise
+     score, SMPTE-timed MIDI)
   2  wrong command line, or no such track or part
-  3  the melody does not fit a song: no notes, more than three octaves, more than 995 slots, or
-     an --octave that moves notes off the neck
+  3  the melody does not fit a song: no notes (or drums alone), notes wider than the neck's three
+     octaves, notes that no whole-octave move puts on the neck (the message names the --transpose
+     that does), more than 995 slots, or an --octave that moves notes off the neck
   4  SONGFILE is corrupt or cannot be read or written; it is left as it was
 )";
 
@@ -66,6 +74,7 @@ struct Arguments {
   std::optional<int> song;
   std::optional<std::string> title;
   std::optional<int> octave;
+  int transposition = 0;
   bool bars = true;
 };
 
@@ -101,6 +110,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.title = value();
     } else if (argument == "--octave") {
       parsed.octave = wholeNumber(argument, value(), -10, 10);
+    } else if (argument == "--transpose") {
+      parsed.transposition = wholeNumber(argument, value(), -kWidestTransposition, kWidestTransposition);
     } else if (argument == "--no-bars") {
       parsed.bars = false;
     } else if (argument.starts_with("--")) {
@@ -134,12 +145,45 @@ struct ReadScore {
   const char* format = "MIDI file";
 };
 
-ReadScore readInput(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+// No melody needs files this large: a score of a whole symphony, every part in it, is a few
+// megabytes, a MIDI file of an hour of piano a few hundred kilobytes. The readers keep several times
+// a file's size while they read it, a score about 10 times (330 MB for one of 31 MB), a MIDI file of
+// nothing but notes 50 times (the MIDI library keeps every event apart: 1.6 GB for one of 31 MB,
+// 210 MB for one of 4 MB). So a larger one is refused before it is parsed.
+constexpr std::uintmax_t kLargestInput = std::uintmax_t{32} << 20;
+constexpr std::uintmax_t kLargestMidiFile = std::uintmax_t{4} << 20;
+
+[[noreturn]] void tooLarge(const char* what, std::uintmax_t largest) {
+  throw ImportFailure{exitStatus::unreadableInput, std::string(what) + (*what != '\0' ? " " : "") +
+                                                       "larger than " + std::to_string(largest >> 20) +
+                                                       " MB, more than any melody needs: not read"};
+}
+[[noreturn]] void tooLarge() {
+  tooLarge("", kLargestInput);
+}
+
+// The file's bytes; a file larger than any melody needs is refused without being read, and a pipe or
+// a device is read no further than that.
+std::string inputBytes(const std::string& path) {
   std::error_code error;
-  if (!in || std::filesystem::is_directory(path, error))
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status))
     throw ImportFailure{exitStatus::unreadableInput, "cannot be read"};
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) > kLargestInput)
+    tooLarge();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ImportFailure{exitStatus::unreadableInput, "cannot be read"};
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kLargestInput) tooLarge();
+  }
+  return bytes;
+}
+
+ReadScore readInput(const std::string& path) {
+  const std::string bytes = inputBytes(path);
   const std::string extension = extensionOf(path);
   if (extension == ".mxl" || bytes.starts_with("PK\x03\x04"))
     throw ImportFailure{exitStatus::unreadableInput,
@@ -150,6 +194,7 @@ ReadScore readInput(const std::string& path) {
                         "a RIFF MIDI file is not read; save it as a standard MIDI file"};
   ReadScore read;
   if (bytes.starts_with("MThd") || extension == ".mid" || extension == ".midi" || extension == ".kar") {
+    if (bytes.size() > kLargestMidiFile) tooLarge("a MIDI file", kLargestMidiFile);
     read.score = readMidi(bytes);
   } else {
     read.score = readMusicXml(bytes);
@@ -179,6 +224,13 @@ void list(const std::string& path, const ReadScore& read, std::ostream& out) {
     const MelodySummary summary = summarize(melody);
     const bool notes = summary.notes > 0;
     char line[96];
+    if (!notes && melody.drumNotes > 0) {
+      // In place of the lowest, highest and chords columns.
+      std::snprintf(line, sizeof line, "%*zu  %5d  %-23s  ", static_cast<int>(std::strlen(read.kind)), i + 1,
+                    melody.drumNotes, "drums, not importable");
+      out << line << melody.name << "\n";
+      continue;
+    }
     std::snprintf(line, sizeof line, "%*zu  %5d  %6s  %7s  %6s  ", static_cast<int>(std::strlen(read.kind)),
                   i + 1, summary.notes, notes ? keyName(summary.lowestKey).c_str() : "-",
                   notes ? keyName(summary.highestKey).c_str() : "-",
@@ -199,18 +251,32 @@ std::size_t chooseMelody(const Arguments& arguments, const ReadScore& read) {
   for (std::size_t i = 0; i < melodies.size(); ++i)
     if (!melodies[i].tones.empty()) withNotes.push_back(i);
   if (withNotes.size() == 1) return withNotes.front();
-  if (withNotes.empty()) return 0;  // refused below as holding no notes
+  if (withNotes.empty()) {
+    // Refused below: as drums, if a track holds them, else as holding no notes.
+    for (std::size_t i = 0; i < melodies.size(); ++i)
+      if (melodies[i].drumNotes > 0) return i;
+    return 0;
+  }
   std::string numbers;
   for (std::size_t i : withNotes) numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
   usage(std::string("several ") + read.kind + "s hold notes (" + numbers +
         "): choose one with --track (see --list)");
 }
 
-std::string octaveMove(int shift) {
-  if (shift == 0) return "at its own pitch";
-  const int count = std::abs(shift);
-  return std::string("moved ") + (shift > 0 ? "up " : "down ") + std::to_string(count) +
-         (count == 1 ? " octave" : " octaves");
+std::string octaveMove(int transposition, int shift) {
+  if (transposition == 0 && shift == 0) return "at its own pitch";
+  std::string move;
+  if (transposition != 0) {
+    const int count = std::abs(transposition);
+    move = std::string("transposed ") + (transposition > 0 ? "up " : "down ") + std::to_string(count) +
+           (count == 1 ? " semitone" : " semitones");
+  }
+  if (shift != 0) {
+    const int count = std::abs(shift);
+    move += std::string(move.empty() ? "" : ", then ") + "moved " + (shift > 0 ? "up " : "down ") +
+            std::to_string(count) + (count == 1 ? " octave" : " octaves");
+  }
+  return move;
 }
 
 std::string noteName(int note) {
@@ -221,10 +287,16 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
   const ReadScore read = readNamedInput(arguments.input);
 
   const std::size_t index = chooseMelody(arguments, read);
-  const Melody& melody = read.score.melodies[index];
+  const Melody melody = melodyWithBars(read.score, index);
   const std::string which = std::string(read.kind) + " " + std::to_string(index + 1) +
                             (melody.name.empty() ? "" : " (" + melody.name + ")");
-  const Conversion conversion = convertToSong(melody, {arguments.bars, arguments.octave});
+  if (melody.tones.empty() && melody.drumNotes > 0)
+    throw ImportFailure{exitStatus::doesNotFit,
+                        arguments.input + ", " + which +
+                            ": no song: its notes are all on the percussion channel (MIDI channel 10): "
+                            "drums, not importable; nothing written"};
+  const Conversion conversion =
+      convertToSong(melody, {arguments.bars, arguments.octave, arguments.transposition});
   if (!conversion.refusal.empty())
     throw ImportFailure{exitStatus::doesNotFit, arguments.input + ", " + which +
                                                     ": no song: " + conversion.refusal + "; nothing written"};
@@ -246,7 +318,7 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
       << *arguments.song << " \"" << title << "\"" << (replaces ? " (replaced)" : "") << ": "
       << conversion.slots.size() << " slots from " << which << "\n";
   err << "fretwise-import: first note " << noteName(conversion.firstNote) << " (note " << conversion.firstNote
-      << "), the melody " << octaveMove(conversion.octaveShift) << "\n";
+      << "), the melody " << octaveMove(arguments.transposition, conversion.octaveShift) << "\n";
   return exitStatus::ok;
 }
 

@@ -14,6 +14,12 @@ std::string keyName(int key) {
   return std::string(kNames[static_cast<std::size_t>(pitchClass)]) + std::to_string(octave);
 }
 
+Melody melodyWithBars(const Score& score, std::size_t index) {
+  Melody melody = score.melodies[index];
+  if (melody.barLines.empty()) melody.barLines = score.sharedBarLines;
+  return melody;
+}
+
 MelodySummary summarize(const Melody& melody) {
   MelodySummary summary;
   summary.notes = static_cast<int>(melody.tones.size());

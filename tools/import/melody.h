@@ -33,12 +33,19 @@ struct Melody {
   std::vector<Tone> tones;             // by start, then key
   std::vector<std::int64_t> barLines;  // the start of every bar, the first one's included
   std::vector<RepeatSpan> repeats;
+  int drumNotes = 0;  // of a track with no other notes: its notes on the percussion channel
 };
 
 struct Score {
   std::string title;             // "" when the file names none
   std::vector<Melody> melodies;  // in the file's order: --track 1 is the first
+  // The bar lines that all the melodies share (the tracks of a MIDI file), when they have none of
+  // their own.
+  std::vector<std::int64_t> sharedBarLines;
 };
+
+// The melody to convert, with its bar lines.
+Melody melodyWithBars(const Score& score, std::size_t index);
 
 // "E2" for key 40, "C#4" for 61: the name a musician reads, with the octave of middle C as 4.
 std::string keyName(int key);

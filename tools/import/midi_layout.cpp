@@ -19,6 +19,9 @@ constexpr int kEndOfTrack = 0x2F;
 constexpr int kTempo = 0x51;
 constexpr int kTimeSignature = 0x58;
 constexpr int kLongestMetaLength = 0x7F;
+// A meta event the library keeps as it is (sequencer-specific data): what it is given for a tempo
+// or a time signature.
+constexpr int kMeaninglessMeta = 0x7F;
 constexpr int kFinestNoteValuePower = 30;  // 2 to this still fits the library's int
 
 class Bytes {
@@ -49,7 +52,8 @@ std::optional<std::uint32_t> lengthNumber(const Bytes& bytes, std::size_t& at, s
 // The events of the track from `at` to `end`, up to its end-of-track event, checked and appended to
 // `copy` as the library is to read them.
 std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, const std::string& name,
-                       std::string& copy) {
+                       MidiForLibrary& read) {
+  std::string& copy = read.bytes;
   std::int64_t ticks = 0;
   int runningStatus = 0;  // 0: none to run on
   std::size_t eventStart = at;
@@ -62,6 +66,10 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
     if (!delta) return fault("ends without its end-of-track event");
     const std::size_t deltaEnd = at;
     ticks += *delta;
+    if (static_cast<std::int64_t>(*delta) > read.longestWait) {
+      read.longestWait = *delta;
+      read.longestWaitAt = name + " at byte " + std::to_string(eventStart);
+    }
     if (ticks > kMostTicks) return fault("runs longer than the MIDI library counts");
     if (at >= end) return fault("ends without its end-of-track event");
 
@@ -84,6 +92,7 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
       if (type == kTimeSignature) {
         if (*length != 4) return fault("has a time signature of other than four bytes");
         if (bytes.at(at + 1) > kFinestNoteValuePower) return fault("has a time signature of no note value");
+        read.signatures.push_back({ticks, bytes.at(at), bytes.at(at + 1)});
       }
       // The library reads a meta event's length as one byte. So every meta event is given to it
       // with its length in one byte, as most files write it anyway: a length written in more bytes
@@ -92,7 +101,7 @@ std::string trackFault(const Bytes& bytes, std::size_t at, std::size_t end, cons
       const std::size_t kept = std::min<std::size_t>(*length, kLongestMetaLength);
       copy.append(bytes.text(eventStart, deltaEnd - eventStart));
       copy += static_cast<char>(kMetaEvent);
-      copy += static_cast<char>(type);
+      copy += static_cast<char>(type == kTempo || type == kTimeSignature ? kMeaninglessMeta : type);
       copy += static_cast<char>(kept);
       copy.append(bytes.text(at, kept));
       at += *length;
@@ -127,7 +136,8 @@ void putBig32(std::string& out, std::size_t at, std::uint32_t value) {
     out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i) & 0xFF);
 }
 
-std::string walkMidi(const Bytes& bytes, std::string& copy) {
+std::string walkMidi(const Bytes& bytes, MidiForLibrary& read) {
+  std::string& copy = read.bytes;
   const auto damaged = [](const std::string& what) { return "a damaged MIDI file: " + what; };
   if (bytes.size() < kHeaderBytes || bytes.text(0, 4) != "MThd" || bytes.big32(4) != 6)
     return damaged("it does not start with the six-byte header (MThd) of a MIDI file");
@@ -163,7 +173,7 @@ std::string walkMidi(const Bytes& bytes, std::string& copy) {
     const std::size_t end = start + static_cast<std::size_t>(length);
     const std::size_t copyStart = copy.size();
     copy.append(bytes.text(at, kChunkHeaderBytes));
-    if (std::string fault = trackFault(bytes, start, end, track, copy); !fault.empty()) return damaged(fault);
+    if (std::string fault = trackFault(bytes, start, end, track, read); !fault.empty()) return damaged(fault);
     putBig32(copy, copyStart + 4, static_cast<std::uint32_t>(copy.size() - copyStart - kChunkHeaderBytes));
     at = end;
   }
@@ -175,8 +185,8 @@ std::string walkMidi(const Bytes& bytes, std::string& copy) {
 MidiForLibrary midiForLibrary(std::string_view text) {
   const Bytes bytes(text);
   MidiForLibrary result;
-  result.refusal = walkMidi(bytes, result.bytes);
-  if (!result.refusal.empty()) result.bytes.clear();
+  result.refusal = walkMidi(bytes, result);
+  if (!result.refusal.empty()) result = {result.refusal, {}, {}, 0, {}};
   return result;
 }
 

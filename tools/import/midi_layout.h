@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw::import {
 
@@ -16,11 +18,27 @@ namespace fw::import {
 // count; escaped events and system messages, which the library cannot read or a file does not
 // hold; a track whose times run past what the library counts. The library reads a meta event's
 // length as one byte, so it is given every meta event with its length in one byte, a longer text
-// (a long copyright notice or comment) cut to 127 bytes, and each track's length to match;
-// everything else is the file's own bytes.
+// (a long copyright notice or comment) cut to 127 bytes, and each track's length to match.
+// Tempo and time-signature events are taken out here and given to the library as meta events of
+// no meaning to it (of their own length): the library rebuilds its whole tempo map, walking every
+// event of every track, each time one arrives before the latest event read so far (a time
+// signature at the start of the second track does), which takes time growing with the square of
+// the tracks and leaves every track's read position at its end. Everything else is the file's
+// own bytes.
+struct TimeSignature {
+  std::int64_t at = 0;     // ticks from the start
+  int beats = 0;           // the numerator
+  int noteValuePower = 0;  // the denominator is 2 to this
+
+  bool operator==(const TimeSignature&) const = default;
+};
+
 struct MidiForLibrary {
-  std::string refusal;  // "" when the file is read
-  std::string bytes;    // what the library is given; empty when refused
+  std::string refusal;                    // "" when the file is read
+  std::string bytes;                      // what the library is given; empty when refused
+  std::vector<TimeSignature> signatures;  // in the file's order, track by track
+  std::int64_t longestWait = 0;           // the longest delta time between two events, in ticks
+  std::string longestWaitAt;              // where it is: "track 2 at byte 40"
 };
 MidiForLibrary midiForLibrary(std::string_view bytes);
 

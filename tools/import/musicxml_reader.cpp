@@ -147,6 +147,12 @@ class PartReader {
  public:
   PartReader(const pugi::xml_node& part, const Lines& lines)
       : lines_(lines), resolution_(commonResolution(part, lines)) {
+    // A part that gives no divisions at all is read at one a quarter, as scorewriters read it; one
+    // that gives them only after its first notes is refused below, naming the note.
+    divisions_ = 1;
+    for (const pugi::xml_node& measure : part.children("measure"))
+      for (const pugi::xml_node& attributes : measure.children("attributes"))
+        if (attributes.child("divisions")) divisions_ = 0;
     for (const pugi::xml_node& measure : part.children("measure")) measures_.push_back(readMeasure(measure));
   }
 
@@ -200,6 +206,9 @@ class PartReader {
     const std::optional<double> value = numberIn(duration);
     if (!duration || !value || *value < 0)
       fail(lines_.at(durationOwner) + ": <" + durationOwner.name() + "> without a duration");
+    if (divisions_ == 0)
+      fail(lines_.at(durationOwner) + ": <" + durationOwner.name() +
+           "> has a duration before any <divisions> of the part says how long a quarter note is");
     const double ticks = *value * static_cast<double>(resolution_) / static_cast<double>(divisions_);
     if (ticks > static_cast<double>(kLongestTicks))
       fail(lines_.at(durationOwner) + ": a duration longer than any piece");
@@ -246,6 +255,15 @@ class PartReader {
   }
 
   Measure readMeasure(const pugi::xml_node& element) {
+    // A measure may give its notes before the <attributes> that says how long they are (some
+    // programs write the first measure so); until a part has its divisions, those of the measure
+    // hold from its start.
+    if (divisions_ == 0)
+      for (const pugi::xml_node& attributes : element.children("attributes"))
+        if (const std::optional<double> divisions = numberIn(attributes.child("divisions"))) {
+          divisions_ = static_cast<std::int64_t>(*divisions);
+          break;
+        }
     Measure measure;
     std::int64_t position = 0;
     std::int64_t reached = 0;
@@ -292,7 +310,7 @@ class PartReader {
 
   const Lines& lines_;
   std::int64_t resolution_ = 1;
-  std::int64_t divisions_ = 1;
+  std::int64_t divisions_ = 0;  // ticks of <duration> a quarter note; 0 until the part gives them
   int transposition_ = 0;
   std::int64_t barTicks_ = 0;
   std::vector<Measure> measures_;

@@ -124,13 +124,23 @@ std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey) {
   return shifts;
 }
 
+std::optional<int> smallestFittingTransposition(int lowestKey, int highestKey) {
+  // The octave shift follows the transposition, so within an octave either way there is one.
+  for (int size = 0; size <= 12; ++size)
+    for (int transposition : {size, -size})
+      if (!fittingOctaveShifts(lowestKey + transposition, highestKey + transposition).empty())
+        return transposition;
+  return std::nullopt;
+}
+
 Conversion convertToSong(const Melody& melody, const ConversionOptions& options) {
   Conversion result;
   if (melody.ticksPerQuarter < 1 || lastTickOf(melody) / melody.ticksPerQuarter > kLongestMelodyQuarters) {
     result.refusal = "it lasts longer than any song";
     return result;
   }
-  const std::vector<LineNote> line = singleLine(melody);
+  std::vector<LineNote> line = singleLine(melody);
+  for (LineNote& note : line) note.key += options.transposition;
   if (line.empty()) {
     result.refusal = "it holds no notes";
     return result;
@@ -145,7 +155,19 @@ Conversion convertToSong(const Melody& melody, const ConversionOptions& options)
   const std::vector<int> shifts = fittingOctaveShifts(lowest, highest);
   const std::string range = keyName(lowest) + " to " + keyName(highest);
   if (shifts.empty()) {
-    result.refusal = "its notes run from " + range + ", wider than the neck's three octaves (E2 to E5)";
+    const int span = highest - lowest;
+    const std::optional<int> transposition = smallestFittingTransposition(lowest, highest);
+    if (!transposition) {
+      result.refusal = "its notes run from " + range + ", " + std::to_string(span) +
+                       " semitones: wider than the neck's three octaves (E2 to E5, 36 semitones)";
+    } else {
+      // What the user types counts from the melody as written; an octave move follows it.
+      const int total = options.transposition + *transposition;
+      result.refusal = "its notes run from " + range + " (" + std::to_string(span) +
+                       " semitones, within the neck's 36), but no move by whole octaves puts them all on "
+                       "the neck (E2 to E5): --transpose " +
+                       std::to_string(total) + " fits";
+    }
     return result;
   }
   if (options.octaveShift) {

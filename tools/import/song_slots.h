@@ -15,6 +15,8 @@ constexpr int kMostSongSlots = 995;
 constexpr int kKeyOfNoteZero = 39;
 constexpr int kLowestNote = 1;
 constexpr int kHighestNote = 37;
+// The widest --transpose: two octaves either way; an octave more is what --octave moves.
+constexpr int kWidestTransposition = 24;
 
 // One note of the line a song plays, on a grid of sixteenths.
 struct LineNote {
@@ -36,6 +38,7 @@ std::vector<LineNote> singleLine(const Melody& melody);
 struct ConversionOptions {
   bool barSeparators = true;       // a separator at every bar line
   std::optional<int> octaveShift;  // whole octaves; chosen when not given
+  int transposition = 0;           // semitones, before the octave shift
 };
 
 struct Conversion {
@@ -47,16 +50,23 @@ struct Conversion {
 };
 
 // The octave shifts that bring keys lowestKey..highestKey into notes 1 to 37, lowest first; none
-// when the range is wider than the neck.
+// when the range is wider than the neck, or lies across the neck's ends the wrong way for any
+// whole-octave move (D3 to A5: the D an octave down is below E2, the A not down is above E5).
 std::vector<int> fittingOctaveShifts(int lowestKey, int highestKey);
+
+// Of the transpositions (in semitones) after which a whole-octave move brings keys
+// lowestKey..highestKey onto the neck, the one of the smallest size (the upward one of two); nothing
+// when the range is wider than the neck.
+std::optional<int> smallestFittingTransposition(int lowestKey, int highestKey);
 
 // The song slots of a melody: notes with their lengths in sixteenths, the gaps between them as
 // rests, separators at bar lines, repeat marks with their pass counters for the repeated
 // stretches, and the end mark. Silent bars before the first note are left out, and the song ends
 // with its last note (or its last repeated stretch). The line is moved by whole octaves onto the
-// neck, by the given shift or else by the smallest one that fits. No slot lasts longer than a song's
-// slot sounds (Song::kLongestLength): a longer rest takes several slots, a longer note is held that
-// long and followed by rests. A melody longer than any song is refused.
+// neck, by the given shift or else by the smallest one that fits, after the transposition asked
+// for; a line that no octave shift fits is refused, naming the transposition that would fit it. No slot lasts
+// longer than a song's slot sounds (Song::kLongestLength): a longer rest takes several slots, a longer note
+// is held that long and followed by rests. A melody longer than any song is refused.
 Conversion convertToSong(const Melody& melody, const ConversionOptions& options);
 
 }  // namespace fw::import
