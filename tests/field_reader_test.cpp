@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 namespace fw {
 namespace {
 
@@ -90,7 +89,11 @@ TEST(FieldReader, ReadsFieldsByTheRulesOfTheProgramsFiles) {
       {"a longer one is no number, and reading goes on after it",
        std::string(253, '0') + "150,7\r\n1" + std::string(100000, '0') + " 8",
        {NoNumber(), Number(7), NoNumber(), Number(8), Number()}},
-      {"any byte but a separator belongs to the field", std::string("\0\xff" "1,\x1a" "2", 6),
+      {"any byte but a separator belongs to the field",
+       std::string("\0\xff"
+                   "1,\x1a"
+                   "2",
+                   6),
        {Number(0), Number(0), Number()}},
       {"the empty file", "", {Number(), Text()}},
   };

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <ctime>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,7 +162,6 @@ TEST_F(SequentialFileTest, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(std::filesystem::status(path("mine.sup")).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
-
 
 TEST_F(SequentialFileTest, OnlyARegularFileNoLongerThanTheLimitIsRead) {
   const UnwrittenPipe pipe(path("fretw.sup"));
@@ -352,10 +351,12 @@ TEST_F(SequentialFileTest, TheLockIsFreeOnceAWriteIsClosedOrAbandoned) {
       file.openForWriting(path("a.sup"));
       file.write("x");
       EXPECT_TRUE(file.isOpen());
-      EXPECT_TRUE(WriteLock::take(directory_, {.seconds = 0, .meanwhile = {}}).busy()) << "held while the file is open";
+      EXPECT_TRUE(WriteLock::take(directory_, {.seconds = 0, .meanwhile = {}}).busy())
+          << "held while the file is open";
       if (!abandoned) file.close();
     }
-    EXPECT_TRUE(WriteLock::take(directory_, {.seconds = 0, .meanwhile = {}}).held()) << (abandoned ? "abandoned" : "closed");
+    EXPECT_TRUE(WriteLock::take(directory_, {.seconds = 0, .meanwhile = {}}).held())
+        << (abandoned ? "abandoned" : "closed");
   }
 }
 

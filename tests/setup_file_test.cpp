@@ -78,8 +78,8 @@ TEST(SetupFile, ReadingTakesTheValidFieldsAndReportsTheRest) {
       {"a number longer than any number is no value",
        std::string(300, '0') + "120\r\n1\r\n0\r\n\"forward\"\r\n0\r\n1\r\n\"N\"\r\n0\r\n\"Ionian\"\r\n",
        with([](Settings& s) { s = Settings{}, s.speed = 100; }), corrupt},
-      {"a file as long as a setup file may be", kDefaults + std::string(kLongestSetupFile - kDefaults.size(), ' '),
-       defaults, ""},
+      {"a file as long as a setup file may be",
+       kDefaults + std::string(kLongestSetupFile - kDefaults.size(), ' '), defaults, ""},
       {"a label of any text",
        "150\r\n1\r\n0\r\n\"Upwards and onwards\"\r\n0\r\n1\r\n\"N\"\r\n0\r\n\"Ionian\"\r\n",
        with([](Settings& s) { s = Settings{}, s.directionLabel = "Upwards and onwards"; }), ""},
@@ -264,7 +264,6 @@ TEST(SetupFile, StartUpReadsFretwSupWithItsMessages) {
   }
 }
 
-
 TEST(SetupFile, ANameOfNoFileOrOfAFileFarTooLongIsNotFoundAtOnce) {
   struct Case {
     const char* name;
@@ -338,7 +337,8 @@ TEST(SetupFile, AWriteWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds)
     });
     EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
     other.join();
-    EXPECT_EQ(run.folder.read("fretw.sup"), c.message.empty() ? setupFileText(before()) : kDefaults) << c.name;
+    EXPECT_EQ(run.folder.read("fretw.sup"), c.message.empty() ? setupFileText(before()) : kDefaults)
+        << c.name;
     EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << c.name;
     EXPECT_EQ(run.program.ioErrorFlag, 0) << c.name;
   }

@@ -246,7 +246,6 @@ TEST(SongFile, TheBundledSongsReadAndStayOnTheFretboard) {
   }
 }
 
-
 TEST(SongFile, ANameOfNoFileOrOfAFileFarTooLongIsNotFoundAtOnceAndTheSongsStay) {
   struct Case {
     const char* name;

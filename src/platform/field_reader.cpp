@@ -51,7 +51,8 @@ std::optional<std::string> FieldReader::readText() {
   if (peek() == kQuote) {
     const std::size_t start = ++at_;
     for (int c = peek(); c != -1 && c != kQuote; c = peek()) {
-      if (at_ - start == kMaxTextLength) return std::string(bytes_.substr(start, at_ - start));  // the rest is the next field
+      if (at_ - start == kMaxTextLength)
+        return std::string(bytes_.substr(start, at_ - start));  // the rest is the next field
       ++at_;
     }
     std::string text(bytes_.substr(start, at_ - start));

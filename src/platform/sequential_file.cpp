@@ -37,7 +37,8 @@ std::filesystem::path temporaryIn(const std::filesystem::path& folder, std::mt19
 
 bool isTag(std::string_view text) {
   return text.size() == kTagLength &&
-         text.find_first_not_of(std::string_view(kTagCharacters, sizeof kTagCharacters - 1)) == std::string_view::npos;
+         text.find_first_not_of(std::string_view(kTagCharacters, sizeof kTagCharacters - 1)) ==
+             std::string_view::npos;
 }
 
 // Ours: ".fretwise-<tag>.tmp", or the older "<target's name>.<tag>.tmp" of this target.
@@ -61,7 +62,8 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const std::stri
     const std::string name = entry.path().filename().string();
     if (!isOurTemporary(name, targetName)) continue;
     struct stat status {};
-    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
       continue;
     if (now - status.st_mtime < kStaleSeconds) continue;
     ::unlink(entry.path().c_str());
@@ -92,7 +94,8 @@ SequentialFile::~SequentialFile() {
 
 void SequentialFile::fail(int errorNumber) {
   ioErrorFlag_ = 1;
-  errorNumber_ = errorNumber;
+  // The steps after a failed one fail for want of a file; the first says why.
+  if (errorNumber_ == 0) errorNumber_ = errorNumber;
 }
 
 std::filesystem::path SequentialFile::resolve(const std::string& name) const {
@@ -116,9 +119,12 @@ void SequentialFile::openForReading(const std::string& name, std::size_t longest
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return fail(errno);
   int failure = 0;
-  if (::fstat(descriptor, &status) != 0) failure = errno;
-  else if (!S_ISREG(status.st_mode)) failure = EINVAL;
-  else if (isTooLong(status, longest)) failure = EFBIG;
+  if (::fstat(descriptor, &status) != 0)
+    failure = errno;
+  else if (!S_ISREG(status.st_mode))
+    failure = EINVAL;
+  else if (isTooLong(status, longest))
+    failure = EFBIG;
   if (failure != 0) {
     ::close(descriptor);
     return fail(failure);
@@ -162,7 +168,8 @@ void SequentialFile::openForWriting(const std::string& name, const WriteLock& he
   openTemporary(name, &held, {});
 }
 
-void SequentialFile::openTemporary(const std::filesystem::path& name, const WriteLock* held, const LockWait& wait) {
+void SequentialFile::openTemporary(const std::filesystem::path& name, const WriteLock* held,
+                                   const LockWait& wait) {
   if (descriptor_ >= 0) return fail(EBUSY);
   if (name.empty()) return fail(ENOENT);
   const std::filesystem::path target = writtenFile(resolve(name.string()));
@@ -242,8 +249,7 @@ void SequentialFile::close() {
   if (failure != 0 || writeFailed_) {
     discardTemporary();
     ownLock_ = WriteLock();
-    // A failed write has given its reason already.
-    return writeFailed_ ? fail(errorNumber_) : fail(failure);
+    return fail(failure != 0 ? failure : EIO);
   }
   syncFolderOf(targetPath_);
   ownLock_ = WriteLock();

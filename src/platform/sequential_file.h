@@ -62,8 +62,8 @@ class SequentialFile {
 
   // Where a name leads: itself if absolute or no folder is set, else inside the folder.
   std::filesystem::path resolve(const std::string& name) const;
-  // The system's error number of the last failing step (EWOULDBLOCK: another writer held the lock),
-  // for a message that says why; 0 when none failed.
+  // The system's error number of the first step that failed (EWOULDBLOCK: another writer held the
+  // lock; EINVAL: no regular file; EFBIG: too long), for a message that says why; 0 when none failed.
   int errorNumber() const { return errorNumber_; }
 
  private:

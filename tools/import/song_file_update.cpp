@@ -125,8 +125,8 @@ SongTable readExistingSongFile(const std::string& path, bool& existed) {
   SequentialFile file(ioErrorFlag);
   file.openForReading(path, kLongestSongFile);
   if (ioErrorFlag != 0)
-    throw ImportFailure{exitStatus::songFileProblem,
-                        "the song file " + path + " cannot be read (" + reason(file) + "); it is left as it is"};
+    throw ImportFailure{exitStatus::songFileProblem, "the song file " + path + " cannot be read (" +
+                                                         reason(file) + "); it is left as it is"};
   const SongFileRead read = readSongFields(file, table);
   if (read.corrupt || ioErrorFlag != 0)
     throw ImportFailure{exitStatus::songFileProblem,
@@ -178,8 +178,8 @@ void writeSongFile(const std::string& path, const std::string& text, const Write
   file.write(text);
   if (file.isOpen()) file.close();
   if (ioErrorFlag != 0)
-    throw ImportFailure{exitStatus::songFileProblem,
-                        "the song file " + path + " cannot be written (" + reason(file) + "); it is left as it was"};
+    throw ImportFailure{exitStatus::songFileProblem, "the song file " + path + " cannot be written (" +
+                                                         reason(file) + "); it is left as it was"};
 }
 
 }  // namespace fw::import
