@@ -140,8 +140,8 @@ std::string SequentialFile::readAll() {
     fail(EBADF);
     return bytes;
   }
-  // One byte past the limit tells a file that grew (or a file of the kernel's, which says it is
-  // empty and is not) from one that is just as long as allowed.
+  // The limit is checked again as the bytes come: a file may have grown since it was opened, and a
+  // file of the kernel's says it is empty and is not.
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
