@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -306,41 +304,34 @@ TEST(SetupFile, APipeNamedFretwSupDoesNotHoldUpStartUp) {
 }
 
 TEST(SetupFile, AWriteWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds) {
-  struct Case {
-    const char* name;
-    double heldSeconds;  // by the other writer, from before the write
-    std::string message;
-  } cases[] = {
-      {"released while the write waits", 0.3, ""},
-      {"held for longer than a write waits", 5.5, "Error opening file for write:"},
-  };
-  for (const Case& c : cases) {
+  for (const bool released : {true, false}) {
     OptionsFileRun run;
-    double waitedFrom = 0;
-    std::thread other;
+    WriteLock other;
     run.host.then([&] {
       run.program.settings = before();
-      WriteLock lock = WriteLock::take(run.folder.path());
-      ASSERT_TRUE(lock.held());
-      other = std::thread([held = std::move(lock), seconds = c.heldSeconds]() mutable {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        held = WriteLock();
-      });
-      waitedFrom = run.host.monotonicSeconds();
+      other = WriteLock::take(run.folder.path());
+      ASSERT_TRUE(other.held());
     });
-    // Room for the waits of the write, which go by the program's clock.
-    run.script("key o w enter\nwait 10\n");
+    run.script("key o w enter\n");
+    // The write waits through the program's own waits, which keep a window answering and let the
+    // script go on meanwhile: half a second into them, the other writer is done, or is not.
+    run.script("wait 0.5\n");
     run.host.then([&] {
-      EXPECT_EQ(run.text(12, 26, static_cast<int>(c.message.size())), c.message) << c.name;
-      // The waits went through the program's own, which keep a window answering.
-      EXPECT_GT(run.host.monotonicSeconds() - waitedFrom, 0.1) << c.name;
+      if (released) other = WriteLock();
     });
-    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
-    other.join();
-    EXPECT_EQ(run.folder.read("fretw.sup"), c.message.empty() ? setupFileText(before()) : kDefaults)
-        << c.name;
-    EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << c.name;
-    EXPECT_EQ(run.program.ioErrorFlag, 0) << c.name;
+    run.script("wait 10\n");
+    run.host.then([&] {
+      if (released) {
+        EXPECT_EQ(run.text(11, 29, 14), "+/- --> Speed:") << "written without a message";
+      } else {
+        EXPECT_EQ(run.text(12, 26, 29), "Error opening file for write:");
+        EXPECT_EQ(run.text(14, 35, 9), "fretw.sup");
+      }
+    });
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << released;
+    EXPECT_EQ(run.folder.read("fretw.sup"), released ? setupFileText(before()) : kDefaults) << released;
+    EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << released;
+    EXPECT_EQ(run.program.ioErrorFlag, 0) << released;
   }
 }
 
