@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fixture_files.h"
-#include "platform/sequential_file.h"
-
 namespace fw {
 namespace {
 
@@ -32,6 +29,10 @@ Read Number(double value) {
 Read Number() {
   return {true, "missing number"};
 }
+// A number field longer than any number: read past, giving NaN.
+Read NoNumber() {
+  return {true, "number nan"};
+}
 Read Text(const std::string& value) {
   return {false, "text \"" + value + "\""};
 }
@@ -41,12 +42,7 @@ Read Text() {
 
 // Reads the contents with the kinds of field the expected reads name, and says what each gave.
 std::vector<std::string> readAll(const std::string& contents, const std::vector<Read>& kinds) {
-  const FixtureFolder folder(kNoFixtures);
-  folder.write("f.txt", contents);
-  int flag = 0;
-  SequentialFile file(flag, folder.path());
-  file.openForReading("f.txt");
-  FieldReader fields(file);
+  FieldReader fields(contents);
   std::vector<std::string> reads;
   for (const Read& kind : kinds) {
     if (kind.number) {
@@ -87,6 +83,18 @@ TEST(FieldReader, ReadsFieldsByTheRulesOfTheProgramsFiles) {
        long300 + "\r\n",
        {Text(std::string(255, 'x')), Text(std::string(45, 'x')), Text()}},
       {"a quoted line end is text", "\"a\r\nb\"", {Text("a\r\nb")}},
+      {"a number field of 255 characters is still a number",
+       std::string(252, '0') + "150,7",
+       {Number(150), Number(7)}},
+      {"a longer one is no number, and reading goes on after it",
+       std::string(253, '0') + "150,7\r\n1" + std::string(100000, '0') + " 8",
+       {NoNumber(), Number(7), NoNumber(), Number(8), Number()}},
+      {"any byte but a separator belongs to the field",
+       std::string("\0\xff"
+                   "1,\x1a"
+                   "2",
+                   6),
+       {Number(0), Number(0), Number()}},
       {"the empty file", "", {Number(), Text()}},
   };
   for (const Case& c : cases) {

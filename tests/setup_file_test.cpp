@@ -4,12 +4,15 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "headless_fixture.h"
 #include "platform/keys.h"
+#include "platform/write_lock.h"
+#include "unwritten_pipe.h"
 
 namespace fw {
 
@@ -70,6 +73,11 @@ TEST(SetupFile, ReadingTakesTheValidFieldsAndReportsTheRest) {
       {"a word where 0 is no value",
        "fast\r\n1\r\n0\r\n\"forward\"\r\n0\r\n1\r\n\"N\"\r\n0\r\n\"Ionian\"\r\n",
        with([](Settings& s) { s = Settings{}, s.speed = 100; }), corrupt},
+      {"a number longer than any number is no value",
+       std::string(300, '0') + "120\r\n1\r\n0\r\n\"forward\"\r\n0\r\n1\r\n\"N\"\r\n0\r\n\"Ionian\"\r\n",
+       with([](Settings& s) { s = Settings{}, s.speed = 100; }), corrupt},
+      {"a file as long as a setup file may be",
+       kDefaults + std::string(kLongestSetupFile - kDefaults.size(), ' '), defaults, ""},
       {"a label of any text",
        "150\r\n1\r\n0\r\n\"Upwards and onwards\"\r\n0\r\n1\r\n\"N\"\r\n0\r\n\"Ionian\"\r\n",
        with([](Settings& s) { s = Settings{}, s.directionLabel = "Upwards and onwards"; }), ""},
@@ -251,6 +259,79 @@ TEST(SetupFile, StartUpReadsFretwSupWithItsMessages) {
     run.host.pressKeys({"x"});
     run.host.then([&] { EXPECT_EQ(run.program.settings.speed, c.speed) << c.name; });
     EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
+  }
+}
+
+TEST(SetupFile, ANameOfNoFileOrOfAFileFarTooLongIsNotFoundAtOnce) {
+  struct Case {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"an endless device", "/dev/zero"},
+      {"a pipe no one writes", "pipe.sup"},
+      {"a file longer than any setup file", "long.sup"},
+      {"a folder", "."},
+  };
+  for (const Case& c : cases) {
+    OptionsFileRun run;
+    const UnwrittenPipe pipe(run.folder / "pipe.sup");
+    ASSERT_TRUE(pipe.made());
+    run.folder.write("long.sup", kDefaults);
+    std::filesystem::resize_file(run.folder / "long.sup", kLongestSetupFile + 1);
+    run.host.then([&] { run.program.settings = before(); });
+    run.script("key o r bs bs bs bs bs bs bs bs bs\n");
+    run.script("type " + c.typed + "\nkey enter\n");
+    run.host.then([&] {
+      EXPECT_EQ(run.text(12, 26, 21), "Setup file not found:") << c.name;
+      EXPECT_EQ(run.text(14, 35, static_cast<int>(c.typed.size())), c.typed) << c.name;
+      EXPECT_EQ(run.program.settings, before()) << c.name;
+    });
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
+  }
+}
+
+TEST(SetupFile, APipeNamedFretwSupDoesNotHoldUpStartUp) {
+  const FixtureFile songOnly[] = {kOneSongFile};
+  HeadlessRun run("12:00:00", songOnly);
+  const UnwrittenPipe pipe(run.folder / "fretw.sup");
+  ASSERT_TRUE(pipe.made());
+  run.host.then([&] {
+    EXPECT_EQ(run.text(12, 26, 21), "Setup file not found:");
+    EXPECT_EQ(run.program.settings, Settings{});
+  });
+  run.host.pressKeys({"x"});
+  EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
+}
+
+TEST(SetupFile, AWriteWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds) {
+  for (const bool released : {true, false}) {
+    OptionsFileRun run;
+    WriteLock other;
+    run.host.then([&] {
+      run.program.settings = before();
+      other = WriteLock::take(run.folder.path());
+      ASSERT_TRUE(other.held());
+    });
+    run.script("key o w enter\n");
+    // The write waits through the program's own waits, which keep a window answering and let the
+    // script go on meanwhile: half a second into them, the other writer is done, or is not.
+    run.script("wait 0.5\n");
+    run.host.then([&] {
+      if (released) other = WriteLock();
+    });
+    run.script("wait 10\n");
+    run.host.then([&] {
+      if (released) {
+        EXPECT_EQ(run.text(11, 29, 14), "+/- --> Speed:") << "written without a message";
+      } else {
+        EXPECT_EQ(run.text(12, 26, 29), "Error opening file for write:");
+        EXPECT_EQ(run.text(14, 35, 9), "fretw.sup");
+      }
+    });
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << released;
+    EXPECT_EQ(run.folder.read("fretw.sup"), released ? setupFileText(before()) : kDefaults) << released;
+    EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << released;
+    EXPECT_EQ(run.program.ioErrorFlag, 0) << released;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "headless_fixture.h"
 #include "music/song_player.h"
+#include "unwritten_pipe.h"
 
 namespace fw {
 namespace {
@@ -112,6 +114,19 @@ TEST(SongFile, ReadsTitlesAndRecordsWithTheirSeparatorsAndChecks) {
        kCorrupt,
        [](const SongTable& t) {
          EXPECT_EQ(slotsOf(t.songs[0], 1, 2), (std::vector<std::string>{"9,4", "0,0"}));
+       }},
+      {"a field longer than any number is corrupt",
+       kTenTitles + "0,-8,0\r\n1,9,4\r\n2," + std::string(300, '0') + "11,4\r\n3,-1,0\r\n", kCorrupt,
+       [](const SongTable& t) {
+         EXPECT_EQ(slotsOf(t.songs[0], 1, 2), (std::vector<std::string>{"9,4", "0,0"}));
+       }},
+      {"a slot number or a value too long for a number alike",
+       kTenTitles + "0,-8,0\r\n" + std::string(256, '1') + ",9,4\r\n0,-8,1\r\n1,9," + std::string(256, '4') +
+           "\r\n",
+       kCorrupt,
+       [](const SongTable& t) {
+         EXPECT_EQ(slotsOf(t.songs[0], 1, 1), (std::vector<std::string>{"0,0"}));
+         EXPECT_FALSE(t.songs[1].present) << "nothing after the bad record is read";
        }},
       {"the largest code a slot holds is a code like any", kTenTitles + records({"0,-8,0", "1,2147483647,4"}),
        kNoMessage,
@@ -228,6 +243,33 @@ TEST(SongFile, TheBundledSongsReadAndStayOnTheFretboard) {
     }
     EXPECT_EQ(song.slots[static_cast<std::size_t>(slot)].code, songCode::end) << "ends at its end mark";
     EXPECT_GT(notes, 10);
+  }
+}
+
+TEST(SongFile, ANameOfNoFileOrOfAFileFarTooLongIsNotFoundAtOnceAndTheSongsStay) {
+  struct Case {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"an endless device", "/dev/zero"},
+      {"a pipe no one writes", "pipe.sng"},
+      {"a file longer than any song file", "long.sng"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;  // fretw.sng read at start
+    const UnwrittenPipe pipe(run.folder / "pipe.sng");
+    ASSERT_TRUE(pipe.made());
+    run.folder.write("long.sng", kOneSongFile.contents);
+    std::filesystem::resize_file(run.folder / "long.sng", kLongestSongFile + 1);
+    run.startAtMainMenu();
+    run.script("key p r bs bs bs bs bs bs bs bs bs\ntype " + c.typed + "\nkey enter\n");
+    run.host.then([&] {
+      EXPECT_EQ(run.text(12, 26, 20), "Song file not found:") << c.name;
+      EXPECT_EQ(run.text(14, 35, static_cast<int>(c.typed.size())), c.typed) << c.name;
+      EXPECT_TRUE(run.program.songTable.songs[0].present) << c.name;
+      EXPECT_EQ(run.program.songTable.songs[0].name, "Scale study") << c.name;
+    });
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
   }
 }
 

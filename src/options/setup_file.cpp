@@ -11,6 +11,7 @@
 #include "shell/menu_frame.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
+#include "shell/waits.h"
 
 namespace fw {
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kDefaultName = "fretw.sup";
+constexpr double kLockTrySeconds = 0.02;
 
 std::string numberLine(int value) {
   return std::to_string(value) + std::string(kLineEnd);
@@ -90,8 +92,8 @@ std::string setupFileText(const Settings& settings) {
          textLine(settings.mute) + numberLine(settings.songNumber) + textLine(settings.style);
 }
 
-SetupFileRead readSetupFields(SequentialFile& file, Settings& settings) {
-  FieldReader fields(file);
+SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
+  FieldReader fields(bytes);
   SetupFileRead read;
   takeWholeNumber(fields, read, settings.speed, kSpeedRange);
   takeWholeNumber(fields, read, settings.octaves, kOctavesRange);
@@ -111,14 +113,15 @@ SetupFileRead readSetupFields(SequentialFile& file, Settings& settings) {
 
 void readSetupFile(Program& program, const std::string& name) {
   SequentialFile file(program.ioErrorFlag, program.fileFolder);
-  file.openForReading(name);
+  file.openForReading(name, kLongestSetupFile);
   if (program.ioErrorFlag != 0) {
     program.ioErrorFlag = 0;
     showFileMessage(program, "Setup file not found:", name);
     return;
   }
-  const SetupFileRead read = readSetupFields(file, program.settings);
+  const std::string bytes = file.readAll();
   file.close();
+  const SetupFileRead read = readSetupFields(bytes, program.settings);
   // A read that failed part way is a file that ended early.
   const bool failed = program.ioErrorFlag != 0;
   program.ioErrorFlag = 0;
@@ -132,7 +135,9 @@ void writeOptions(Program& program) {
   const std::optional<std::string> name = askSetupFileName(program);
   if (!name) return;
   SequentialFile file(program.ioErrorFlag, program.fileFolder);
-  file.openForWriting(*name);
+  // A write held up by another writer's lock (an import into this folder) keeps the window
+  // answering while it waits.
+  file.openForWriting(*name, LockWait{.meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
   if (program.ioErrorFlag != 0) {
     program.ioErrorFlag = 0;
     showFileMessage(program, "Error opening file for write:", *name);

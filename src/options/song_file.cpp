@@ -32,8 +32,8 @@ bool isSlotCode(double value) {
 
 }  // namespace
 
-SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
-  FieldReader fields(file);
+SongFileRead readSongFields(std::string_view bytes, SongTable& table) {
+  FieldReader fields(bytes);
   for (Song& song : table.songs) {
     if (std::optional<std::string> title = fields.readText()) song.name = std::move(*title);
     song.present = false;
@@ -46,7 +46,8 @@ SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
     const std::optional<double> slot = fields.readNumber();
     const std::optional<double> code = fields.readNumber();
     const std::optional<double> value = fields.readNumber();
-    if (!slot || !code || !value || !isSlotCode(*code)) {
+    // A field too long for a number reads as NaN.
+    if (!slot || !code || !value || std::isnan(*slot) || std::isnan(*value) || !isSlotCode(*code)) {
       read.corrupt = true;
       break;
     }
@@ -75,9 +76,13 @@ SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
   return read;
 }
 
+SongFileRead readSongFields(SequentialFile& file, SongTable& table) {
+  return readSongFields(file.readAll(), table);
+}
+
 void readSongFile(Program& program, const std::string& name) {
   SequentialFile file(program.ioErrorFlag, program.fileFolder);
-  file.openForReading(name);
+  file.openForReading(name, kLongestSongFile);
   if (program.ioErrorFlag != 0) {
     program.ioErrorFlag = 0;
     drawMenuFrame(program);

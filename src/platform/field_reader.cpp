@@ -1,7 +1,8 @@
 #include "platform/field_reader.h"
 
+#include <limits>
+
 #include "platform/decimal_text.h"
-#include "platform/sequential_file.h"
 
 namespace fw {
 
@@ -20,61 +21,63 @@ bool isLineEnd(int c) {
 }  // namespace
 
 bool FieldReader::skipBlanks() {
-  while (isBlank(file_.peek())) file_.get();
-  return file_.peek() != -1;
+  while (isBlank(peek())) ++at_;
+  return peek() != -1;
 }
 
 void FieldReader::takeSeparator() {
-  while (isBlank(file_.peek())) file_.get();
-  const int c = file_.peek();
-  if (c == ',') {
-    file_.get();
+  while (isBlank(peek())) ++at_;
+  const int c = peek();
+  if (c == ',' || c == '\n') {
+    ++at_;
   } else if (c == '\r') {
-    file_.get();
-    if (file_.peek() == '\n') file_.get();
-  } else if (c == '\n') {
-    file_.get();
+    ++at_;
+    if (peek() == '\n') ++at_;
   }
 }
 
 std::optional<double> FieldReader::readNumber() {
   if (!skipBlanks()) return std::nullopt;
-  std::string text;
-  for (int c = file_.peek(); c != -1 && c != ',' && !isLineEnd(c) && !isBlank(c); c = file_.peek()) {
-    text += static_cast<char>(file_.get());
-  }
+  const std::size_t start = at_;
+  for (int c = peek(); c != -1 && c != ',' && !isLineEnd(c) && !isBlank(c); c = peek()) ++at_;
+  const std::string_view text = bytes_.substr(start, at_ - start);
   takeSeparator();
+  if (text.size() > kMaxNumberLength) return std::numeric_limits<double>::quiet_NaN();
   return leadingNumber(text);
 }
 
 std::optional<std::string> FieldReader::readText() {
   if (!skipBlanks()) return std::nullopt;
-  std::string text;
-  if (file_.peek() == kQuote) {
-    file_.get();
-    for (int c = file_.peek(); c != -1 && c != kQuote; c = file_.peek()) {
-      if (text.size() == kMaxTextLength) return text;  // the rest is the next field
-      text += static_cast<char>(file_.get());
+  if (peek() == kQuote) {
+    const std::size_t start = ++at_;
+    for (int c = peek(); c != -1 && c != kQuote; c = peek()) {
+      if (at_ - start == kMaxTextLength)
+        return std::string(bytes_.substr(start, at_ - start));  // the rest is the next field
+      ++at_;
     }
-    if (file_.get() == kQuote) {
+    std::string text(bytes_.substr(start, at_ - start));
+    if (peek() == kQuote) {
+      ++at_;
       // Whatever stands between the closing quote and the separator belongs to no field.
-      for (int c = file_.peek(); c != -1 && c != ',' && !isLineEnd(c); c = file_.peek()) file_.get();
+      for (int c = peek(); c != -1 && c != ',' && !isLineEnd(c); c = peek()) ++at_;
       takeSeparator();
     }
     return text;
   }
-  for (int c = file_.peek(); c != ',' && !isLineEnd(c); c = file_.peek()) {
+  const std::size_t start = at_;
+  for (int c = peek(); c != ',' && !isLineEnd(c); c = peek()) {
     if (c == -1) return std::nullopt;  // cut off by the end of the file
-    if (text.size() == kMaxTextLength) return text;
-    text += static_cast<char>(file_.get());
+    if (at_ - start == kMaxTextLength) return std::string(bytes_.substr(start, at_ - start));
+    ++at_;
   }
+  std::string text(bytes_.substr(start, at_ - start));
   takeSeparator();
   return text;
 }
 
 bool FieldReader::atEnd() {
-  for (int c = file_.peek(); isBlank(c) || isLineEnd(c); c = file_.peek()) file_.get();
-  return file_.peek() == -1;
+  for (int c = peek(); isBlank(c) || isLineEnd(c); c = peek()) ++at_;
+  return peek() == -1;
 }
 
 }  // namespace fw

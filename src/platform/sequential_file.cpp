@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -13,15 +16,58 @@ namespace fw {
 namespace {
 
 constexpr int kTemporaryNameTries = 16;
+constexpr std::size_t kTagLength = 8;
+constexpr char kTagCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// Our temporaries are ".fretwise-" a tag ".tmp", 22 bytes whatever the target is called. Before,
+// they were the target's name, a dot, a tag and ".tmp", which a name of 243 bytes or more could not
+// take; those still left by a killed write are recognised by that form too.
+constexpr std::string_view kTemporaryStart = ".fretwise-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+// A temporary this much older than its last change belongs to a write that no longer runs: writes
+// take well under a second, and the folder's lock keeps out every writer but a program from before
+// there was a lock.
+constexpr std::time_t kStaleSeconds = 60;
 
-// A name beside the target that no other writer picks: the target's name, a random tag, ".tmp".
-std::filesystem::path temporaryBeside(const std::filesystem::path& target, std::mt19937_64& random) {
-  static constexpr char kTagCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tag;
-  for (int i = 0; i < 8; ++i) tag += kTagCharacters[random() % (sizeof kTagCharacters - 1)];
-  std::filesystem::path name = target;
-  name += "." + tag + ".tmp";
-  return name;
+std::filesystem::path temporaryIn(const std::filesystem::path& folder, std::mt19937_64& random) {
+  std::string name(kTemporaryStart);
+  for (std::size_t i = 0; i < kTagLength; ++i) name += kTagCharacters[random() % (sizeof kTagCharacters - 1)];
+  name += kTemporaryEnd;
+  return folder / name;
+}
+
+bool isTag(std::string_view text) {
+  return text.size() == kTagLength &&
+         text.find_first_not_of(std::string_view(kTagCharacters, sizeof kTagCharacters - 1)) ==
+             std::string_view::npos;
+}
+
+// Ours: ".fretwise-<tag>.tmp", or the older "<target's name>.<tag>.tmp" of this target.
+bool isOurTemporary(std::string_view name, std::string_view targetName) {
+  if (!name.ends_with(kTemporaryEnd)) return false;
+  name.remove_suffix(kTemporaryEnd.size());
+  if (name.starts_with(kTemporaryStart)) return isTag(name.substr(kTemporaryStart.size()));
+  return name.size() == targetName.size() + 1 + kTagLength && name.starts_with(targetName) &&
+         name[targetName.size()] == '.' && isTag(name.substr(targetName.size() + 1));
+}
+
+// Removes the temporaries that killed writes left in the folder: ours, regular files of this user,
+// unchanged for a minute. A link or anything else of those names is left alone, and nothing is
+// ever followed.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& targetName) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  if (error) return;
+  const std::time_t now = std::time(nullptr);
+  for (const std::filesystem::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (!isOurTemporary(name, targetName)) continue;
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
+      continue;
+    if (now - status.st_mtime < kStaleSeconds) continue;
+    ::unlink(entry.path().c_str());
+  }
 }
 
 // Makes the renamed file durable: its directory entry reaches the disk too.
@@ -33,13 +79,23 @@ void syncFolderOf(const std::filesystem::path& file) {
   ::close(descriptor);
 }
 
+bool isTooLong(const struct stat& status, std::size_t longest) {
+  return status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > longest;
+}
+
 }  // namespace
 
 SequentialFile::~SequentialFile() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
+  if (descriptor_ < 0) return;
+  ::close(descriptor_);
   // An abandoned write never replaces the old file.
   if (writing_) discardTemporary();
+}
+
+void SequentialFile::fail(int errorNumber) {
+  ioErrorFlag_ = 1;
+  // The steps after a failed one fail for want of a file; the first says why.
+  if (errorNumber_ == 0) errorNumber_ = errorNumber;
 }
 
 std::filesystem::path SequentialFile::resolve(const std::string& name) const {
@@ -48,21 +104,87 @@ std::filesystem::path SequentialFile::resolve(const std::string& name) const {
   return folder_ / path;
 }
 
-void SequentialFile::openForReading(const std::string& name) {
-  if (file_ != nullptr || name.empty()) return fail();
+void SequentialFile::openForReading(const std::string& name, std::size_t longest) {
+  if (descriptor_ >= 0) return fail(EBUSY);
+  if (name.empty()) return fail(ENOENT);
   const std::filesystem::path path = resolve(name);
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return fail();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return fail();
+  // Looked at before it is opened: opening a pipe waits for a writer, and opening a device may do
+  // anything the device does.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return fail(errno);
+  if (S_ISDIR(status.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(status.st_mode)) return fail(EINVAL);
+  if (isTooLong(status, longest)) return fail(EFBIG);
+  // It may have been replaced since: a pipe opened without waiting is found out below all the same.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return fail(errno);
+  int failure = 0;
+  if (::fstat(descriptor, &status) != 0)
+    failure = errno;
+  else if (!S_ISREG(status.st_mode))
+    failure = EINVAL;
+  else if (isTooLong(status, longest))
+    failure = EFBIG;
+  if (failure != 0) {
+    ::close(descriptor);
+    return fail(failure);
+  }
+  descriptor_ = descriptor;
+  longest_ = longest;
   writing_ = false;
 }
 
-void SequentialFile::openForWriting(const std::string& name) {
-  if (file_ != nullptr || name.empty()) return fail();
-  const std::filesystem::path target = resolve(name);
+std::string SequentialFile::readAll() {
+  std::string bytes;
+  if (descriptor_ < 0 || writing_) {
+    fail(EBADF);
+    return bytes;
+  }
+  // The limit is checked again as the bytes come: a file may have grown since it was opened, and a
+  // file of the kernel's says it is empty and is not.
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
+    if (got == 0) return bytes;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return bytes;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > longest_) {
+      bytes.resize(longest_);
+      fail(EFBIG);
+      return bytes;
+    }
+  }
+}
+
+void SequentialFile::openForWriting(const std::string& name, const LockWait& wait) {
+  openTemporary(name, nullptr, wait);
+}
+
+void SequentialFile::openForWriting(const std::string& name, const WriteLock& held) {
+  openTemporary(name, &held, {});
+}
+
+void SequentialFile::openTemporary(const std::filesystem::path& name, const WriteLock* held,
+                                   const LockWait& wait) {
+  if (descriptor_ >= 0) return fail(EBUSY);
+  if (name.empty()) return fail(ENOENT);
+  const std::filesystem::path target = writtenFile(resolve(name.string()));
+  if (target.empty()) return fail(ELOOP);
   std::error_code error;
-  if (std::filesystem::is_directory(target, error)) return fail();
+  if (std::filesystem::is_directory(target, error)) return fail(EISDIR);
+  const std::filesystem::path folder = target.parent_path();
+
+  if (held == nullptr) {
+    ownLock_ = WriteLock::take(folder, wait);
+    if (ownLock_.busy()) return fail(EWOULDBLOCK);
+  }
+  // Under the lock no other writer's temporary is being written here, bar one of a program from
+  // before the lock, which the age of what is removed spares.
+  removeStaleTemporaries(folder, target.filename().string());
 
   // A replaced file keeps the permissions its owner gave it.
   mode_t mode = 0666;
@@ -72,62 +194,37 @@ void SequentialFile::openForWriting(const std::string& name) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   int descriptor = -1;
+  int failure = 0;
   std::filesystem::path temporary;
   for (int attempt = 0; attempt < kTemporaryNameTries && descriptor < 0; ++attempt) {
-    temporary = temporaryBeside(target, random);
+    temporary = temporaryIn(folder, random);
     // O_EXCL with O_CREAT never opens what is already there, a planted link included.
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (descriptor < 0 && errno != EEXIST) break;
+    failure = errno;
+    if (descriptor < 0 && failure != EEXIST) break;
   }
-  if (descriptor < 0) return fail();
+  if (descriptor < 0) {
+    ownLock_ = WriteLock();
+    return fail(failure);
+  }
   if (mode != 0666) ::fchmod(descriptor, mode);
-  file_ = ::fdopen(descriptor, "wb");
-  if (file_ == nullptr) {
-    ::close(descriptor);
-    std::filesystem::remove(temporary, error);
-    return fail();
-  }
+  descriptor_ = descriptor;
   targetPath_ = target;
   temporaryPath_ = temporary;
   writing_ = true;
   writeFailed_ = false;
 }
 
-void SequentialFile::checkRead(int c) {
-  if (c == EOF && std::ferror(file_) != 0) {
-    // Reported once; the file then reads as ended.
-    std::clearerr(file_);
-    std::fclose(file_);
-    file_ = nullptr;
-    fail();
-  }
-}
-
-int SequentialFile::peek() {
-  if (file_ == nullptr || writing_) return -1;
-  const int c = std::fgetc(file_);
-  checkRead(c);
-  if (file_ == nullptr) return -1;
-  if (c != EOF) std::ungetc(c, file_);
-  return c == EOF ? -1 : c;
-}
-
-int SequentialFile::get() {
-  if (file_ == nullptr || writing_) return -1;
-  const int c = std::fgetc(file_);
-  checkRead(c);
-  return c == EOF ? -1 : c;
-}
-
-bool SequentialFile::atEnd() {
-  return peek() == -1;
-}
-
 void SequentialFile::write(std::string_view text) {
-  if (file_ == nullptr || !writing_) return fail();
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    writeFailed_ = true;
-    fail();
+  if (descriptor_ < 0 || !writing_) return fail(EBADF);
+  while (!text.empty()) {
+    const ssize_t put = ::write(descriptor_, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      writeFailed_ = true;
+      return fail(put < 0 ? errno : EIO);
+    }
+    text.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
@@ -137,25 +234,25 @@ void SequentialFile::discardTemporary() {
 }
 
 void SequentialFile::close() {
-  if (file_ == nullptr) return fail();
-  std::FILE* file = file_;
-  file_ = nullptr;
+  if (descriptor_ < 0) return fail(EBADF);
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
   if (!writing_) {
-    std::fclose(file);
+    ::close(descriptor);
     return;
   }
   writing_ = false;
-  const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed || writeFailed_) {
+  int failure = ::fsync(descriptor) == 0 ? 0 : errno;
+  if (::close(descriptor) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && !writeFailed_ && std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0)
+    failure = errno;
+  if (failure != 0 || writeFailed_) {
     discardTemporary();
-    return fail();
-  }
-  if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-    discardTemporary();
-    return fail();
+    ownLock_ = WriteLock();
+    return fail(failure != 0 ? failure : EIO);
   }
   syncFolderOf(targetPath_);
+  ownLock_ = WriteLock();
 }
 
 }  // namespace fw

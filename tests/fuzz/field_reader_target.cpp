@@ -5,7 +5,6 @@
 
 #include "fuzz_targets.h"
 #include "platform/field_reader.h"
-#include "platform/sequential_file.h"
 
 namespace fw::fuzz {
 
@@ -37,11 +36,7 @@ void fieldReader(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < planBytes; ++i) plan |= std::uint32_t{data[i]} << (8 * i);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + planBytes, size - planBytes);
 
-  int ioErrorFlag = 0;
-  SequentialFile file(ioErrorFlag);
-  file.openForReading(asFile("fields", bytes).string());
-  check(ioErrorFlag == 0, "the input's file cannot be opened");
-  FieldReader fields(file);
+  FieldReader fields(bytes);
 
   const auto readAt = [plan](std::size_t i) {
     return static_cast<Read>((plan >> (2 * (i % kPlanReads))) & 3);
@@ -85,7 +80,6 @@ void fieldReader(const std::uint8_t* data, std::size_t size) {
     endSeen = EndSeen::notAsked;
   }
   check(ended || !anyRead, "the reads never reached the end of the file");
-  check(ioErrorFlag == 0, "reading a readable file failed");
 }
 
 }  // namespace fw::fuzz

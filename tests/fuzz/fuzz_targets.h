@@ -63,7 +63,7 @@ void check(bool condition, std::string_view finding);
 std::string fieldReaderInput(std::string_view reads, std::string_view file);
 
 // The bytes as a file of the given name in a folder of this process's own, replaced at every call:
-// the readers of the program and the import tool take files, not bytes. Gives the file's path.
+// the import tool takes files, not bytes. Gives the file's path.
 std::filesystem::path asFile(std::string_view name, std::string_view bytes);
 
 }  // namespace fw::fuzz

@@ -4,29 +4,14 @@
 
 #include "fuzz_targets.h"
 #include "options/setup_file.h"
-#include "platform/sequential_file.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 
 namespace fw::fuzz {
 
-namespace {
-
-SetupFileRead readAsSetupFile(std::string_view bytes, Settings& settings) {
-  int ioErrorFlag = 0;
-  SequentialFile file(ioErrorFlag);
-  file.openForReading(asFile("setup", bytes).string());
-  check(ioErrorFlag == 0, "the input's file cannot be opened");
-  const SetupFileRead read = readSetupFields(file, settings);
-  check(ioErrorFlag == 0, "reading a readable file failed");
-  return read;
-}
-
-}  // namespace
-
 void setupFile(const std::uint8_t* data, std::size_t size) {
   Settings settings;
-  readAsSetupFile({reinterpret_cast<const char*>(data), size}, settings);
+  readSetupFields({reinterpret_cast<const char*>(data), size}, settings);
 
   // The reader takes only what a setting may hold, so the players never meet anything else.
   check(kSpeedRange.contains(settings.speed), "speed out of range");
@@ -43,7 +28,7 @@ void setupFile(const std::uint8_t* data, std::size_t size) {
   Settings again;
   again.speed = 41;
   again.directionLabel = "not read";
-  const SetupFileRead read = readAsSetupFile(setupFileText(settings), again);
+  const SetupFileRead read = readSetupFields(setupFileText(settings), again);
   check(read.complete && read.valid, "a setup file written from the settings read is not read back whole");
   check(again == settings, "the settings read differ after writing and reading them back");
 }

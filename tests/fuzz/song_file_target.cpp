@@ -12,7 +12,6 @@
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/music_macro.h"
-#include "platform/sequential_file.h"
 #include "shell/song_table.h"
 
 namespace fw::fuzz {
@@ -81,13 +80,8 @@ void playThrough(Song& song) {
 }  // namespace
 
 void songFile(const std::uint8_t* data, std::size_t size) {
-  int ioErrorFlag = 0;
-  SequentialFile file(ioErrorFlag);
-  file.openForReading(asFile("songs", {reinterpret_cast<const char*>(data), size}).string());
-  check(ioErrorFlag == 0, "the input's file cannot be opened");
   SongTable table;
-  readSongFields(file, table);
-  check(ioErrorFlag == 0, "reading a readable file failed");
+  readSongFields({reinterpret_cast<const char*>(data), size}, table);
 
   for (Song& song : table.songs) {
     check(song.name.size() <= 255, "a title longer than a text field");

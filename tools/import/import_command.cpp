@@ -308,10 +308,11 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
   title = fittedTitle(title, notes);
 
   bool existed = false;
+  const WriteLock lock = lockSongFile(arguments.songFile);
   SongTable table = readExistingSongFile(arguments.songFile, existed);
   const bool replaces = existed && table.songs[static_cast<std::size_t>(*arguments.song)].present;
   putSong(table, *arguments.song, title, conversion.slots);
-  writeSongFile(arguments.songFile, songFileText(table));
+  writeSongFile(arguments.songFile, songFileText(table), lock);
 
   for (const std::string& note : notes) err << "fretwise-import: note: " << note << "\n";
   err << "fretwise-import: " << (existed ? "" : "new file ") << arguments.songFile << ", song "

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -64,6 +65,19 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"\r\n";
 }
 
+// Why a step on the song file failed, in the system's words.
+std::string reason(const SequentialFile& file) {
+  if (file.errorNumber() == EFBIG) return "it is longer than any song file";
+  if (file.errorNumber() == EINVAL) return "it is not a regular file";
+  return std::strerror(file.errorNumber());
+}
+
+std::string busyMessage(const std::string& path) {
+  const LockWait wait;
+  return "the song file " + path + " is being written by another program (its folder stayed locked for " +
+         std::to_string(static_cast<int>(wait.seconds)) + " seconds); nothing written, try again";
+}
+
 }  // namespace
 
 std::string fittedTitle(const std::string& utf8Title, std::vector<std::string>& notes) {
@@ -109,9 +123,10 @@ SongTable readExistingSongFile(const std::string& path, bool& existed) {
   if (!existed) return table;
   int ioErrorFlag = 0;
   SequentialFile file(ioErrorFlag);
-  file.openForReading(path);
+  file.openForReading(path, kLongestSongFile);
   if (ioErrorFlag != 0)
-    throw ImportFailure{exitStatus::songFileProblem, "the song file " + path + " cannot be read"};
+    throw ImportFailure{exitStatus::songFileProblem, "the song file " + path + " cannot be read (" +
+                                                         reason(file) + "); it is left as it is"};
   const SongFileRead read = readSongFields(file, table);
   if (read.corrupt || ioErrorFlag != 0)
     throw ImportFailure{exitStatus::songFileProblem,
@@ -150,15 +165,21 @@ void putSong(SongTable& table, int number, const std::string& title, const std::
   for (std::size_t i = 0; i < slots.size(); ++i) song.slots[i + 1] = slots[i];
 }
 
-void writeSongFile(const std::string& path, const std::string& text) {
+WriteLock lockSongFile(const std::string& path) {
+  WriteLock lock = WriteLock::take(writtenFile(path).parent_path());
+  if (lock.busy()) throw ImportFailure{exitStatus::songFileProblem, busyMessage(path)};
+  return lock;
+}
+
+void writeSongFile(const std::string& path, const std::string& text, const WriteLock& lock) {
   int ioErrorFlag = 0;
   SequentialFile file(ioErrorFlag);
-  file.openForWriting(path);
+  file.openForWriting(path, lock);
   file.write(text);
   if (file.isOpen()) file.close();
   if (ioErrorFlag != 0)
-    throw ImportFailure{exitStatus::songFileProblem,
-                        "the song file " + path + " cannot be written; it is left as it was"};
+    throw ImportFailure{exitStatus::songFileProblem, "the song file " + path + " cannot be written (" +
+                                                         reason(file) + "); it is left as it was"};
 }
 
 }  // namespace fw::import
