@@ -9,33 +9,22 @@
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
+#include "shell/scale_styles.h"
 
 namespace fw {
 
 namespace {
 
-struct StyleChoice {
-  std::string_view key;
-  std::string_view style;  // the name the style setting keeps
-  std::string_view label;  // as the menu shows it
-  int row;
-  int column;
-};
+// The key that turns the style menu to its other page, and what its line says on each page; the line
+// stands below the styles.
+constexpr std::string_view kPageKey = "m";
+constexpr std::array<std::string_view, kStyleMenuPages> kPageTurnLabels{"More styles", "Back"};
+constexpr int kPageTurnRow = 20;
+constexpr int kPageTurnColumn = 27;
 
-constexpr std::array<StyleChoice, 12> kStyleChoices{{
-    {"i", "Ionian", "i -> Ionian", 13, 27},
-    {"d", "Dorian", "d -> Dorian", 14, 27},
-    {"p", "Phrygian", "p -> Phrygian", 15, 27},
-    {"l", "Locrian", "l -> Locrian", 16, 27},
-    {"y", "Lydian", "y -> Lydian", 17, 27},
-    {"x", "Mixolydian", "x -> Mixolydian", 18, 27},
-    {"e", "Aeolian", "e -> Aeolian", 13, 43},
-    {"j", "PenMajor", "j -> PT Major", 14, 43},
-    {"n", "PenMinor", "n -> PT Minor", 15, 43},
-    {"b", "Blues", "b -> Blues", 16, 43},
-    {"a", "All", "a -> All", 17, 43},
-    {"r", "Random", "r -> Random", 18, 43},
-}};
+std::string styleMenuLine(std::string_view key, std::string_view label) {
+  return std::string(key) + " -> " + std::string(label);
+}
 
 void startScalePlayer(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
@@ -69,16 +58,25 @@ void scalesMenu(Program& program) {
 }
 
 void styleMenu(Program& program) {
+  int page = 1;
   for (;;) {
     drawMenuFrame(program);
-    for (const StyleChoice& choice : kStyleChoices)
-      program.screen.printAt(choice.row, choice.column, choice.label);
+    for (const ScaleStyle& style : kScaleStyles) {
+      if (style.where.page == page)
+        program.screen.printAt(style.where.row, style.where.column, styleMenuLine(style.key, style.label));
+    }
+    program.screen.printAt(kPageTurnRow, kPageTurnColumn,
+                           styleMenuLine(kPageKey, kPageTurnLabels[static_cast<std::size_t>(page - 1)]));
 
     waitKey(program);
     if (program.lastKey == keys::escape) return;
-    for (const StyleChoice& choice : kStyleChoices) {
-      if (program.lastKey == choice.key) {
-        program.settings.style = std::string(choice.style);
+    if (program.lastKey == kPageKey) {
+      page = page % kStyleMenuPages + 1;
+      continue;
+    }
+    for (const ScaleStyle& style : kScaleStyles) {
+      if (style.where.page == page && program.lastKey == style.key) {
+        program.settings.style = std::string(style.name);
         return;
       }
     }
