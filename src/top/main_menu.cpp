@@ -1,9 +1,12 @@
 #include "top/main_menu.h"
 
+#include <string>
+
 #include "options/options_menu.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
+#include "platform/version.h"
 #include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
 #include "practice/song_menu.h"
@@ -68,7 +71,7 @@ void confirmQuit(Program& program) {
 
 void showAbout(Program& program) {
   drawMenuFrame(program);
-  program.screen.printAt(12, 25, "  Fretwise 2.1");
+  program.screen.printAt(12, 25, std::string("  ") + kNamedVersion);
   program.screen.printAt(20, 25, "   Press any key to continue   ");
   for (int y = 290; y <= 292; ++y) program.screen.line(200, y, 440, y, colour::red);
   waitKey(program);
