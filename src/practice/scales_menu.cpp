@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
+#include "shell/menu_rows.h"
 #include "shell/program.h"
 #include "shell/scale_styles.h"
 
@@ -26,35 +27,34 @@ std::string styleMenuLine(std::string_view key, std::string_view label) {
   return std::string(key) + " -> " + std::string(label);
 }
 
-void startScalePlayer(Program& program, std::string_view playMode) {
+MenuStep playScaleIn(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
   playScale(program);
+  return MenuStep::redraw;
 }
+
+constexpr MenuRow kScalesMenuRows[] = {
+    {"m",
+     "Mode:",
+     {14, 30},
+     [](Program& program) {
+       styleMenu(program);
+       return MenuStep::redraw;
+     },
+     [](Program& program) { program.screen.printAt(14, 48, program.settings.style); }},
+    {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
+    {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
+    {"e", "Main Menu", {17, 30}, leaveMenu},
+};
 
 }  // namespace
 
-void scalesMenu(Program& program) {
-  for (;;) {
-    drawMenuFrame(program);
-    program.screen.printAt(14, 30, " m --> Mode:");
-    program.screen.printAt(14, 48, program.settings.style);
-    program.screen.printAt(15, 30, " p --> Play");
-    program.screen.printAt(16, 30, " s --> Step Play");
-    program.screen.printAt(17, 30, " e --> Main Menu");
+std::span<const MenuRow> scalesMenuRows() {
+  return kScalesMenuRows;
+}
 
-    waitKey(program);
-    const std::string key = program.lastKey;
-    if (key == "m") {
-      styleMenu(program);
-    } else if (key == "p") {
-      startScalePlayer(program, playMode::continuous);
-    } else if (key == "s") {
-      startScalePlayer(program, playMode::step);
-    } else if (key == "e" || key == keys::escape) {
-      return;
-    }
-    // Every other key draws the menu again.
-  }
+void scalesMenu(Program& program) {
+  runMenu(program, kScalesMenuRows);
 }
 
 void styleMenu(Program& program) {
