@@ -27,21 +27,29 @@ constexpr std::size_t kLabelCells = 10;
 
 struct TempoChoice {
   std::string_view key;
+  std::string_view name;
   int speed;
-  std::string_view line;
 };
 
 // The menu's own spelling of 130 differs from the tempo name shown elsewhere; it is kept as users
 // have always seen it here.
 constexpr std::array<TempoChoice, 7> kTempoChoices{{
-    {"l", 50, " l --> Largo:       50"},
-    {"a", 70, " a --> Adagio:      70"},
-    {"n", 90, " n --> Andante:     90"},
-    {"m", 110, " m --> Moderato:   110"},
-    {"r", 130, " r --> Allergo:    130"},
-    {"v", 150, " v --> Vivace:     150"},
-    {"p", 170, " p --> Presto:     170"},
+    {"l", "Largo:", 50},
+    {"a", "Adagio:", 70},
+    {"n", "Andante:", 90},
+    {"m", "Moderato:", 110},
+    {"r", "Allergo:", 130},
+    {"v", "Vivace:", 150},
+    {"p", "Presto:", 170},
 }};
+
+// " l --> Largo:       50": the speed set right, fifteen cells after the arrow.
+std::string tempoLine(const TempoChoice& choice) {
+  constexpr std::size_t kCells = 15;
+  const std::string speed = std::to_string(choice.speed);
+  return menuLine(choice.key, std::string(choice.name) +
+                                  std::string(kCells - choice.name.size() - speed.size(), ' ') + speed);
+}
 
 void printSpeedNumber(Program& program) {
   program.screen.locate(11, 47);
@@ -55,6 +63,24 @@ void printTempoName(Program& program) {
 
 void printMute(Program& program) {
   program.screen.printAt(17, 48, program.settings.mute);
+}
+
+void printOctaves(Program& program) {
+  program.screen.locate(13, 47);
+  program.screen.printNumber(program.settings.octaves);
+}
+
+void printDirection(Program& program) {
+  program.screen.printAt(14, 48, std::string_view(program.settings.directionLabel).substr(0, kLabelCells));
+}
+
+void printKeyshift(Program& program) {
+  program.screen.printAt(15, 48, noteNames[static_cast<std::size_t>(program.settings.keyshift)]);
+}
+
+void printCapo(Program& program) {
+  program.screen.locate(16, 47);
+  program.screen.printNumber(program.settings.capo);
 }
 
 // "+" and "-" change the speed a step at a time, in place.
@@ -94,24 +120,6 @@ MenuStep openDialog(Program& program) {
   return MenuStep::redraw;
 }
 
-void printOctaves(Program& program) {
-  program.screen.locate(13, 47);
-  program.screen.printNumber(program.settings.octaves);
-}
-
-void printDirection(Program& program) {
-  program.screen.printAt(14, 48, std::string_view(program.settings.directionLabel).substr(0, kLabelCells));
-}
-
-void printKeyshift(Program& program) {
-  program.screen.printAt(15, 48, noteNames[static_cast<std::size_t>(program.settings.keyshift)]);
-}
-
-void printCapo(Program& program) {
-  program.screen.locate(16, 47);
-  program.screen.printNumber(program.settings.capo);
-}
-
 constexpr MenuRow kOptionsMenuRows[] = {
     {"+-", "Speed:", {11, 29}, changeSpeed, printSpeedNumber},
     {"t", "Tempo:", {12, 30}, openDialog<tempoMenu>, printTempoName},
@@ -139,7 +147,7 @@ void tempoMenu(Program& program) {
   drawMenuFrame(program);
   program.screen.printAt(12, 30, "                  Speed ");
   for (std::size_t i = 0; i < kTempoChoices.size(); ++i)
-    program.screen.printAt(13 + static_cast<int>(i), 30, kTempoChoices[i].line);
+    program.screen.printAt(13 + static_cast<int>(i), 30, tempoLine(kTempoChoices[i]));
   for (;;) {
     waitKey(program);
     if (program.lastKey == keys::escape) return;

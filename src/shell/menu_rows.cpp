@@ -12,14 +12,18 @@ MenuStep leaveMenu(Program&) {
 }
 
 std::string menuLine(const MenuRow& row) {
+  return menuLine(row.keys, row.label);
+}
+
+std::string menuLine(std::string_view keys, std::string_view label) {
   std::string shownKeys;
-  for (char key : row.keys) {
+  for (char key : keys) {
     if (!shownKeys.empty()) shownKeys += '/';
     shownKeys += key;
   }
   // One key stands in the second of two cells, so the arrows of a menu line up under each other.
   if (shownKeys.size() < 2) shownKeys.insert(0, 2 - shownKeys.size(), ' ');
-  return shownKeys + " --> " + std::string(row.label);
+  return shownKeys + " --> " + std::string(label);
 }
 
 void drawMenuRows(Program& program, std::span<const MenuRow> rows) {

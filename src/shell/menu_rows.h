@@ -40,8 +40,9 @@ struct MenuRow {
 // The way out of a menu: Escape chooses the row with this action too.
 MenuStep leaveMenu(Program& program);
 
-// The text of a row's line.
+// The text of a row's line; and of a line of these keys and label where a menu is no table of rows.
 std::string menuLine(const MenuRow& row);
+std::string menuLine(std::string_view keys, std::string_view label);
 
 // Prints every row's line, each followed by its value, in the order of the rows.
 void drawMenuRows(Program& program, std::span<const MenuRow> rows);
