@@ -147,6 +147,8 @@ TEST(ScaleStyles, EveryNameIsASettingTheSetupFileReadsBackAsWritten) {
 TEST(ScaleStyles, EveryRowPlaysFromTheMenusOverEachOctaveCountAndDirection) {
   for (const ScaleStyle& style : kScaleStyles) {
     if (style.steps.randomNotes) continue;  // its notes are drawn anew each pass
+    ASSERT_TRUE(style.where.page >= 1 && style.where.page <= kStyleMenuPages)
+        << style.name << " is in no menu";
     for (int octaves = 1; octaves <= 3; ++octaves) {
       for (int direction = 0; direction <= 2; ++direction) {
         HeadlessRun run;
