@@ -113,23 +113,16 @@ void capoEntry(Program& program) {
   program.settings.capo = static_cast<int>(std::trunc(typed));
 }
 
-// A dialog or a file of its own, after which the whole menu is drawn again.
-template <void (*dialog)(Program&)>
-MenuStep openDialog(Program& program) {
-  dialog(program);
-  return MenuStep::redraw;
-}
-
 constexpr MenuRow kOptionsMenuRows[] = {
     {"+-", "Speed:", {11, 29}, changeSpeed, printSpeedNumber},
-    {"t", "Tempo:", {12, 30}, openDialog<tempoMenu>, printTempoName},
-    {"o", "Octaves:", {13, 30}, openDialog<octavesDialog>, printOctaves},
-    {"d", "Direction:", {14, 30}, openDialog<directionDialog>, printDirection},
-    {"k", "Keyshift:", {15, 30}, openDialog<keyshiftDialog>, printKeyshift},
-    {"c", "Capo:", {16, 30}, openDialog<capoEntry>, printCapo},
+    {"t", "Tempo:", {12, 30}, openScreen<tempoMenu>, printTempoName},
+    {"o", "Octaves:", {13, 30}, openScreen<octavesDialog>, printOctaves},
+    {"d", "Direction:", {14, 30}, openScreen<directionDialog>, printDirection},
+    {"k", "Keyshift:", {15, 30}, openScreen<keyshiftDialog>, printKeyshift},
+    {"c", "Capo:", {16, 30}, openScreen<capoEntry>, printCapo},
     {"v", "Mute:", {17, 30}, toggleMute, printMute},
-    {"w", "Write options", {18, 30}, openDialog<writeOptions>},
-    {"r", "Read options", {19, 30}, openDialog<readOptions>},
+    {"w", "Write options", {18, 30}, openScreen<writeOptions>},
+    {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},
 };
 

@@ -14,28 +14,26 @@ namespace {
 
 // The keyshift dialog offers the twelve notes, so it picks the tick's note too; the keyshift itself
 // is put back as it was. Leaving the dialog with Escape gives the note of the current keyshift.
-MenuStep chooseMetronomeNote(Program& program) {
+void chooseMetronomeNote(Program& program) {
   const int keyshift = program.settings.keyshift;
   keyshiftDialog(program);
   const int chosen = program.settings.keyshift;
   program.settings.keyshift = keyshift;
   program.metronomeNote = std::string(noteLetters[chosen]);
-  return MenuStep::redraw;
 }
 
-MenuStep runMetronome(Program& program) {
+void runMetronome(Program& program) {
   program.modeKey = std::string(playMode::metronome);
   runPendulum(program);
-  return MenuStep::redraw;
+}
+
+void printMetronomeNote(Program& program) {
+  program.screen.printAt(14, 48, program.metronomeNote);
 }
 
 constexpr MenuRow kMetronomeMenuRows[] = {
-    {"n",
-     "Note:",
-     {14, 30},
-     chooseMetronomeNote,
-     [](Program& program) { program.screen.printAt(14, 48, program.metronomeNote); }},
-    {"p", "Play", {15, 30}, runMetronome},
+    {"n", "Note:", {14, 30}, openScreen<chooseMetronomeNote>, printMetronomeNote},
+    {"p", "Play", {15, 30}, openScreen<runMetronome>},
     {"e", "Exit", {16, 30}, leaveMenu},
 };
 

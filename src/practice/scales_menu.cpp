@@ -33,15 +33,13 @@ MenuStep playScaleIn(Program& program, std::string_view playMode) {
   return MenuStep::redraw;
 }
 
+// The style as the setting keeps it ("PenMajor", not the menu's "PT Major").
+void printStyle(Program& program) {
+  program.screen.printAt(14, 48, program.settings.style);
+}
+
 constexpr MenuRow kScalesMenuRows[] = {
-    {"m",
-     "Mode:",
-     {14, 30},
-     [](Program& program) {
-       styleMenu(program);
-       return MenuStep::redraw;
-     },
-     [](Program& program) { program.screen.printAt(14, 48, program.settings.style); }},
+    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle},
     {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
     {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
     {"e", "Main Menu", {17, 30}, leaveMenu},

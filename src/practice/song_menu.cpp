@@ -63,20 +63,8 @@ void drawSelection(Program& program) {
 }
 
 constexpr MenuRow kSongMenuRows[] = {
-    {"m",
-     "Select Song",
-     {16, 30},
-     [](Program& program) {
-       songList(program);
-       return MenuStep::redraw;
-     }},
-    {"r",
-     "Read Song File",
-     {17, 30},
-     [](Program& program) {
-       chooseSongFile(program);
-       return MenuStep::redraw;
-     }},
+    {"m", "Select Song", {16, 30}, openScreen<songList>},
+    {"r", "Read Song File", {17, 30}, openScreen<chooseSongFile>},
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},

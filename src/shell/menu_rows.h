@@ -40,6 +40,14 @@ struct MenuRow {
 // The way out of a menu: Escape chooses the row with this action too.
 MenuStep leaveMenu(Program& program);
 
+// The action of a line that opens a screen of its own (a dialog, a submenu, a player), after which the
+// menu is drawn again.
+template <void (*screen)(Program&)>
+MenuStep openScreen(Program& program) {
+  screen(program);
+  return MenuStep::redraw;
+}
+
 // The text of a row's line; and of a line of these keys and label where a menu is no table of rows.
 std::string menuLine(const MenuRow& row);
 std::string menuLine(std::string_view keys, std::string_view label);

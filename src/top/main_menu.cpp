@@ -20,13 +20,6 @@ namespace fw {
 
 namespace {
 
-// Every choice of the main menu leads to a screen that returns here, and the menu is drawn again.
-template <void (*screen)(Program&)>
-MenuStep openScreen(Program& program) {
-  screen(program);
-  return MenuStep::redraw;
-}
-
 // Every open string is marked at fret 0, without a capo bar; the capo is back afterwards.
 void tuneWithoutCapo(Program& program) {
   const int capo = program.settings.capo;
