@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "data_folder.h"
 #include "platform/program_end.h"
+#include "platform/version.h"
 #include "sdl_host.h"
 #include "shell/program.h"
 #include "top/startup.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kVersion[] = "Fretwise 2.1";
 // How long a fatal stop's last screen stays up when no key dismisses it.
 constexpr double kFinalScreenSeconds = 10.0;
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       std::cout << fw::kHelp << "\n";
       return kExitOk;
     case fw::CommandLine::Action::version:
-      std::cout << kVersion << "\n";
+      std::cout << fw::kNamedVersion << "\n";
       return kExitOk;
     case fw::CommandLine::Action::usage:
       std::cerr << "fretwise: " << line.problem << "\n" << fw::kUsage << "\n";

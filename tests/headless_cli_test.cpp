@@ -11,6 +11,7 @@
 
 #include "driver_fixture.h"
 #include "headless_script.h"
+#include "platform/version.h"
 
 namespace fw {
 namespace {
@@ -24,7 +25,8 @@ TEST(HeadlessDriver, RunsTheProgramFromAScriptAndEndsAsTheUserAsked) {
   const DriverResult result = runDriver("--time 08:30:00", "# a comment\n\nkey a\ntext\nkey q\nkey q Y y\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("0.000 text\n"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("? ?   Fretwise 2.1   "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(std::string("? ?   ") + kNamedVersion + "   "), std::string::npos)
+      << result.output;
   EXPECT_NE(result.output.find("\n20 "), std::string::npos);
   EXPECT_EQ(result.output.substr(result.output.size() - 15), "0.000 end quit\n") << result.output;
 }
@@ -72,6 +74,12 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
   EXPECT_EQ(runDriver("--bogus", "").status, 2);
   EXPECT_EQ(runDriver("--time 25:00:00", "").status, 2);
   EXPECT_EQ(runDriver("--help", "").status, 0);
+}
+
+TEST(HeadlessDriver, TellsItsVersion) {
+  const DriverResult result = runDriver("--version", "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, std::string("fretwise-headless (Fretwise) ") + kVersion + "\n");
 }
 
 TEST(HeadlessDriver, RefusesAScriptFileItCannotRead) {

@@ -5,6 +5,7 @@
 
 #include "headless_fixture.h"
 #include "platform/keys.h"
+#include "platform/version.h"
 
 namespace fw {
 namespace {
@@ -86,7 +87,7 @@ TEST(About, ShowsTheTitleTheRuleAndThePromptUntilAKey) {
   run.host.pressKeys({"a"});
   bool checked = false;
   run.host.then([&] {
-    EXPECT_EQ(run.text(12, 25, 14), "  Fretwise 2.1");
+    EXPECT_EQ(run.text(12, 25, 14), std::string("  ") + kNamedVersion);
     EXPECT_EQ(run.text(20, 25, 31), "   Press any key to continue   ");
     for (int row = 13; row <= 18; ++row) EXPECT_EQ(run.text(row, 24, 34), std::string(34, ' ')) << row;
     const Screen& screen = run.program.screen;

@@ -20,6 +20,7 @@
 #include "headless_fixture.h"
 #include "platform/keys.h"
 #include "platform/screen_text.h"
+#include "platform/version.h"
 #include "program_invariants.h"
 
 namespace fw {
@@ -53,6 +54,9 @@ constexpr ScreenFacts kPlayer{.neckShown = true, .noMetronome = true};
 constexpr ScreenFacts kTuner{.neckShown = true, .clockHeld = true, .noMetronome = true, .tuner = true};
 constexpr ScreenFacts kMetronomeRun{.metronomeRun = true};
 
+// The About box's title line.
+const std::string kAboutLine = std::string("  ") + kNamedVersion;
+
 // The keys of a file-name dialog: mostly taking letters off the name offered, some letters of the
 // names that are there, so that short relative names come out (never a "/": no name leaves the
 // run's own folder, and the empty name and "." are the ones that cannot be written).
@@ -81,13 +85,7 @@ const std::vector<ScreenKind>& screenKinds() {
        "q"},
       // Never "y" here before the end: the run is to end by a quit the monkey asks for.
       {"quit confirmation", 14, 33, "Are you sure?", kMenu, {{"n", 3}, {keys::escape, 1}, {"q", 1}}, "y"},
-      {"about",
-       12,
-       25,
-       "  Fretwise 2.1",
-       kMenu,
-       {{keys::space, 1}, {keys::enter, 1}, {keys::function(1), 1}},
-       " "},
+      {"about", 12, 25, kAboutLine, kMenu, {{keys::space, 1}, {keys::enter, 1}, {keys::function(1), 1}}, " "},
       {"title", 4, 28, "hit any key to continue...", kMenu, kAnyKey, " "},
       {"scales menu",
        14,
@@ -113,6 +111,24 @@ const std::vector<ScreenKind>& screenKinds() {
         {"b", 1},
         {"a", 1},
         {"r", 2},
+        {"m", 2},
+        {keys::escape, 1},
+        {"z", 1}},
+       keys::escape},
+      {"style menu, second page",
+       13,
+       27,
+       "1 -> Harm Minor",
+       kMenu,
+       {{"1", 1},
+        {"2", 1},
+        {"3", 1},
+        {"4", 1},
+        {"5", 1},
+        {"6", 1},
+        {"7", 1},
+        {"m", 2},
+        {"i", 1},
         {keys::escape, 1},
         {"z", 1}},
        keys::escape},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,40 @@ std::ostream& operator<<(std::ostream& out, const PlayKeyStep& step) {
              << "}";
 }
 
+std::ostream& operator<<(std::ostream& out, PlayKeyEvent event) {
+  const char* names[] = {"stop", "restart", "options", "pauseOrNext", "other"};
+  return out << names[static_cast<int>(event)];
+}
+
+std::ostream& operator<<(std::ostream& out, PlayKeyMode mode) {
+  return out << (mode == PlayKeyMode::step ? "step play" : "continuous");
+}
+
 namespace {
 
-// Every state the keys are handled in, every kind of key, in both play modes.
-TEST(PlayKeys, TheWholeMatrixOfStatesAndKeys) {
+// Each kind of key the players may be given, and what it asks for.
+TEST(PlayKeys, EveryKeyIsOneEvent) {
+  using E = PlayKeyEvent;
+  const struct {
+    std::string key;
+    E event;
+  } cases[] = {
+      {"e", E::stop},          {"r", E::restart},    {"o", E::options},
+      {" ", E::pauseOrNext},   {"", E::other},       {"x", E::other},
+      {"E", E::other},         {"R", E::other},      {"O", E::other},
+      {"s", E::other},         {"p", E::other},      {keys::escape, E::other},
+      {keys::enter, E::other}, {keys::up, E::other}, {keys::function(1), E::other},
+      {"ee", E::other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(playKeyEvent(c.key), c.event) << "key \"" << c.key << "\"";
+}
+
+// Every state a key is read in, every event, in every play mode: one row a cell.
+TEST(PlayKeys, TheWholeMatrixOfStatesEventsAndModes) {
   using S = PlayKeyState;
-  constexpr bool step = true;
-  constexpr bool continuous = false;
+  using E = PlayKeyEvent;
+  constexpr PlayKeyMode step = PlayKeyMode::step;
+  constexpr PlayKeyMode continuous = PlayKeyMode::continuous;
   const PlayKeyStep handBack{S::proceed, false, false};
   const PlayKeyStep stop{S::stop, false, false};
   const PlayKeyStep restart{S::restart, false, false};
@@ -35,41 +63,49 @@ TEST(PlayKeys, TheWholeMatrixOfStatesAndKeys) {
   const PlayKeyStep staysPaused{S::paused, false, true};
   const PlayKeyStep awaitCommand{S::proceed, false, true};
 
-  // Keys that are no command: none at all, other letters, capitals, Escape, Enter, an arrow.
-  const std::vector<std::string> noCommands{"", "x", "E", "O", "R", keys::escape, keys::enter, keys::up};
-
-  struct Case {
+  struct Cell {
     S state;
-    std::string key;
-    bool stepPlay;
+    E event;
+    PlayKeyMode mode;
     PlayKeyStep expected;
   };
-  std::vector<Case> cases{
-      {S::proceed, "e", continuous, stop},
-      {S::paused, "e", continuous, stop},
-      {S::proceed, "e", step, stop},
-      {S::proceed, "r", continuous, restart},
-      {S::paused, "r", continuous, restart},
-      {S::proceed, "r", step, restart},
-      {S::proceed, "o", continuous, options},
-      {S::paused, "o", continuous, options},
-      {S::proceed, "o", step, options},
-      {S::proceed, " ", continuous, pause},
-      {S::paused, " ", continuous, handBack},
-      {S::proceed, " ", step, handBack},
-      // Step play never pauses; a space there still moves on.
-      {S::paused, " ", step, handBack},
-      {S::paused, "e", step, stop},
+  const std::vector<Cell> cells{
+      {S::proceed, E::stop, continuous, stop},
+      {S::proceed, E::restart, continuous, restart},
+      {S::proceed, E::options, continuous, options},
+      {S::proceed, E::pauseOrNext, continuous, pause},
+      {S::proceed, E::other, continuous, handBack},
+      {S::paused, E::stop, continuous, stop},
+      {S::paused, E::restart, continuous, restart},
+      {S::paused, E::options, continuous, options},
+      {S::paused, E::pauseOrNext, continuous, handBack},
+      {S::paused, E::other, continuous, staysPaused},
+      {S::proceed, E::stop, step, stop},
+      {S::proceed, E::restart, step, restart},
+      {S::proceed, E::options, step, options},
+      {S::proceed, E::pauseOrNext, step, handBack},
+      {S::proceed, E::other, step, awaitCommand},
+      // Step play never pauses of itself; were it paused, a space still moves on.
+      {S::paused, E::stop, step, stop},
+      {S::paused, E::restart, step, restart},
+      {S::paused, E::options, step, options},
+      {S::paused, E::pauseOrNext, step, handBack},
+      {S::paused, E::other, step, staysPaused},
   };
-  for (const std::string& key : noCommands) {
-    cases.push_back({S::proceed, key, continuous, handBack});
-    cases.push_back({S::paused, key, continuous, staysPaused});
-    cases.push_back({S::proceed, key, step, awaitCommand});
-    cases.push_back({S::paused, key, step, staysPaused});
+  for (const Cell& c : cells) {
+    EXPECT_EQ(playKeyStep(c.state, c.event, c.mode), c.expected)
+        << c.state << " " << c.event << " " << c.mode;
   }
-  for (const Case& c : cases) {
-    EXPECT_EQ(playKeyStep(c.state, c.key, c.stepPlay), c.expected)
-        << c.state << " key \"" << c.key << "\"" << (c.stepPlay ? " step play" : " continuous");
+  // A state, an event or a mode added to the program needs its rows here.
+  for (S state : kKeyReadingStates) {
+    for (E event : kPlayKeyEvents) {
+      for (PlayKeyMode mode : kPlayKeyModes) {
+        const auto listed = std::count_if(cells.begin(), cells.end(), [&](const Cell& c) {
+          return c.state == state && c.event == event && c.mode == mode;
+        });
+        EXPECT_EQ(listed, 1) << state << " " << event << " " << mode;
+      }
+    }
   }
 }
 

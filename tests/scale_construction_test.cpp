@@ -13,10 +13,6 @@
 namespace fw {
 namespace {
 
-const std::vector<std::string> kStyles = {"Ionian",     "Dorian",  "Phrygian", "Lydian",
-                                          "Mixolydian", "Aeolian", "Locrian",  "PenMajor",
-                                          "PenMinor",   "Blues",   "All",      "Random"};
-
 Settings settingsFor(const std::string& style, int keyshift, int capo, int octaves, int direction) {
   Settings settings;
   settings.style = style;
@@ -54,6 +50,17 @@ TEST(ScaleConstruction, RunsAndPassesForKeyCapoOctavesAndDirection) {
       {"Mixolydian", 7, 1, 1, 0, 4, 16, {4, 6, 8, 9, 11, 13, 14, 16}},
       {"Aeolian", 9, 1, 1, 0, 6, 18, {6, 8, 9, 11, 13, 14, 16, 18}},
       {"Locrian", 11, 1, 1, 0, 8, 20, {8, 9, 11, 13, 14, 16, 18, 20}},
+      // A minor: the harmonic with its G#, the melodic with F# and G# (both ways alike).
+      {"HarmMinor", 9, 0, 1, 0, 6, 18, {6, 8, 9, 11, 13, 14, 17, 18}},
+      {"MelMinor", 9, 0, 1, 1, 6, 18, {18, 17, 15, 13, 11, 9, 8, 6}},
+      // Arpeggios climb the chord's notes octave by octave and close on the tonic.
+      {"MajArp", 0, 1, 2, 0, 9, 33, {9, 13, 16, 21, 25, 28, 33}},
+      {"MinArp", 4, 0, 3, 0, 1, 37, {1, 4, 8, 13, 16, 20, 25, 28, 32, 37}},
+      {"Dom7Arp", 7, 1, 1, 2, 4, 16, {4, 8, 11, 14, 16, 14, 11, 8}},
+      {"Maj7Arp", 5, 1, 1, 0, 2, 14, {2, 6, 9, 13, 14}},
+      {"Min7Arp", 2, 1, 2, 0, 11, 35, {11, 14, 18, 21, 23, 26, 30, 33, 35}},
+      // Three octaves asked with capo 8: one fits, and it still ends on the tonic.
+      {"MajArp", 11, 8, 3, 0, 20, 32, {20, 24, 27, 32}},
   };
   for (const Case& c : cases) {
     Settings settings = settingsFor(c.style, c.keyshift, c.capo, c.octaves, c.direction);
@@ -124,7 +131,8 @@ TEST(ScaleConstruction, AnUnknownStyleStopsTheProgramWithItsName) {
 TEST(ScaleConstruction, EveryNoteOfEveryPassIsPlayableForAllSettings) {
   HeadlessRun fretboard;
   Program& program = fretboard.program;
-  for (const std::string& style : kStyles) {
+  for (const ScaleStyle& row : kScaleStyles) {
+    const std::string style(row.name);
     const auto steps = findScaleSteps(style);
     ASSERT_TRUE(steps) << style;
     for (int keyshift = 0; keyshift <= 11; ++keyshift) {

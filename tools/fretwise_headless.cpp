@@ -10,16 +10,20 @@
 
 #include "headless_script.h"
 #include "platform/headless_host.h"
+#include "platform/version.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]";
+constexpr const char* kUsage =
+    "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT] | --help | --version";
 
-constexpr const char* kHelp = R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]
+constexpr const char* kHelp =
+    R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT] | --help | --version
 
 Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
 or from standard input. DIR is the folder the program reads and writes its files in (default: the
-current directory); the time of day starts at HH:MM:SS (default 12:00:00).
+current directory); the time of day starts at HH:MM:SS (default 12:00:00). --help shows this text,
+--version the version.
 
 The program starts with its animated title, as it always does, and the first key ends it; so a
 script that works from the main menu starts with "key esc" and "zero".
@@ -59,6 +63,10 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--help") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (argument == "--version") {
+      std::cout << "fretwise-headless (Fretwise) " << fw::kVersion << "\n";
       return 0;
     }
     if ((argument == "--dir" || argument == "--time") && i + 1 < argc) {

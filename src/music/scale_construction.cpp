@@ -1,59 +1,26 @@
 #include "music/scale_construction.h"
 
-#include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 
 #include "music/note_table.h"
 #include "shell/fatal_stop.h"
 #include "shell/program.h"
+#include "shell/scale_styles.h"
 #include "shell/setting_ranges.h"
 
 namespace fw {
 
 namespace {
 
-struct StyleSteps {
-  std::string_view style;
-  std::initializer_list<int> steps;
-};
-
-ScaleSteps makeSteps(std::initializer_list<int> steps) {
-  ScaleSteps result;
-  std::copy(steps.begin(), steps.end(), result.steps.begin());
-  result.count = static_cast<int>(steps.size());
-  return result;
-}
-
 constexpr int kOctave = 12;
 
 }  // namespace
 
 std::optional<ScaleSteps> findScaleSteps(std::string_view style) {
-  // The minor pentatonic ends on the major sixth (10), the blues scale on the minor seventh (11).
-  static const StyleSteps kStyles[] = {
-      {"Ionian", {1, 3, 5, 6, 8, 10, 12}},
-      {"Dorian", {1, 3, 4, 6, 8, 10, 11}},
-      {"Phrygian", {1, 2, 4, 6, 8, 9, 11}},
-      {"Lydian", {1, 3, 5, 7, 8, 10, 12}},
-      {"Mixolydian", {1, 3, 5, 6, 8, 10, 11}},
-      {"Aeolian", {1, 3, 4, 6, 8, 9, 11}},
-      {"Locrian", {1, 2, 4, 6, 7, 9, 11}},
-      {"PenMajor", {1, 3, 5, 8, 10}},
-      {"PenMinor", {1, 4, 6, 8, 10}},
-      {"Blues", {1, 4, 6, 7, 8, 11}},
-      {"All", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-  };
-  for (const StyleSteps& entry : kStyles) {
-    if (entry.style == style) return makeSteps(entry.steps);
-  }
-  if (style == "Random") {
-    ScaleSteps random = makeSteps({1});
-    random.randomNotes = true;
-    return random;
-  }
-  return std::nullopt;
+  const ScaleStyle* found = findScaleStyle(style);
+  if (found == nullptr) return std::nullopt;
+  return found->steps;
 }
 
 ScaleSteps buildScaleSteps(Program& program) {

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "shell/scale_styles.h"
 
 namespace fw {
 
 struct Program;
 struct Settings;
 class Random;
-
-// The steps of a style: 1 plus the semitones above the tonic, 1 being the tonic itself.
-struct ScaleSteps {
-  std::array<int, 12> steps{};
-  int count = 0;
-  bool randomNotes = false;  // "Random": one draw a step instead of a fixed interval
-};
 
 // The first note of a run and the highest it may reach.
 struct ScaleRun {

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
+#include "shell/menu_rows.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 #include "shell/tables.h"
@@ -26,27 +27,37 @@ constexpr std::size_t kLabelCells = 10;
 
 struct TempoChoice {
   std::string_view key;
+  std::string_view name;
   int speed;
-  std::string_view line;
 };
 
 // The menu's own spelling of 130 differs from the tempo name shown elsewhere; it is kept as users
 // have always seen it here.
 constexpr std::array<TempoChoice, 7> kTempoChoices{{
-    {"l", 50, " l --> Largo:       50"},
-    {"a", 70, " a --> Adagio:      70"},
-    {"n", 90, " n --> Andante:     90"},
-    {"m", 110, " m --> Moderato:   110"},
-    {"r", 130, " r --> Allergo:    130"},
-    {"v", 150, " v --> Vivace:     150"},
-    {"p", 170, " p --> Presto:     170"},
+    {"l", "Largo:", 50},
+    {"a", "Adagio:", 70},
+    {"n", "Andante:", 90},
+    {"m", "Moderato:", 110},
+    {"r", "Allergo:", 130},
+    {"v", "Vivace:", 150},
+    {"p", "Presto:", 170},
 }};
 
-void printSpeed(Program& program) {
-  Screen& screen = program.screen;
-  screen.locate(11, 47);
-  screen.printNumber(program.settings.speed);
-  screen.locate(12, 48);
+// " l --> Largo:       50": the speed set right, fifteen cells after the arrow.
+std::string tempoLine(const TempoChoice& choice) {
+  constexpr std::size_t kCells = 15;
+  const std::string speed = std::to_string(choice.speed);
+  return menuLine(choice.key, std::string(choice.name) +
+                                  std::string(kCells - choice.name.size() - speed.size(), ' ') + speed);
+}
+
+void printSpeedNumber(Program& program) {
+  program.screen.locate(11, 47);
+  program.screen.printNumber(program.settings.speed);
+}
+
+void printTempoName(Program& program) {
+  program.screen.locate(12, 48);
   tempoName(program);
 }
 
@@ -54,28 +65,40 @@ void printMute(Program& program) {
   program.screen.printAt(17, 48, program.settings.mute);
 }
 
-void drawOptionsMenu(Program& program) {
-  Screen& screen = program.screen;
-  const Settings& settings = program.settings;
-  drawMenuFrame(program);
-  screen.printAt(11, 29, "+/- --> Speed:");
-  screen.printAt(12, 30, " t --> Tempo:");
-  printSpeed(program);
-  screen.printAt(13, 30, " o --> Octaves:");
-  screen.locate(13, 47);
-  screen.printNumber(settings.octaves);
-  screen.printAt(14, 30, " d --> Direction:");
-  screen.printAt(14, 48, std::string_view(settings.directionLabel).substr(0, kLabelCells));
-  screen.printAt(15, 30, " k --> Keyshift:");
-  screen.printAt(15, 48, noteNames[static_cast<std::size_t>(settings.keyshift)]);
-  screen.printAt(16, 30, " c --> Capo:");
-  screen.locate(16, 47);
-  screen.printNumber(settings.capo);
-  screen.printAt(17, 30, " v --> Mute:");
+void printOctaves(Program& program) {
+  program.screen.locate(13, 47);
+  program.screen.printNumber(program.settings.octaves);
+}
+
+void printDirection(Program& program) {
+  program.screen.printAt(14, 48, std::string_view(program.settings.directionLabel).substr(0, kLabelCells));
+}
+
+void printKeyshift(Program& program) {
+  program.screen.printAt(15, 48, noteNames[static_cast<std::size_t>(program.settings.keyshift)]);
+}
+
+void printCapo(Program& program) {
+  program.screen.locate(16, 47);
+  program.screen.printNumber(program.settings.capo);
+}
+
+// "+" and "-" change the speed a step at a time, in place.
+MenuStep changeSpeed(Program& program) {
+  int& speed = program.settings.speed;
+  const bool faster = program.lastKey == "+";
+  if (faster ? speed < kSpeedRange.highest : speed > kSpeedRange.lowest) {
+    speed += faster ? 1 : -1;
+    printSpeedNumber(program);
+    printTempoName(program);
+  }
+  return MenuStep::stay;
+}
+
+MenuStep toggleMute(Program& program) {
+  program.settings.mute = std::string(program.settings.mute == kMuteOn ? kMuteOff : kMuteOn);
   printMute(program);
-  screen.printAt(18, 30, " w --> Write options");
-  screen.printAt(19, 30, " r --> Read options");
-  screen.printAt(20, 30, " e --> Exit");
+  return MenuStep::stay;
 }
 
 // The capo typed in place beside its label. Escape leaves it as it was; an empty entry or one that
@@ -90,58 +113,34 @@ void capoEntry(Program& program) {
   program.settings.capo = static_cast<int>(std::trunc(typed));
 }
 
+constexpr MenuRow kOptionsMenuRows[] = {
+    {"+-", "Speed:", {11, 29}, changeSpeed, printSpeedNumber},
+    {"t", "Tempo:", {12, 30}, openScreen<tempoMenu>, printTempoName},
+    {"o", "Octaves:", {13, 30}, openScreen<octavesDialog>, printOctaves},
+    {"d", "Direction:", {14, 30}, openScreen<directionDialog>, printDirection},
+    {"k", "Keyshift:", {15, 30}, openScreen<keyshiftDialog>, printKeyshift},
+    {"c", "Capo:", {16, 30}, openScreen<capoEntry>, printCapo},
+    {"v", "Mute:", {17, 30}, toggleMute, printMute},
+    {"w", "Write options", {18, 30}, openScreen<writeOptions>},
+    {"r", "Read options", {19, 30}, openScreen<readOptions>},
+    {"e", "Exit", {20, 30}, leaveMenu},
+};
+
 }  // namespace
 
+std::span<const MenuRow> optionsMenuRows() {
+  return kOptionsMenuRows;
+}
+
 void optionsMenu(Program& program) {
-  Settings& settings = program.settings;
-  for (;;) {
-    drawOptionsMenu(program);
-    for (bool redraw = false; !redraw;) {
-      waitKey(program);
-      const std::string key = program.lastKey;
-      if (key == "+") {
-        if (settings.speed < kSpeedRange.highest) {
-          ++settings.speed;
-          printSpeed(program);
-        }
-      } else if (key == "-") {
-        if (settings.speed > kSpeedRange.lowest) {
-          --settings.speed;
-          printSpeed(program);
-        }
-      } else if (key == "v") {
-        settings.mute = std::string(settings.mute == kMuteOn ? kMuteOff : kMuteOn);
-        printMute(program);
-      } else if (key == "e" || key == keys::escape) {
-        return;
-      } else {
-        if (key == "t") {
-          tempoMenu(program);
-        } else if (key == "o") {
-          octavesDialog(program);
-        } else if (key == "d") {
-          directionDialog(program);
-        } else if (key == "k") {
-          keyshiftDialog(program);
-        } else if (key == "c") {
-          capoEntry(program);
-        } else if (key == "w") {
-          writeOptions(program);
-        } else if (key == "r") {
-          readOptions(program);
-        }
-        // Every other key draws the menu again too.
-        redraw = true;
-      }
-    }
-  }
+  runMenu(program, kOptionsMenuRows);
 }
 
 void tempoMenu(Program& program) {
   drawMenuFrame(program);
   program.screen.printAt(12, 30, "                  Speed ");
   for (std::size_t i = 0; i < kTempoChoices.size(); ++i)
-    program.screen.printAt(13 + static_cast<int>(i), 30, kTempoChoices[i].line);
+    program.screen.printAt(13 + static_cast<int>(i), 30, tempoLine(kTempoChoices[i]));
   for (;;) {
     waitKey(program);
     if (program.lastKey == keys::escape) return;

@@ -3,10 +3,8 @@
 #include <string>
 
 #include "options/setting_dialogs.h"
-#include "platform/keys.h"
 #include "screen/pendulum.h"
-#include "shell/keyboard_input.h"
-#include "shell/menu_frame.h"
+#include "shell/menu_rows.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 
@@ -24,28 +22,29 @@ void chooseMetronomeNote(Program& program) {
   program.metronomeNote = std::string(noteLetters[chosen]);
 }
 
+void runMetronome(Program& program) {
+  program.modeKey = std::string(playMode::metronome);
+  runPendulum(program);
+}
+
+void printMetronomeNote(Program& program) {
+  program.screen.printAt(14, 48, program.metronomeNote);
+}
+
+constexpr MenuRow kMetronomeMenuRows[] = {
+    {"n", "Note:", {14, 30}, openScreen<chooseMetronomeNote>, printMetronomeNote},
+    {"p", "Play", {15, 30}, openScreen<runMetronome>},
+    {"e", "Exit", {16, 30}, leaveMenu},
+};
+
 }  // namespace
 
-void metronomeMenu(Program& program) {
-  for (;;) {
-    drawMenuFrame(program);
-    program.screen.printAt(14, 30, " n --> Note:");
-    program.screen.printAt(14, 48, program.metronomeNote);
-    program.screen.printAt(15, 30, " p --> Play");
-    program.screen.printAt(16, 30, " e --> Exit");
+std::span<const MenuRow> metronomeMenuRows() {
+  return kMetronomeMenuRows;
+}
 
-    waitKey(program);
-    const std::string key = program.lastKey;
-    if (key == "n") {
-      chooseMetronomeNote(program);
-    } else if (key == "p") {
-      program.modeKey = std::string(playMode::metronome);
-      runPendulum(program);
-    } else if (key == "e" || key == keys::escape) {
-      return;
-    }
-    // Every other key draws the menu again.
-  }
+void metronomeMenu(Program& program) {
+  runMenu(program, kMetronomeMenuRows);
 }
 
 }  // namespace fw

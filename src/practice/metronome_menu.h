@@ -1,5 +1,9 @@
 #pragma once
 
+#include <span>
+
+#include "shell/menu_rows.h"
+
 namespace fw {
 
 struct Program;
@@ -7,5 +11,7 @@ struct Program;
 // The tick's note ("n", chosen through the keyshift dialog without changing the keyshift) and the
 // metronome run ("p"); returns on "e" or Escape.
 void metronomeMenu(Program& program);
+// Its lines, one a row.
+std::span<const MenuRow> metronomeMenuRows();
 
 }  // namespace fw

@@ -8,77 +8,73 @@
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
+#include "shell/menu_rows.h"
 #include "shell/program.h"
+#include "shell/scale_styles.h"
 
 namespace fw {
 
 namespace {
 
-struct StyleChoice {
-  std::string_view key;
-  std::string_view style;  // the name the style setting keeps
-  std::string_view label;  // as the menu shows it
-  int row;
-  int column;
-};
+// The key that turns the style menu to its other page, and what its line says on each page; the line
+// stands below the styles.
+constexpr std::string_view kPageKey = "m";
+constexpr std::array<std::string_view, kStyleMenuPages> kPageTurnLabels{"More styles", "Back"};
+constexpr int kPageTurnRow = 20;
+constexpr int kPageTurnColumn = 27;
 
-constexpr std::array<StyleChoice, 12> kStyleChoices{{
-    {"i", "Ionian", "i -> Ionian", 13, 27},
-    {"d", "Dorian", "d -> Dorian", 14, 27},
-    {"p", "Phrygian", "p -> Phrygian", 15, 27},
-    {"l", "Locrian", "l -> Locrian", 16, 27},
-    {"y", "Lydian", "y -> Lydian", 17, 27},
-    {"x", "Mixolydian", "x -> Mixolydian", 18, 27},
-    {"e", "Aeolian", "e -> Aeolian", 13, 43},
-    {"j", "PenMajor", "j -> PT Major", 14, 43},
-    {"n", "PenMinor", "n -> PT Minor", 15, 43},
-    {"b", "Blues", "b -> Blues", 16, 43},
-    {"a", "All", "a -> All", 17, 43},
-    {"r", "Random", "r -> Random", 18, 43},
-}};
+std::string styleMenuLine(std::string_view key, std::string_view label) {
+  return std::string(key) + " -> " + std::string(label);
+}
 
-void startScalePlayer(Program& program, std::string_view playMode) {
+MenuStep playScaleIn(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
   playScale(program);
+  return MenuStep::redraw;
 }
+
+// The style as the setting keeps it ("PenMajor", not the menu's "PT Major").
+void printStyle(Program& program) {
+  program.screen.printAt(14, 48, program.settings.style);
+}
+
+constexpr MenuRow kScalesMenuRows[] = {
+    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle},
+    {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
+    {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
+    {"e", "Main Menu", {17, 30}, leaveMenu},
+};
 
 }  // namespace
 
-void scalesMenu(Program& program) {
-  for (;;) {
-    drawMenuFrame(program);
-    program.screen.printAt(14, 30, " m --> Mode:");
-    program.screen.printAt(14, 48, program.settings.style);
-    program.screen.printAt(15, 30, " p --> Play");
-    program.screen.printAt(16, 30, " s --> Step Play");
-    program.screen.printAt(17, 30, " e --> Main Menu");
+std::span<const MenuRow> scalesMenuRows() {
+  return kScalesMenuRows;
+}
 
-    waitKey(program);
-    const std::string key = program.lastKey;
-    if (key == "m") {
-      styleMenu(program);
-    } else if (key == "p") {
-      startScalePlayer(program, playMode::continuous);
-    } else if (key == "s") {
-      startScalePlayer(program, playMode::step);
-    } else if (key == "e" || key == keys::escape) {
-      return;
-    }
-    // Every other key draws the menu again.
-  }
+void scalesMenu(Program& program) {
+  runMenu(program, kScalesMenuRows);
 }
 
 void styleMenu(Program& program) {
+  int page = 1;
   for (;;) {
     drawMenuFrame(program);
-    for (const StyleChoice& choice : kStyleChoices)
-      program.screen.printAt(choice.row, choice.column, choice.label);
+    for (const ScaleStyle& style : kScaleStyles) {
+      if (style.where.page == page)
+        program.screen.printAt(style.where.row, style.where.column, styleMenuLine(style.key, style.label));
+    }
+    program.screen.printAt(kPageTurnRow, kPageTurnColumn,
+                           styleMenuLine(kPageKey, kPageTurnLabels[static_cast<std::size_t>(page - 1)]));
 
     waitKey(program);
     if (program.lastKey == keys::escape) return;
-    for (const StyleChoice& choice : kStyleChoices) {
-      if (program.lastKey == choice.key) {
-        program.settings.style = std::string(choice.style);
+    if (program.lastKey == kPageKey) {
+      page = page % kStyleMenuPages + 1;
+      continue;
+    }
+    for (const ScaleStyle& style : kScaleStyles) {
+      if (style.where.page == page && program.lastKey == style.key) {
+        program.settings.style = std::string(style.name);
         return;
       }
     }

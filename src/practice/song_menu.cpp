@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
+#include "shell/menu_rows.h"
 #include "shell/program.h"
 
 namespace fw {
@@ -21,9 +22,10 @@ std::string_view fitted(std::string_view text, int column) {
   return text.substr(0, static_cast<std::size_t>(kLastTextColumn - column + 1));
 }
 
-void startSongPlayer(Program& program, std::string_view playMode) {
+MenuStep playSongIn(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
   playSong(program);
+  return MenuStep::redraw;
 }
 
 // Draws the list; false when there is nothing to choose from (the message has been shown).
@@ -53,36 +55,29 @@ bool drawSongList(Program& program) {
   return true;
 }
 
+// The song chosen, above the menu's lines.
+void drawSelection(Program& program) {
+  program.screen.printAt(13, 30, "Current Selection:");
+  const Song& selected = program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)];
+  program.screen.printAt(14, 37, fitted(selected.name, 37));
+}
+
+constexpr MenuRow kSongMenuRows[] = {
+    {"m", "Select Song", {16, 30}, openScreen<songList>},
+    {"r", "Read Song File", {17, 30}, openScreen<chooseSongFile>},
+    {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
+    {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
+    {"e", "Exit", {20, 30}, leaveMenu},
+};
+
 }  // namespace
 
 void songMenu(Program& program) {
-  for (;;) {
-    Screen& screen = program.screen;
-    drawMenuFrame(program);
-    screen.printAt(13, 30, "Current Selection:");
-    const Song& selected = program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)];
-    screen.printAt(14, 37, fitted(selected.name, 37));
-    screen.printAt(16, 30, " m --> Select Song");
-    screen.printAt(17, 30, " r --> Read Song File");
-    screen.printAt(18, 30, " p --> Play");
-    screen.printAt(19, 30, " s --> Step Play");
-    screen.printAt(20, 30, " e --> Exit");
+  runMenu(program, kSongMenuRows, drawSelection);
+}
 
-    waitKey(program);
-    const std::string key = program.lastKey;
-    if (key == "m") {
-      songList(program);
-    } else if (key == "r") {
-      chooseSongFile(program);
-    } else if (key == "p") {
-      startSongPlayer(program, playMode::continuous);
-    } else if (key == "s") {
-      startSongPlayer(program, playMode::step);
-    } else if (key == "e" || key == keys::escape) {
-      return;
-    }
-    // Every other key draws the menu again.
-  }
+std::span<const MenuRow> songMenuRows() {
+  return kSongMenuRows;
 }
 
 void songList(Program& program) {

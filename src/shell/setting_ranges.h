@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <string_view>
+
+#include "shell/scale_styles.h"
 
 namespace fw {
 
@@ -29,13 +30,9 @@ inline constexpr SettingRange kSongNumberRange{0, 9};
 inline constexpr std::string_view kMuteOn = "Y";
 inline constexpr std::string_view kMuteOff = "N";
 
-// The scale styles, by the names the style setting keeps.
-inline constexpr std::array<std::string_view, 12> kStyleNames{"Ionian",     "Dorian",  "Phrygian", "Lydian",
-                                                              "Mixolydian", "Aeolian", "Locrian",  "PenMajor",
-                                                              "PenMinor",   "Blues",   "All",      "Random"};
-
+// The style setting takes the name of a style of the table, spelt as it is there.
 constexpr bool isStyleName(std::string_view name) {
-  return std::find(kStyleNames.begin(), kStyleNames.end(), name) != kStyleNames.end();
+  return findScaleStyle(name) != nullptr;
 }
 
 }  // namespace fw

@@ -19,6 +19,7 @@
 #include "midi_files.h"
 #include "options/song_file.h"
 #include "platform/sequential_file.h"
+#include "platform/version.h"
 
 namespace fw::import {
 namespace {
@@ -271,6 +272,13 @@ TEST(Import, AnImportIntoTheBundledSongFileKeepsItsOtherSongs) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
     ASSERT_EQ(text[at - 1], '\r') << "line " << lines + 1;
   EXPECT_EQ(text.substr(0, 13), "\"Ode to Joy\"\r");
+}
+
+TEST(Import, TellsItsVersionAndWritesNothing) {
+  const ImportRun run = runTool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("fretwise-import (Fretwise) ") + kVersion + "\n");
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "import_failure.h"
 #include "midi_reader.h"
 #include "musicxml_reader.h"
+#include "platform/version.h"
 #include "song_file_update.h"
 #include "song_slots.h"
 
@@ -47,6 +48,7 @@ a song of a Fretwise song file, to be practised on the neck and the staff.
                 the neck, E2 to E5; the move made is reported)
   --no-bars     no separator at the bar lines
   --help        shows this text
+  --version     shows the version
 
 The song plays one note at a time (the top note of a chord), with the lengths rounded to
 sixteenths; gaps become rests. Plain repeats of a score become repeat marks with their counts;
@@ -329,6 +331,9 @@ int runImport(const std::vector<std::string>& arguments, std::ostream& out, std:
   for (const std::string& argument : arguments)
     if (argument == "--help") {
       out << kHelp;
+      return exitStatus::ok;
+    } else if (argument == "--version") {
+      out << "fretwise-import (Fretwise) " << kVersion << "\n";
       return exitStatus::ok;
     }
   try {

@@ -1,0 +1,109 @@
+#include "shell/menu_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "options/options_menu.h"
+#include "platform/keys.h"
+#include "practice/metronome_menu.h"
+#include "practice/scales_menu.h"
+#include "practice/song_menu.h"
+#include "top/main_menu.h"
+
+namespace fw {
+namespace {
+
+MenuStep stayHere(Program&) {
+  return MenuStep::stay;
+}
+
+TEST(MenuRows, ALineIsMadeOfItsKeysAndItsLabel) {
+  const struct {
+    MenuRow row;
+    std::string line;
+  } cases[] = {
+      {{"s", "Scales Practice", {13, 30}, stayHere}, " s --> Scales Practice"},
+      {{"e", "Exit", {20, 30}, leaveMenu}, " e --> Exit"},
+      // Two keys of one line, the arrow still under the others'.
+      {{"+-", "Speed:", {11, 29}, stayHere}, "+/- --> Speed:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menuLine(c.row), c.line);
+}
+
+TEST(MenuRows, AKeyChoosesTheRowThatListsItAndEscapeTheWayOut) {
+  const MenuRow rows[] = {
+      {"+-", "Speed:", {11, 29}, stayHere},
+      {"v", "Mute:", {12, 30}, stayHere},
+      {"e", "Exit", {13, 30}, leaveMenu},
+  };
+  const MenuRow noWayOut[] = {{"q", "Quit", {13, 30}, stayHere}};
+  const struct {
+    std::string key;
+    std::span<const MenuRow> rows;
+    const MenuRow* chosen;
+  } cases[] = {
+      {"+", rows, &rows[0]},
+      {"-", rows, &rows[0]},
+      {"v", rows, &rows[1]},
+      {"e", rows, &rows[2]},
+      {keys::escape, rows, &rows[2]},
+      {keys::escape, noWayOut, nullptr},
+      {"q", noWayOut, &noWayOut[0]},
+      // Letters count in lower case only; the "/" of a shown pair is no key; an extended key never
+      // matches, nor two keys at once.
+      {"V", rows, nullptr},
+      {"/", rows, nullptr},
+      {keys::up, rows, nullptr},
+      {"+-", rows, nullptr},
+      {"x", rows, nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chosenRow(c.rows, c.key), c.chosen) << "key \"" << c.key << "\"";
+}
+
+// Every menu's rows: inside the frame's text area, one key each, no line over another, and each line
+// where its row says once the menu is drawn with its values.
+TEST(MenuRows, EveryMenuShowsEachRowWhereItSaysWithAKeyOfItsOwn) {
+  using Menu = void (*)(Program&);
+  const struct {
+    const char* name;
+    Menu menu;
+    std::span<const MenuRow> rows;
+  } menus[] = {
+      {"main menu", [](Program& program) { mainMenu(program); }, mainMenuRows()},
+      {"scales menu", scalesMenu, scalesMenuRows()},
+      {"song menu", songMenu, songMenuRows()},
+      {"metronome menu", metronomeMenu, metronomeMenuRows()},
+      {"options menu", optionsMenu, optionsMenuRows()},
+  };
+  for (const auto& m : menus) {
+    std::set<char> keys;
+    std::set<std::pair<int, int>> cells;
+    HeadlessRun run;
+    run.host.advance(1);
+    try {
+      m.menu(run.program);
+    } catch (const ProgramEnd&) {
+    }
+    for (const MenuRow& row : m.rows) {
+      const std::string line = menuLine(row);
+      const int last = row.where.column + static_cast<int>(line.size()) - 1;
+      EXPECT_TRUE(row.where.row >= 10 && row.where.row <= 21 && row.where.column >= 24 && last <= 57)
+          << m.name << ": \"" << line << "\" leaves the frame";
+      EXPECT_NE(row.action, nullptr) << m.name << ": \"" << line << "\" does nothing";
+      for (char key : row.keys)
+        EXPECT_TRUE(keys.insert(key).second) << m.name << ": two rows of the key " << key;
+      for (int column = row.where.column; column <= last; ++column) {
+        EXPECT_TRUE(cells.insert({row.where.row, column}).second)
+            << m.name << ": \"" << line << "\" is written over another line";
+      }
+      EXPECT_EQ(run.text(row.where.row, row.where.column, static_cast<int>(line.size())), line) << m.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fw
