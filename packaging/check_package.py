@@ -151,7 +151,8 @@ def check_lintian(lintian, deb, failures):
     for line in tagged:
         failures.check(False, f"lintian: {line}")
     # It fails on an error tag; failing without one, it did not check the package at all.
-    failures.check(checked.returncode == 0 or bool(tagged), f"lintian exited {checked.returncode}: {checked.stderr.strip()}")
+    failures.check(checked.returncode == 0 or bool(tagged),
+                   f"lintian exited {checked.returncode}: {checked.stderr.strip()}")
 
 
 def check_desktop_files(root, args, failures):
