@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks a manual page: it formats without a warning, and it documents what the program's --help
-names (every --option, and every script command the help lists), so the two cannot drift apart."""
+"""Checks a manual page: it formats without a warning, it documents what the program's --help
+names (every --option, and every script command the help lists), so the two cannot drift apart,
+and its SEE ALSO names the pages it is given to name."""
 
 import argparse
 import re
@@ -17,6 +18,7 @@ def main():
     parser.add_argument("--groff", required=True)
     parser.add_argument("page")
     parser.add_argument("program")
+    parser.add_argument("--see-also", nargs="*", default=[], help="pages SEE ALSO must name, as NAME(1)")
     args = parser.parse_args()
 
     faults = []
@@ -35,6 +37,11 @@ def main():
     for command in sorted(set(COMMAND.findall(help_text))):
         if not re.search(r"^\.(B|BI|BR) " + command + r"\b", page_text, re.MULTILINE):
             faults.append(f"the command {command} is in --help but not in the page")
+
+    see_also = page_text.partition("\n.SH SEE ALSO\n")[2].partition("\n.SH ")[0]
+    for name in args.see_also:
+        if not re.search(r"^\.BR " + re.escape(name) + r" \(1\)", see_also, re.MULTILINE):
+            faults.append(f"SEE ALSO does not name {name}(1)")
 
     for fault in faults:
         print(f"{args.page}: {fault}")

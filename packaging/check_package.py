@@ -2,11 +2,14 @@
 """Builds the Debian package from a built tree, unpacks it into a scratch root and tries it there.
 
 It checks what a user's system would get from `apt install ./fretwise_*.deb`: the package's name,
-its dependencies, every file and its place and mode, the launcher, icon and metadata naming each
-other, and the installed programs running from the scratch root on the installed files.
+its dependencies, every file and its place and mode, the licences and the changelog, the launcher,
+icon and metadata naming each other, and the installed programs running from the scratch root on
+the installed files. Given lintian, it also checks the package against Debian's policy: no error
+and no warning.
 """
 
 import argparse
+import gzip
 import re
 import shutil
 import struct
@@ -18,6 +21,8 @@ from pathlib import Path
 
 ICON_SIZES = (48, 128, 256)
 BUNDLED_FILES = ("fretw.sng", "fretw.sup")
+# The licence of our own code, as Debian's copyright format names it and as software centres do.
+OUR_LICENCE = ("GPL-3+", "GPL-3.0-or-later")
 
 # The libraries each program links, by the Debian package that holds them: dependencies read from
 # the programs, not written by hand, must name these.
@@ -55,6 +60,8 @@ def expected_files(prefix, dirs, app_id, window):
              f"{prefix}/{dirs.mandir}/man1/fretwise-import.1.gz": "rw-r--r--"}
     for name in BUNDLED_FILES:
         files[f"{share}/fretwise/{name}"] = "rw-r--r--"
+    for name in ("copyright", "changelog.gz"):
+        files[f"{share}/doc/fretwise/{name}"] = "rw-r--r--"
     if window:
         files[f"{prefix}/{dirs.bindir}/fretwise"] = "rwxr-xr-x"
         files[f"{prefix}/{dirs.mandir}/man1/fretwise.1.gz"] = "rw-r--r--"
@@ -117,6 +124,37 @@ def check_entries(deb, expected, failures):
             failures.check(mode == "drwxr-xr-x", f"folder {path} has mode {mode}")
 
 
+def check_documents(root, args, failures):
+    """The changelog's newest entry is this version; the licence of our code is GPL-3.0-or-later."""
+    doc = root / args.prefix.lstrip("/") / args.datadir / "doc" / "fretwise"
+    newest = ""
+    if failures.check((doc / "changelog.gz").is_file(), "the package holds no changelog"):
+        with gzip.open(doc / "changelog.gz", "rt") as file:
+            newest = file.readline()
+    failures.check(newest.startswith(f"fretwise ({args.version}) "),
+                   f"the changelog's newest entry is {newest.strip()!r}, not version {args.version}: "
+                   "packaging/debian/changelog needs an entry for it")
+    copyright_file = doc / "copyright"
+    if not failures.check(copyright_file.is_file(), "the package holds no copyright file"):
+        return
+    paragraphs = copyright_file.read_text().split("\n\n")
+    ours = [p for p in paragraphs if p.startswith("Files: *\n")]
+    failures.check(len(ours) == 1 and f"\nLicense: {OUR_LICENCE[0]}" in ours[0],
+                   f"the copyright file does not give {OUR_LICENCE[0]} for Files: *")
+
+
+def check_lintian(lintian, deb, failures):
+    """Debian's own checks of a package: its output in full, and no E: or W: line in it."""
+    checked = run([lintian, "--tag-display-limit", "0", str(deb)])
+    print(f"lintian {deb.name} (status {checked.returncode}):\n{checked.stdout}{checked.stderr}", end="")
+    tagged = [line for line in checked.stdout.splitlines() if line.startswith(("E:", "W:"))]
+    for line in tagged:
+        failures.check(False, f"lintian: {line}")
+    # It fails on an error tag; failing without one, it did not check the package at all.
+    failures.check(checked.returncode == 0 or bool(tagged),
+                   f"lintian exited {checked.returncode}: {checked.stderr.strip()}")
+
+
 def check_desktop_files(root, args, failures):
     """The launcher names a program and an icon of the package; the metadata names the launcher."""
     share = root / args.prefix.lstrip("/") / args.datadir
@@ -134,6 +172,8 @@ def check_desktop_files(root, args, failures):
     failures.check(component.findtext("id") == args.app_id, f"metadata id {component.findtext('id')!r}")
     failures.check(component.findtext("launchable") == f"{args.app_id}.desktop",
                    f"metadata launches {component.findtext('launchable')!r}")
+    failures.check(component.findtext("project_license") == OUR_LICENCE[1],
+                   f"metadata project_license {component.findtext('project_license')!r}")
     release = component.find("releases/release")
     newest = release.get("version") if release is not None else None
     failures.check(newest == args.version, f"the metadata's newest release is {newest!r}, not {args.version}")
@@ -170,6 +210,7 @@ def main():
     parser.add_argument("--version", required=True)
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--window", action="store_true", help="the window program is built")
+    parser.add_argument("--lintian", help="lintian, to check the package with")
     args = parser.parse_args()
 
     failures = Failures()
@@ -184,12 +225,17 @@ def main():
         deb = debs[0]
         check_control(deb, args, args.window, failures)
         check_entries(deb, expected_files(args.prefix, args, args.app_id, args.window), failures)
+        if args.lintian:
+            check_lintian(args.lintian, deb, failures)
+        else:
+            print("lintian is not installed (scripts/install-deps installs it): the package is not checked with it")
 
         root = scratch / "root"
         unpacked = run(["dpkg", "--extract", str(deb), str(root)])
         if not failures.check(unpacked.returncode == 0, f"dpkg --extract: {unpacked.stderr.strip()}"):
             print("\n".join(failures.messages))
             return 1
+        check_documents(root, args, failures)
         if args.window:
             check_desktop_files(root, args, failures)
         check_programs(root, args, args.window, failures, scratch)

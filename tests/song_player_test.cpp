@@ -246,6 +246,52 @@ TEST(SongPlayer, AStopInARepeatDoesNotShortenTheNextPlay) {
             (std::vector<std::string>{"0.000 mlo1 c4", "0.400 mlo1 d4", "0.800 mlo1 c4", "1.200 mlo1 d4"}));
 }
 
+// Options read during play: "o", "r" with a setup file naming another song, then "e". The restart
+// that follows plays from slot 1 of the song the settings then name, or reports it as "p" would.
+// A key typed during a note is read as the next one starts and acted on after it, so the "o" typed
+// during the first whole note opens the options after the second.
+TEST(SongPlayer, ARestartPlaysTheSongTheSettingsThenName) {
+  static const std::string kSongs =
+      "\"Whole notes\"\r\n\"Two "
+      "quarters\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+      "0,-8,0\r\n1,9,16\r\n2,9,16\r\n3,-1,0\r\n"
+      "0,-8,1\r\n1,11,4\r\n2,13,4\r\n3,-1,0\r\n";
+  struct Case {
+    const char* name;
+    int songNumber;  // in the setup file read during play
+    std::vector<std::string> heard;
+    std::string message;  // shown instead of playing, "" for none
+  } cases[] = {
+      {"another song: it plays from its first slot", 1, {"mlo1 c1", "mlo1 c1", "mlo1 d4", "mlo1 e4"}, ""},
+      {"the same song: it starts over", 0, {"mlo1 c1", "mlo1 c1", "mlo1 c1"}, ""},
+      {"a song the file does not hold: reported",
+       3,
+       {"mlo1 c1", "mlo1 c1"},
+       "Song 3 is not in the song file"},
+  };
+  for (const Case& c : cases) {
+    SongRun run({"fretw.sng", kSongs});
+    std::string setup(kQuietSetupFile.contents);
+    setup.replace(setup.find("\r\n0\r\n\"Ionian"), 3, "\r\n" + std::to_string(c.songNumber));
+    run.folder.write("fretw.new", setup);
+    run.script("key p p\nwait 0.5\nkey o r\nkey bs bs bs\ntype new\nkey enter e\nwait 3.5\n");
+    run.host.then([&] {
+      EXPECT_EQ(run.program.settings.songNumber, c.songNumber) << c.name;
+      if (!c.message.empty()) {
+        EXPECT_EQ(run.text(12, 26, 30), c.message) << c.name;
+      }
+    });
+    if (!c.message.empty()) {
+      run.script("key x\n");
+      run.host.then([&] { EXPECT_TRUE(run.showsSongMenu()) << c.name; });
+    }
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
+    std::vector<std::string> heard;
+    for (const std::string& sound : run.heard()) heard.push_back(sound.substr(sound.find(' ') + 1));
+    EXPECT_EQ(heard, c.heard) << c.name;
+  }
+}
+
 TEST(SongPlayer, AnAbsentSongIsReportedAndNothingPlays) {
   SongRun run(kOneSongFile);
   run.host.then([&] { run.program.settings.songNumber = 3; });

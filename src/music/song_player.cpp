@@ -88,14 +88,17 @@ void resetPassCounters(Song& song) {
 }
 
 void playSong(Program& program) {
-  const std::size_t number = static_cast<std::size_t>(std::clamp(program.settings.songNumber, 0, 9));
-  Song& song = program.songTable.songs[number];
-  if (!song.present) {
-    showAbsentSong(program);
-    return;
-  }
   const bool continuous = program.modeKey == playMode::continuous;
-  for (;;) {  // every restart comes back here, with the settings as they are then
+  for (bool restart = false;; restart = true) {
+    // Every restart comes back here, with the settings as they are then: the options opened during
+    // play may have read a setup file naming another song.
+    const std::size_t number = static_cast<std::size_t>(std::clamp(program.settings.songNumber, 0, 9));
+    Song& song = program.songTable.songs[number];
+    if (!song.present) {
+      if (restart) leavePlayer(program);
+      showAbsentSong(program);
+      return;
+    }
     showPracticeScreen(program);
     // A key typed ahead of continuous play is acted on before the first slot.
     if (continuous) program.lastKey = pollKeyboard(program);

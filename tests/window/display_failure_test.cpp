@@ -30,7 +30,8 @@ TEST_F(WindowProgram, AHangUpClosesTheProgramFromAnyWaitAsATerminateDoes) {
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << c.what << "\n" << program.errors();
     if (c.duringANote) {
-      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(program.waitForOutput("note starts at frame", kWindowAppears)) << c.what << "\n"
+                                                                                 << program.errors();
     } else {
       ASSERT_TRUE(passStartUp(window)) << c.what;
     }

@@ -105,6 +105,17 @@ class Child {
     return exitStatus_;
   }
 
+  // Waits until the program's standard output holds `text`, the line it prints once it is ready;
+  // false when it has not within the bound.
+  bool waitForOutput(const std::string& text, std::chrono::seconds bound) const {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (output().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
   std::string output() const { return readFile(directory_ / "stdout.txt"); }
   std::string errors() const { return readFile(directory_ / "stderr.txt"); }
 

@@ -54,14 +54,18 @@ TEST_F(WindowProgram, ClosingTheWindowCutsANoteShort) {
                   "SDL_DISKAUDIOFILE=" + audioFile});
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << c.sound << "\n" << player.errors();
-    // Close once the note has been under way for a while.
+    // Close once the note is under way: through the device once some of it has reached the file,
+    // timed by the clock once the player has said that it starts.
     const auto until = std::chrono::steady_clock::now() + kWindowAppears;
     std::error_code noFileYet;
     while (c.throughDevice && fs::file_size(audioFile, noFileYet) < 48000 &&
            std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(20ms);
     }
-    if (!c.throughDevice) std::this_thread::sleep_for(500ms);
+    if (!c.throughDevice) {
+      ASSERT_TRUE(player.waitForOutput("note starts at frame", kWindowAppears)) << c.sound << "\n"
+                                                                                << player.errors();
+    }
     closeWindow(window);
     ASSERT_EQ(player.waitForExit(kProgramEnds), 0) << c.sound << "\n" << player.output() << player.errors();
 
