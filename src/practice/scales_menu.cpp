@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
 #include "music/scale_player.h"
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
@@ -52,6 +53,7 @@ void scalesMenu(Program& program) {
     program.screen.printAt(15, 30, " p --> Play");
     program.screen.printAt(16, 30, " s --> Step Play");
     program.screen.printAt(17, 30, " e --> Main Menu");
+    program.screen.printAt(18, 30, " l --> Listen");
 
     waitKey(program);
     const std::string key = program.lastKey;
@@ -61,6 +63,8 @@ void scalesMenu(Program& program) {
       startScalePlayer(program, playMode::continuous);
     } else if (key == "s") {
       startScalePlayer(program, playMode::step);
+    } else if (key == "l") {
+      listenScale(program);
     } else if (key == "e" || key == keys::escape) {
       return;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
@@ -67,6 +68,7 @@ void songMenu(Program& program) {
     screen.printAt(18, 30, " p --> Play");
     screen.printAt(19, 30, " s --> Step Play");
     screen.printAt(20, 30, " e --> Exit");
+    screen.printAt(21, 30, " l --> Listen");
 
     waitKey(program);
     const std::string key = program.lastKey;
@@ -78,6 +80,9 @@ void songMenu(Program& program) {
       startSongPlayer(program, playMode::continuous);
     } else if (key == "s") {
       startSongPlayer(program, playMode::step);
+    } else if (key == "l") {
+      if (program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)].present)
+        listenSong(program);
     } else if (key == "e" || key == keys::escape) {
       return;
     }
