@@ -121,6 +121,18 @@ bool readWav(const std::string& bytes, std::vector<float>& samples, std::string&
 }  // namespace
 
 bool readInputSound(const std::filesystem::path& path, std::vector<float>& samples, std::string& error) {
+  // A device or a pipe could be read for ever; ten minutes of floats is more than any test plays.
+  constexpr std::uintmax_t kLongestFileBytes = 600ull * kInputRateHz * sizeof(float);
+  std::error_code status;
+  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+    error = "not a plain file";
+    return false;
+  }
+  if (std::filesystem::is_regular_file(path, status) &&
+      std::filesystem::file_size(path, status) > kLongestFileBytes) {
+    error = "longer than ten minutes";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot open it";
