@@ -95,7 +95,7 @@ TEST(ListenPlay, TimedGradesEachNoteEarlyOrLate) {
   std::vector<std::string> grades;
   for (int step = 0; step < 40; ++step) {
     run.host.advance(0.1);
-    run.host.then([&] { grades.push_back(run.text(8, 62, 16)); });
+    run.host.then([&] { grades.push_back(run.text(8, 63, 16)); });
   }
   run.run();
   const std::vector<std::string> lines = report(run, 6);

@@ -96,12 +96,12 @@ void drawListenHelp(Program& program, bool timed) {
   screen.printAt(4, 62, timed ? " t:  ->Wait     " : " t:  ->Timed    ");
   screen.printAt(5, 62, " r:  ->Restart  ");
   screen.printAt(6, 62, " e:  ->Exit     ");
-  screen.printAt(7, 62, timed ? "Listening, timed" : "Listening       ");
+  screen.printAt(7, 62, timed ? " Listening, timed" : " Listening       ");
 }
 
 void showTiming(Program& program, const std::string& text) {
-  std::string field = text;
-  field.resize(16, ' ');
+  std::string field = " " + text;
+  field.resize(17, ' ');
   program.screen.printAt(8, 62, field);
 }
 
@@ -222,7 +222,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   drawListenHelp(program, timed);
   startClock(program);
   Listening listening(program);
-  if (!listening.hasInput()) program.screen.printAt(8, 62, "No sound input  ");
+  if (!listening.hasInput()) program.screen.printAt(8, 62, " No sound input  ");
   HeldNotes held;
   WrongNoteMarks wrong;
   Host& host = program.host;
