@@ -5,10 +5,10 @@
 // usage: fretwise_bench_pitch_tracker   (sox on the PATH)
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -239,18 +239,19 @@ int main() {
   result("plucks.worst_settle", worstSettle * 1000, "ms");
   result("plucks.octave_errors", pluckOctaveErrors, "readings", std::to_string(pluckReadings) + "_readings");
 
-  // The processor: a minute of plucks through the tracker, as listening would feed it.
+  // The processor: a minute of plucks through the tracker, in blocks as listening feeds it.
   std::vector<float> minute;
   while (minute.size() < static_cast<std::size_t>(60 * kRate))
     minute.insert(minute.end(), plucks.begin(), plucks.end());
   PitchTracker tracker;
   std::vector<PitchReading> out;
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, not wall time: other work on the machine does not count against the tracker.
+  const std::clock_t start = std::clock();
   for (std::size_t at = 0; at < minute.size(); at += 1024) {
     tracker.feed(std::span<const float>(minute).subspan(at, std::min<std::size_t>(1024, minute.size() - at)),
                  out);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const double signalSeconds = static_cast<double>(minute.size()) / kRate;
   result("cpu.per_hop", seconds / static_cast<double>(out.size()) * 1e6, "us");
   result("cpu.share", seconds / signalSeconds * 100, "%_of_a_core");

@@ -82,14 +82,31 @@ void PitchTracker::halfTransform() {
   }
   float* re = zReal_.data();
   float* im = zImag_.data();
-  for (std::size_t half = 1; half < n; half *= 2) {
-    const float* wr = stageTurnsReal_.data() + half - 1;
-    const float* wi = stageTurnsImag_.data() + half - 1;
+  // The first two stages turn by 1 and by -i only: done apart, without their multiplications.
+  for (std::size_t start = 0; start < n; start += 4) {
+    float* r = re + start;
+    float* i = im + start;
+    const float r0 = r[0] + r[1], i0 = i[0] + i[1], r1 = r[0] - r[1], i1 = i[0] - i[1];
+    const float r2 = r[2] + r[3], i2 = i[2] + i[3], r3 = r[2] - r[3], i3 = i[2] - i[3];
+    r[0] = r0 + r2;
+    i[0] = i0 + i2;
+    r[2] = r0 - r2;
+    i[2] = i0 - i2;
+    // (r3, i3) turned by -i is (i3, -r3).
+    r[1] = r1 + i3;
+    i[1] = i1 - r3;
+    r[3] = r1 - i3;
+    i[3] = i1 + r3;
+  }
+  for (std::size_t half = 4; half < n; half *= 2) {
+    const float* __restrict wr = stageTurnsReal_.data() + half - 1;
+    const float* __restrict wi = stageTurnsImag_.data() + half - 1;
     for (std::size_t start = 0; start < n; start += 2 * half) {
-      float* aR = re + start;
-      float* aI = im + start;
-      float* bR = aR + half;
-      float* bI = aI + half;
+      // The two halves of a block never overlap, so the loop may run over several k at once.
+      float* __restrict aR = re + start;
+      float* __restrict aI = im + start;
+      float* __restrict bR = aR + half;
+      float* __restrict bI = aI + half;
       for (std::size_t k = 0; k < half; ++k) {
         const float oddR = bR[k] * wr[k] - bI[k] * wi[k];
         const float oddI = bR[k] * wi[k] + bI[k] * wr[k];
@@ -112,8 +129,8 @@ void PitchTracker::realSpectrum(const std::vector<float>& signal) {
   }
   halfTransform();
   for (std::size_t k = 0; k <= n; ++k) {
-    const std::size_t a = k % n;
-    const std::size_t b = (n - k) % n;
+    const std::size_t a = k == n ? 0 : k;
+    const std::size_t b = k == 0 ? 0 : n - k;
     const float evenR = 0.5f * (zReal_[a] + zReal_[b]);
     const float evenI = 0.5f * (zImag_[a] - zImag_[b]);
     const float oddR = 0.5f * (zImag_[a] + zImag_[b]);
