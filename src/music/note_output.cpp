@@ -50,6 +50,12 @@ void playNote(Program& program, std::string_view noteText) {
 
 void showNote(Program& program, int n) {
   if (!isNoteNumber(n)) return;
+  markNote(program, n);
+  playNote(program, noteEntry(n).noteText);
+}
+
+void markNote(Program& program, int n) {
+  if (!isNoteNumber(n)) return;
   const NoteEntry& note = noteEntry(n);
   Screen& screen = program.screen;
 
@@ -69,7 +75,6 @@ void showNote(Program& program, int n) {
   drawFretMarker(program);
 
   if (note.sharp) drawSharp(program, note.staffY);
-  playNote(program, note.noteText);
 }
 
 void clearAndRest(Program& program) {

@@ -19,6 +19,8 @@ void playNote(Program& program, std::string_view noteText);
 // Names note n beside the staff, writes it on the staff, marks it on the fretboard and sounds it.
 // A number outside 1..37 does nothing at all.
 void showNote(Program& program, int n);
+// The same without sounding it: named, written and marked.
+void markNote(Program& program, int n);
 // Takes the note off the staff and the fretboard and keeps silence for one note length.
 void clearAndRest(Program& program);
 

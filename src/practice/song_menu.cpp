@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
@@ -68,6 +69,7 @@ constexpr MenuRow kSongMenuRows[] = {
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
+    {"l", "Listen", {21, 30}, openScreen<listenSong>},
 };
 
 }  // namespace
