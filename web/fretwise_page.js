@@ -1,0 +1,203 @@
+// The page's side of the web host: waits, the canvas, sound through Web Audio, the files kept in
+// the browser's storage, and loading a song file of one's own. Runs before the program's own
+// JavaScript; everything the program calls is on Module.
+
+Module.fwSampleRate = 48000;
+Module.fwFrames = 0;
+Module.fwFirstFrameMs = -1;
+Module.fwSaves = 0;
+Module.fwSavePending = false;
+Module.fwHasEnded = false;
+
+// Waits: the program is suspended in fwWait until the time has passed or a key wakes it.
+Module.fwWaking = null;
+Module.fwWait = (ms) => new Promise((resolve) => {
+  let timer = 0;
+  const finish = () => {
+    clearTimeout(timer);
+    Module.fwWaking = null;
+    resolve();
+  };
+  Module.fwWaking = finish;
+  if (ms >= 0) timer = setTimeout(finish, Math.min(ms, 2147483647));
+});
+Module.fwWake = () => {
+  if (Module.fwWaking) Module.fwWaking();
+};
+
+// The canvas: 640 x 480 pixels, shown at the largest whole number of device pixels a pixel that
+// the page (or the screen, in full screen) has room for, without smoothing.
+Module.fwCanvas = () => document.getElementById('screen');
+Module.fwDraw = (rgba, width, height) => {
+  const canvas = Module.fwCanvas();
+  if (!Module.fwContext) Module.fwContext = canvas.getContext('2d', { alpha: false });
+  const view = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+  Module.fwContext.putImageData(new ImageData(view, width, height), 0, 0);
+  if (Module.fwFrames++ === 0) Module.fwFirstFrameMs = performance.now();
+};
+Module.fwScale = () => {
+  const canvas = Module.fwCanvas();
+  const full = document.fullscreenElement != null;
+  const ratio = window.devicePixelRatio || 1;
+  const bar = full ? 0 : document.getElementById('bar').offsetHeight;
+  const roomX = window.innerWidth * ratio;
+  const roomY = (window.innerHeight - bar) * ratio;
+  const scale = Math.max(1, Math.floor(Math.min(roomX / 640, roomY / 480)));
+  canvas.style.width = (640 * scale) / ratio + 'px';
+  canvas.style.height = (480 * scale) / ratio + 'px';
+  Module.fwScaleNow = scale;
+};
+Module.fwToggleFullScreen = () => {
+  const stage = document.getElementById('stage');
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+};
+
+// Sound: buffers our synthesiser rendered, each placed at its frame on the AudioContext's clock.
+// The context's clock is laid onto the program's frame count when it first runs. With tap set to
+// an array, every buffer handed over is kept there too (the tests read the samples).
+Module.fwAudio = {
+  context: null,
+  base: null,
+  tap: null,
+  start() {
+    if (this.context) {
+      if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+      return;
+    }
+    try {
+      this.context = new AudioContext({ sampleRate: Module.fwSampleRate, latencyHint: 'interactive' });
+      this.context.resume().catch(() => {});
+      const note = document.getElementById('note');
+      if (note && !Module.fwHasEnded) note.textContent = '';
+    } catch (error) {
+      console.warn('Fretwise: no sound:', error);
+      this.context = null;
+    }
+  },
+  running() {
+    return this.context !== null && this.context.state === 'running';
+  },
+  frame(clockFrame) {
+    if (!this.running()) {
+      this.base = null;
+      return -1;
+    }
+    const time = this.context.currentTime;
+    if (this.base === null) this.base = { time, frame: clockFrame };
+    return this.base.frame + (time - this.base.time) * Module.fwSampleRate;
+  },
+  play(samples, frame) {
+    if (this.tap) this.tap.push({ frame, samples: Array.from(samples) });
+    if (!this.running() || this.base === null) return;
+    const buffer = this.context.createBuffer(1, samples.length, Module.fwSampleRate);
+    buffer.copyToChannel(samples, 0);
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.context.destination);
+    const at = this.base.time + (frame - this.base.frame) / Module.fwSampleRate;
+    source.start(Math.max(at, this.context.currentTime));
+  },
+};
+
+// The program's folder, kept in IndexedDB. It is read in once before the program starts; every
+// file the program closes after writing, renames or removes there is saved back soon after.
+Module.fwOpenStorage = (folder) => new Promise((resolve) => {
+  FS.mkdir(folder);
+  FS.mount(IDBFS, {}, folder);
+  const inFolder = (path) => typeof path === 'string' && path.startsWith(folder + '/');
+  let timer = 0;
+  let saving = false;
+  let again = false;
+  const save = () => {
+    if (saving) {
+      again = true;
+      return;
+    }
+    saving = true;
+    FS.syncfs(false, (error) => {
+      saving = false;
+      if (error) console.warn('Fretwise: could not save the files:', error);
+      Module.fwSaves++;
+      if (again) {
+        again = false;
+        save();
+      } else {
+        Module.fwSavePending = false;
+      }
+    });
+  };
+  Module.fwSaveSoon = () => {
+    Module.fwSavePending = true;
+    clearTimeout(timer);
+    timer = setTimeout(save, 0);
+  };
+  const close = FS.close;
+  FS.close = function (stream) {
+    const written = stream && inFolder(stream.path) && (stream.flags & 3) !== 0;
+    const result = close.apply(this, arguments);
+    if (written) Module.fwSaveSoon();
+    return result;
+  };
+  for (const name of ['rename', 'unlink']) {
+    const original = FS[name];
+    FS[name] = function (path, newPath) {
+      const result = original.apply(this, arguments);
+      if (inFolder(path) || inFolder(newPath)) Module.fwSaveSoon();
+      return result;
+    };
+  }
+  FS.syncfs(true, (error) => {
+    if (error) console.warn('Fretwise: could not read the saved files:', error);
+    resolve();
+  });
+});
+
+Module.fwEnded = (message) => {
+  Module.fwHasEnded = true;
+  const note = document.getElementById('note');
+  note.textContent = (message ? message + ' ' : '') + 'Fretwise has ended; reload the page to start again.';
+};
+
+// A song file of one's own, chosen with the button or dropped on the page, goes into the program's
+// folder under its own name; the songs menu's "r" reads it.
+Module.fwLoadFile = async (file) => {
+  const note = document.getElementById('note');
+  const name = file.name.replace(/^.*[\\/]/, '');
+  if (/\.(mid|midi|kar|xml|musicxml|mxl)$/i.test(name)) {
+    note.textContent = name + ': MIDI files and MusicXML scores are turned into songs by fretwise-import; ' +
+      'load the song file it writes.';
+    return;
+  }
+  if (!/^[A-Za-z0-9._-]{1,64}$/.test(name)) {
+    note.textContent = name + ': rename it to letters, digits, ".", "_" and "-" only, then load it again.';
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  FS.writeFile('/fretwise/' + name, bytes);
+  Module.fwSaveSoon();
+  note.textContent = name + ' is stored here; in Songs press r and type ' + name + '.';
+};
+
+window.addEventListener('load', () => {
+  Module.fwScale();
+  window.addEventListener('resize', Module.fwScale);
+  document.addEventListener('fullscreenchange', Module.fwScale);
+  // Browsers open sound only from a key or click: any click on the page will do.
+  document.addEventListener('pointerdown', () => Module.fwAudio.start());
+  document.getElementById('full').addEventListener('click', (event) => {
+    Module.fwToggleFullScreen();
+    event.currentTarget.blur();
+  });
+  const picker = document.getElementById('file');
+  picker.addEventListener('change', () => {
+    if (picker.files.length > 0) Module.fwLoadFile(picker.files[0]);
+    picker.value = '';
+    picker.blur();
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files.length > 0) Module.fwLoadFile(event.dataTransfer.files[0]);
+  });
+});
