@@ -69,7 +69,7 @@ void WebAudio::topUp() {
   std::int64_t target = played + kLeadFrames;
   // Not past the end of what is queued while the program may still join the next string on to it.
   const std::int64_t end = timeline_.endFrame();
-  if (played + kStartFrames < end) target = std::min(target, end);
+  if (played + kJoinFrames < end) target = std::min(target, end);
   while (renderedFrame_ < target) {
     const std::int64_t frames = std::min(kBlockFrames, target - renderedFrame_);
     const std::span<float> out(block_.data(), static_cast<std::size_t>(frames));

@@ -24,6 +24,10 @@ class WebAudio {
   // A sound that starts from silence is placed this far ahead of what is heard, so that its first
   // buffer reaches Web Audio before its time.
   static constexpr std::int64_t kStartFrames = 1024;
+  // While more than this is left to be heard of what is queued, the rendering stops at its end, so
+  // that a string queued meanwhile joins on without a gap; after that the last note's release is
+  // rendered. The AudioContext's clock moves in steps of about 512 frames.
+  static constexpr std::int64_t kJoinFrames = 2048;
   // The longest buffer handed over at once.
   static constexpr std::int64_t kBlockFrames = 2048;
 

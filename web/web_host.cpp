@@ -31,8 +31,8 @@ constexpr double kFramePeriodSeconds = 1.0 / 60.0;
 // well inside the lead of WebAudio::kLeadFrames.
 constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
-// passes the end (WebAudio renders past the end only once less than kStartFrames of it is left).
-constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kStartFrames;
+// passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
+constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
 // A picture held for its note is shown this long after the note was due at the latest.
 constexpr double kHeldPictureSlackSeconds = 0.25;
 // A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
@@ -135,8 +135,13 @@ void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
 void WebHost::waitForFrame(std::int64_t frame) {
   const std::int64_t before = audio_.framesPlayed();
   if (before >= frame) return;
-  const double allowance = audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
-  waitUntil(monotonicSeconds() + allowance, [&] { return audio_.framesPlayed() >= frame; });
+  const double giveUp = monotonicSeconds() + audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
+  const auto reached = [&] { return audio_.framesPlayed() >= frame; };
+  // Woken when the frame is due by the clock, not only at the next top-up.
+  while (!reached() && monotonicSeconds() < giveUp) {
+    const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
+    waitUntil(std::min(giveUp, monotonicSeconds() + due), reached);
+  }
 }
 
 void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {

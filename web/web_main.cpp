@@ -2,11 +2,10 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "platform/program_end.h"
 #include "shell/program.h"
@@ -20,18 +19,27 @@ EM_JS(void, fw_ended, (const char* message), { Module.fwEnded(UTF8ToString(messa
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Where the page keeps the program's files, and where the bundled files are built in.
 constexpr char kFolder[] = "/fretwise";
 constexpr char kBundle[] = "/bundle";
+constexpr const char* kBundledFiles[] = {"fretw.sng", "fretw.sup"};
 
 // The bundled song file and setup file, for a first visit; what the user has changed stays.
+// (Copied with the C library: std::filesystem's copy would add to the wasm for two small files.)
 void seedFolder() {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(kBundle, error)) {
-    const fs::path target = fs::path(kFolder) / entry.path().filename();
-    if (!fs::exists(target, error)) fs::copy_file(entry.path(), target, error);
+  for (const char* name : kBundledFiles) {
+    const std::string target = std::string(kFolder) + "/" + name;
+    if (std::FILE* existing = std::fopen(target.c_str(), "rb")) {
+      std::fclose(existing);
+      continue;
+    }
+    std::FILE* from = std::fopen((std::string(kBundle) + "/" + name).c_str(), "rb");
+    std::FILE* to = from != nullptr ? std::fopen(target.c_str(), "wb") : nullptr;
+    char buffer[4096];
+    for (std::size_t read; to != nullptr && (read = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
+      std::fwrite(buffer, 1, read, to);
+    if (to != nullptr) std::fclose(to);
+    if (from != nullptr) std::fclose(from);
   }
 }
 

@@ -1,0 +1,264 @@
+// The page in a real browser: Debian's Chromium, headless, driven by playwright-core. The pictures
+// are compared pixel for pixel with the native program's: the reviewed golden pictures, and
+// pictures the headless driver draws for this run. Run by ctest (see the Makefile's web-test).
+//
+//   node --test web/tests/browser_test.mjs
+// with FRETWISE_WEB_DIR (the built page), FRETWISE_HEADLESS (the native headless driver) and,
+// optionally, FRETWISE_WEB_SHOTS (a folder for screenshots of the page).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  firstSound,
+  loudest,
+  openBrowser,
+  openTap,
+  pitchHz,
+  readTap,
+  serve,
+  waitForFirstFrame,
+  waitForPicture,
+} from './page_driver.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const pageFolder = process.env.FRETWISE_WEB_DIR ?? join(root, 'build-web');
+const headless = process.env.FRETWISE_HEADLESS ?? join(root, 'build/fretwise-headless');
+const shots = process.env.FRETWISE_WEB_SHOTS;
+const kRate = 48000;
+
+// Pictures of the native program drawn by the headless driver, for screens without a golden one.
+const references = mkdtempSync(join(tmpdir(), 'fretwise-web-references-'));
+const kReferences = {
+  // The title's tunnel, complete, before the guitar is drawn into it.
+  title_tunnel: 'wait 2.6\nshot title_tunnel.png\n',
+  main_menu: 'key esc\nwait 1\nshot main_menu.png\n',
+  // Back from writing a setup file under a name of one's own (the keys test).
+  main_menu_after_writing: `key esc\nwait 1\nkey o\nkey w\n${'key bs\n'.repeat(9)}type My-Setx.sup\nkey enter\nkey e\nwait 0.5\nshot main_menu_after_writing.png\n`,
+  options_faster: 'key esc\nwait 1\nkey o\nkey +\nwait 0.5\nshot options_faster.png\n',
+};
+function drawReferences() {
+  const folder = join(references, 'run');
+  mkdirSync(folder, { recursive: true });
+  for (const name of ['fretw.sng', 'fretw.sup']) copyFileSync(join(root, 'data', name), join(folder, name));
+  for (const script of Object.values(kReferences))
+    execFileSync(headless, ['--dir', folder], { input: script, cwd: references });
+}
+
+let server;
+before(async () => {
+  drawReferences();
+  server = await serve(pageFolder, { '/golden/': join(root, 'tests/data'), '/ref/': references });
+});
+after(() => {
+  server.close();
+  rmSync(references, { recursive: true, force: true });
+});
+
+async function shoot(page, name) {
+  if (shots) await page.locator('#screen').screenshot({ path: join(shots, name + '.png') });
+}
+
+async function expectPicture(page, url, timeoutMs = 10000) {
+  const differing = await waitForPicture(page, url, timeoutMs);
+  if (differing !== 0) {
+    const actual = join(shots ?? tmpdir(), url.replace(/^.*\//, '').replace(/\.png$/, '.actual.png'));
+    await page.locator('#screen').screenshot({ path: actual });
+    assert.fail(`${url}: the closest frame shown had ${differing} pixels different; the page showed ${actual}`);
+  }
+}
+
+// From a fresh load to the main menu.
+async function toMainMenu(page) {
+  await page.goto(server.url);
+  await waitForFirstFrame(page);
+  await page.keyboard.press('Escape');
+  await expectPicture(page, '/ref/main_menu.png');
+}
+
+describe('the page', () => {
+  let browser;
+  before(async () => {
+    browser = await openBrowser();
+  });
+  after(async () => browser.close());
+
+  test('the title, then the main menu, as the native program draws them', async () => {
+    const { page } = browser;
+    await page.goto(server.url);
+    assert.equal(await page.title(), 'Fretwise');
+    await waitForFirstFrame(page);
+    await expectPicture(page, '/ref/title_tunnel.png');
+    await shoot(page, 'title');
+    await page.keyboard.press('Escape');
+    await expectPicture(page, '/ref/main_menu.png');
+    await shoot(page, 'main_menu');
+  });
+
+  test('the canvas is shown at a whole-number scale that fits, without smoothing', async () => {
+    const { page } = browser;
+    await page.goto(server.url);
+    for (const [width, height, scale] of [
+      [1400, 1100, 2],
+      [700, 560, 1],
+      [2000, 1600, 3],
+    ]) {
+      await page.setViewportSize({ width, height });
+      const shown = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return { width: canvas.clientWidth, height: canvas.clientHeight, rendering: getComputedStyle(canvas).imageRendering };
+      });
+      assert.deepEqual(shown, { width: 640 * scale, height: 480 * scale, rendering: 'pixelated' }, `${width}x${height}`);
+    }
+    await page.setViewportSize({ width: 1400, height: 1100 });
+  });
+
+  test('a scale in A: its practice screen is the golden picture', async () => {
+    const { page } = browser;
+    // The golden picture's clock says noon.
+    await page.clock.setFixedTime(new Date('2026-01-01T12:00:00Z'));
+    await toMainMenu(page);
+    // The keyshift through the options: the offered 0 rubbed out, 9 typed.
+    for (const key of ['o', 'k', 'Backspace', '9', 'Enter', 'e', 's', 'p']) await page.keyboard.press(key);
+    await expectPicture(page, '/golden/practice_screen_scale_in_a.png');
+    await shoot(page, 'practice_screen');
+    await page.keyboard.press('e');
+  });
+
+  test('a scale in C sounds its notes on the beat grid, gaplessly', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('s');
+    await openTap(page);
+    await page.keyboard.press('p');
+    await page.waitForTimeout(3600);
+    await page.keyboard.press('e');
+    const { samples, contiguous } = await readTap(page);
+    assert.ok(contiguous, 'the buffers overlap');
+    const start = firstSound(samples);
+    assert.ok(start >= 0, 'nothing sounded');
+    // Speed 150: a quarter note every 0.4 s. C3 D3 E3 F3 G3 A3 B3 C4, one octave up from the low E.
+    const beat = 0.4 * kRate;
+    const notes = [130.81, 146.83, 164.81, 174.61, 196.0, 220.0, 246.94, 261.63];
+    const near = (measured, expected, what) =>
+      assert.ok(Math.abs(measured / expected - 1) < 0.004, `${what}: ${measured.toFixed(2)} Hz, not ${expected} Hz`);
+    notes.forEach((hz, k) => {
+      const onset = start + k * beat;
+      near(pitchHz(samples, onset + 600, onset + beat - 600), hz, `note ${k + 1}`);
+      // Each change of note falls on its beat within 300 frames (6 ms): the pitch is the old one
+      // just before the beat and the new one just after.
+      if (k > 0) {
+        near(pitchHz(samples, onset - 1500, onset - 300), notes[k - 1], `before beat ${k + 1}`);
+        near(pitchHz(samples, onset + 300, onset + 1500), hz, `after beat ${k + 1}`);
+      }
+      // Legato: no gap anywhere in the note.
+      for (let at = onset + 600; at + 480 < onset + beat - 600; at += 480)
+        assert.ok(loudest(samples, at, at + 480) > 0.1, `a gap in note ${k + 1} at frame ${at - start}`);
+    });
+  });
+
+  test('the tuner sounds the low E in tune, once a second', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('t');
+    await openTap(page);
+    await page.keyboard.press('1');
+    await expectPicture(page, '/golden/tuner_low_e_sounding.png');
+    await shoot(page, 'tuner');
+    await page.waitForTimeout(2300);
+    await page.keyboard.press('s');
+    const { samples } = await readTap(page);
+    const start = firstSound(samples);
+    assert.ok(start >= 0, 'nothing sounded');
+    // "o0 e4" at tempo 120: half a second of E2, then half a second's rest, over and over.
+    for (let k = 0; k < 2; ++k) {
+      const onset = start + k * kRate;
+      const hz = pitchHz(samples, onset + 2400, onset + 0.45 * kRate);
+      assert.ok(Math.abs(hz / 82.407 - 1) < 0.001, `E2 sounded at ${hz.toFixed(3)} Hz`);
+      let envelope = '';
+      for (let at = start; at < samples.length; at += 2400) envelope += loudest(samples, at, at + 2400) > 1e-3 ? '#' : '.';
+      assert.ok(loudest(samples, onset + 0.55 * kRate, onset + 0.95 * kRate) < 1e-3, `the rest is not silent: ${envelope}`);
+      assert.ok(Math.abs(firstSound(samples, onset + 0.6 * kRate) - (onset + kRate)) <= 1, 'not once a second');
+    }
+  });
+});
+
+describe('files in the browser', () => {
+  let browser;
+  before(async () => {
+    browser = await openBrowser();
+  });
+  after(async () => browser.close());
+
+  const savedFile = (page, name) =>
+    page.evaluate((path) => {
+      try {
+        return new TextDecoder().decode(FS.readFile(path));
+      } catch {
+        return null;
+      }
+    }, '/fretwise/' + name);
+  // Does what `act` does and waits until the page has saved its files to the browser's storage
+  // after it.
+  const savedAfter = async (page, act) => {
+    const before = await page.evaluate(() => Module.fwSaves);
+    await act();
+    await page.waitForFunction((n) => Module.fwSaves > n && !Module.fwSavePending, before, { timeout: 5000 });
+  };
+
+  test('the bundled files are there on a first visit', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    assert.match(await savedFile(page, 'fretw.sup'), /^150\r?\n/);
+    assert.ok((await savedFile(page, 'fretw.sng')).length > 100);
+  });
+
+  test('a setup file written is still there, and read, after the page is reloaded', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    // One faster, then written under the offered name.
+    for (const key of ['o', '+', 'w']) await page.keyboard.press(key);
+    await savedAfter(page, () => page.keyboard.press('Enter'));
+    await page.reload();
+    await waitForFirstFrame(page);
+    assert.match(await savedFile(page, 'fretw.sup'), /^151\r\n/);
+    await page.keyboard.press('Escape');
+    await expectPicture(page, '/ref/main_menu.png');
+    // The program read it at start: the options show the faster speed as the native program does.
+    await page.keyboard.press('o');
+    await expectPicture(page, '/ref/options_faster.png');
+  });
+
+  test('keys: typed text keeps its case, Backspace rubs out, Ctrl and Alt type nothing', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('o');
+    await page.keyboard.press('w');
+    for (let i = 0; i < 'fretw.sup'.length; ++i) await page.keyboard.press('Backspace');
+    await page.keyboard.type('My-Set');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Alt+b');
+    await page.keyboard.type('xy');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('.sup');
+    await savedAfter(page, () => page.keyboard.press('Enter'));
+    const files = await page.evaluate(() => FS.readdir('/fretwise'));
+    assert.ok(files.includes('My-Setx.sup'), `My-Setx.sup was not written: ${files}`);
+    // Escape leaves the options menu: the main menu again.
+    await page.keyboard.press('e');
+    await expectPicture(page, '/ref/main_menu_after_writing.png');
+  });
+
+  test('a song file of ones own is loaded into the folder from the file button', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const song = join(references, 'mine.sng');
+    copyFileSync(join(root, 'data/fretw.sng'), song);
+    await savedAfter(page, () => page.setInputFiles('#file', song));
+    assert.equal(await savedFile(page, 'mine.sng'), await savedFile(page, 'fretw.sng'));
+    assert.match(await page.textContent('#note'), /mine\.sng is stored/);
+  });
+});
