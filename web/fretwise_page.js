@@ -100,6 +100,72 @@ Module.fwAudio = {
   },
 };
 
+// The microphone, for the program's hearing: asked for once, on the program's first listen; its
+// samples (mono, at the program's input rate, which an AudioContext of that rate resamples to)
+// wait here, at most secondsKept of them, until the program takes them.
+Module.fwMicrophone = {
+  state: 'closed', // 'asking', 'open' or 'none'
+  chunks: [],
+  count: 0,
+  kept: 0,
+  open(rateHz, secondsKept) {
+    if (this.state === 'closed') {
+      this.state = 'asking';
+      this.kept = Math.round(rateHz * secondsKept);
+      const constraints = { audio: { channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false } };
+      if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+        this.state = 'none';
+      } else {
+        navigator.mediaDevices.getUserMedia(constraints).then((stream) => {
+          const context = new AudioContext({ sampleRate: rateHz });
+          const source = context.createMediaStreamSource(stream);
+          // A processor on the page's thread: the program sleeps between its looks, so it is free.
+          const processor = context.createScriptProcessor(2048, 1, 1);
+          processor.onaudioprocess = (event) => this.add(event.inputBuffer.getChannelData(0));
+          source.connect(processor);
+          // Connected so that it runs; it writes only silence.
+          processor.connect(context.destination);
+          context.resume().catch(() => {});
+          this.state = 'open';
+          this.context = context;
+          this.keep = [stream, source, processor];
+        }, (error) => {
+          console.warn('Fretwise: no microphone:', error);
+          this.state = 'none';
+        });
+      }
+    }
+    return this.state !== 'none';
+  },
+  add(samples) {
+    this.chunks.push(Float32Array.from(samples));
+    this.count += samples.length;
+    while (this.count - this.chunks[0].length >= this.kept) this.count -= this.chunks.shift().length;
+  },
+  waiting() {
+    return Math.min(this.count, this.kept);
+  },
+  take(out) {
+    // The newest out.length samples; anything older than that was past keeping.
+    let end = out.length;
+    while (end > 0 && this.chunks.length > 0) {
+      const chunk = this.chunks.pop();
+      const part = Math.min(end, chunk.length);
+      out.set(chunk.subarray(chunk.length - part), end - part);
+      end -= part;
+    }
+    this.drop();
+  },
+  drop() {
+    this.chunks = [];
+    this.count = 0;
+  },
+};
+Module.fwHeadphones = () => {
+  const box = document.getElementById('headphones');
+  return box !== null && box.checked;
+};
+
 // The program's folder, kept in IndexedDB. It is read in once before the program starts; every
 // file the program closes after writing, renames or removes there is saved back soon after.
 Module.fwOpenStorage = (folder) => new Promise((resolve) => {

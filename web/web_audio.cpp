@@ -30,7 +30,8 @@ std::int64_t WebAudio::framesPlayed() {
   // Without a running context the frames go on at the clock's pace from the last one heard.
   const double nowMs = emscripten_get_now();
   const double rate = timeline_.sampleRateHz();
-  const double byClock = static_cast<double>(lastPlayed_) + std::max(0.0, nowMs - lastPlayedMs_) * rate / 1000.0;
+  const double byClock =
+      static_cast<double>(lastPlayed_) + std::max(0.0, nowMs - lastPlayedMs_) * rate / 1000.0;
   const double heard = fw_audio_frame(byClock);
   const double reading = heard >= 0 ? heard : byClock;
   const auto frame = static_cast<std::int64_t>(std::floor(reading));
@@ -76,7 +77,8 @@ void WebAudio::topUp() {
     // The synthesiser is rendered frame after frame, always; what is already past (the page was
     // held up, say in a background tab) is rendered but not handed over.
     synth_.render(renderedFrame_, out);
-    if (renderedFrame_ + frames > played) fw_audio_play(out.data(), static_cast<int>(frames), static_cast<double>(renderedFrame_));
+    if (renderedFrame_ + frames > played)
+      fw_audio_play(out.data(), static_cast<int>(frames), static_cast<double>(renderedFrame_));
     renderedFrame_ += frames;
   }
 }

@@ -19,6 +19,15 @@ EM_JS(void, fw_wake, (), { Module.fwWake(); });
 EM_JS(void, fw_draw, (const unsigned char* rgba, int width, int height),
       { Module.fwDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_JS(void, fw_toggle_full_screen, (), { Module.fwToggleFullScreen(); });
+// The microphone: 1 while asked for or running, 0 when there is none; the samples waiting; taking
+// them; and whether the user listens through headphones.
+EM_JS(int, fw_microphone_open, (int rateHz, double secondsKept),
+      { return Module.fwMicrophone.open(rateHz, secondsKept) ? 1 : 0; });
+EM_JS(int, fw_microphone_waiting, (), { return Module.fwMicrophone.waiting(); });
+EM_JS(void, fw_microphone_take, (float* out, int count),
+      { Module.fwMicrophone.take(HEAPF32.subarray(out >> 2, (out >> 2) + count)); });
+EM_JS(void, fw_microphone_drop, (), { Module.fwMicrophone.drop(); });
+EM_JS(int, fw_headphones, (), { return Module.fwHeadphones() ? 1 : 0; });
 
 namespace fw {
 
@@ -132,6 +141,24 @@ void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   presentIfDue();
 }
 
+bool WebHost::hear(std::vector<float>& samples) {
+  audio_.topUp();
+  presentIfDue();
+  if (fw_microphone_open(kMicrophoneRateHz, kMicrophoneSecondsKept) == 0) return false;
+  // What came in while the program's own sound played since the last call is not the guitar.
+  const std::int64_t played = audio_.framesPlayed();
+  const bool sounded = soundEndAtLastHear_ > played - WebAudio::kLeadFrames || audio_.endFrame() > played;
+  soundEndAtLastHear_ = audio_.endFrame();
+  if (sounded && fw_headphones() == 0) fw_microphone_drop();
+  const int waiting = fw_microphone_waiting();
+  if (waiting > 0) {
+    const std::size_t at = samples.size();
+    samples.resize(at + static_cast<std::size_t>(waiting));
+    fw_microphone_take(samples.data() + at, waiting);
+  }
+  return true;
+}
+
 void WebHost::waitForFrame(std::int64_t frame) {
   const std::int64_t before = audio_.framesPlayed();
   if (before >= frame) return;
@@ -163,7 +190,8 @@ void WebHost::holdPictureFor(std::int64_t onsetFrame) {
   const std::uint64_t newest = heldPictures_.empty() ? presentedChange_ : heldPictures_.back().change;
   if (screen_->changeCount() == newest) return;  // nothing was drawn for this sound
   const double now = monotonicSeconds();
-  const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
+  const double heardIn =
+      audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
   heldPictures_.push_back({std::make_unique<Screen::Pixels>(screen_->pixels()), screen_->changeCount(),
                            onsetFrame, now + heardIn + kHeldPictureSlackSeconds});
 }
@@ -172,7 +200,8 @@ double WebHost::nextPresentSeconds() {
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
     const HeldPicture& next = heldPictures_.front();
-    const double toGo = audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
+    const double toGo =
+        audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
     return std::min(next.latestSeconds, now + toGo);
   }
   const bool changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != presentedChange_);
@@ -195,7 +224,8 @@ void WebHost::presentIfDue() {
     if (!heldPictures_.empty()) return;
   }
   const bool changed = !presentedAny_ || screen_->changeCount() != presentedChange_;
-  if (changed && now >= lastPresentSeconds_ + kFramePeriodSeconds) show(screen_->pixels(), screen_->changeCount());
+  if (changed && now >= lastPresentSeconds_ + kFramePeriodSeconds)
+    show(screen_->pixels(), screen_->changeCount());
 }
 
 void WebHost::presentNow() {

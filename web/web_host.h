@@ -15,6 +15,11 @@
 
 namespace fw {
 
+// The input signal's rate and the most kept between two calls to hear(), as the listening work
+// has them (kInputRateHz and kHeardSecondsKept beside the Host).
+constexpr int kMicrophoneRateHz = 44100;
+constexpr double kMicrophoneSecondsKept = 2.0;
+
 // The page's host: the canvas, the keyboard through html5.h, the page's clock, and sound through
 // Web Audio (web_audio.h).
 //
@@ -41,6 +46,14 @@ class WebHost final : public Host {
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
+  // Hearing: the input signal from the page's microphone (getUserMedia), mono at kMicrophoneRateHz,
+  // in -1..1. Appends what has been heard since the last call (at most kMicrophoneSecondsKept of
+  // it) and returns true, or returns false when there is no microphone (none there, or the user
+  // refused it). The first call asks for it. While the program's own sound plays, silence is
+  // heard in its place, unless the user listens through headphones (the page's check box).
+  // This is the host's hearing duty, Host::hear, as the listening work has it.
+  bool hear(std::vector<float>& samples);
+
   // Shows the screen as it is now, whether it changed or not.
   void presentNow();
 
@@ -62,6 +75,8 @@ class WebHost final : public Host {
   void presentIfDue();
   double nextPresentSeconds();
   void show(const Screen::Pixels& pixels, std::uint64_t change);
+
+  std::int64_t soundEndAtLastHear_ = 0;
 
   const double startMs_;
   WebAudio audio_;

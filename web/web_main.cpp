@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/program_end.h"
 #include "shell/program.h"
@@ -14,7 +15,8 @@
 
 // The page's side (fretwise_page.js): the folder kept in IndexedDB, read in before the program
 // starts; whatever the program writes there is saved back by the page as it is closed.
-EM_ASYNC_JS(void, fw_open_storage, (const char* folder), { await Module.fwOpenStorage(UTF8ToString(folder)); });
+EM_ASYNC_JS(void, fw_open_storage, (const char* folder),
+            { await Module.fwOpenStorage(UTF8ToString(folder)); });
 EM_JS(void, fw_ended, (const char* message), { Module.fwEnded(UTF8ToString(message)); });
 
 namespace {
@@ -43,12 +45,25 @@ void seedFolder() {
   }
 }
 
+fw::WebHost* runningHost = nullptr;
+
 }  // namespace
+
+// One look at the microphone through the host's hear(), from the page: the samples it handed
+// over, or -1 when there is no microphone. For the page's tests of hearing, until the program
+// itself listens here.
+extern "C" EMSCRIPTEN_KEEPALIVE int fw_hear_once() {
+  if (runningHost == nullptr) return -1;
+  std::vector<float> samples;
+  if (!runningHost->hear(samples)) return -1;
+  return static_cast<int>(samples.size());
+}
 
 int main() {
   fw_open_storage(kFolder);
   seedFolder();
   const auto host = std::make_unique<fw::WebHost>();
+  runningHost = host.get();
   const auto program = std::make_unique<fw::Program>(*host);
   program->fileFolder = kFolder;
   try {

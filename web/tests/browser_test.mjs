@@ -107,6 +107,8 @@ describe('the page', () => {
       [2000, 1600, 3],
     ]) {
       await page.setViewportSize({ width, height });
+      // The resize is handled before the next frames.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const shown = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
         return { width: canvas.clientWidth, height: canvas.clientHeight, rendering: getComputedStyle(canvas).imageRendering };
@@ -183,6 +185,32 @@ describe('the page', () => {
       assert.ok(loudest(samples, onset + 0.55 * kRate, onset + 0.95 * kRate) < 1e-3, `the rest is not silent: ${envelope}`);
       assert.ok(Math.abs(firstSound(samples, onset + 0.6 * kRate) - (onset + kRate)) <= 1, 'not once a second');
     }
+  });
+
+  test('hearing: the microphone through the host, at 44.1 kHz, silent while the program sounds', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const hear = () => page.evaluate(() => Module._fw_hear_once());
+    // The first look asks for the microphone (Chromium's fake one here, granted without asking).
+    assert.ok((await hear()) >= 0, 'no microphone');
+    await page.waitForFunction(() => Module.fwMicrophone.state === 'open', null, { timeout: 5000 });
+    await hear();
+    await page.waitForTimeout(1000);
+    const second = await hear();
+    assert.ok(second > 0.7 * 44100 && second < 1.3 * 44100, `${second} samples heard in a second`);
+    // The tuner sounds the low E over and over: what comes in meanwhile is not the guitar.
+    await page.keyboard.press('t');
+    await page.keyboard.press('1');
+    await page.waitForTimeout(500);
+    await hear();
+    await page.waitForTimeout(600);
+    assert.equal(await hear(), 0, 'heard while the program sounds');
+    // Through headphones the guitar is heard meanwhile too.
+    await page.check('#headphones');
+    await hear();
+    await page.waitForTimeout(600);
+    assert.ok((await hear()) > 0.3 * 44100, 'not heard through headphones');
+    await page.keyboard.press('s');
   });
 });
 
