@@ -44,6 +44,7 @@ try {
     times.push(await tab.evaluate(() => Module.fwFirstFrameMs));
     await tab.close();
   }
+  result('load.cold', times[0].toFixed(1), 'ms', 'the first load, nothing cached');
   times.sort((a, b) => a - b);
   result('load.best', times[0].toFixed(1), 'ms');
   result('load.median', times[Math.floor(times.length / 2)].toFixed(1), 'ms', `${loads} loads`);

@@ -118,6 +118,26 @@ describe('the page', () => {
     await page.setViewportSize({ width: 1400, height: 1100 });
   });
 
+  test('full screen on F11, Alt+Enter or the button, and back', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    const toggled = async (act, expected) => {
+      await act();
+      await page.waitForFunction((id) => (document.fullscreenElement?.id ?? null) === id, expected, { timeout: 5000 });
+    };
+    await toggled(() => page.keyboard.press('F11'), 'stage');
+    await toggled(() => page.keyboard.press('F11'), null);
+    await toggled(() => page.keyboard.press('Alt+Enter'), 'stage');
+    await toggled(() => page.keyboard.press('Alt+Enter'), null);
+    // The button is above the picture: in full screen only the picture is shown.
+    await toggled(() => page.click('#full'), 'stage');
+    await toggled(() => page.keyboard.press('F11'), null);
+    assert.equal(await fullScreen(), null);
+    // None of them reached the program: the main menu is as it was.
+    await expectPicture(page, '/ref/main_menu.png', 1000);
+  });
+
   test('a scale in A: its practice screen is the golden picture', async () => {
     const { page } = browser;
     // The golden picture's clock says noon.
@@ -211,6 +231,15 @@ describe('the page', () => {
     await page.waitForTimeout(600);
     assert.ok((await hear()) > 0.3 * 44100, 'not heard through headphones');
     await page.keyboard.press('s');
+  });
+
+  test('quitting ends the program, and the page says how to start again', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('q');
+    await page.keyboard.press('y');
+    await page.waitForFunction(() => Module.fwHasEnded, null, { timeout: 5000 });
+    assert.match(await page.textContent('#note'), /reload the page/);
   });
 });
 
