@@ -226,24 +226,73 @@ Module.fwEnded = (message) => {
 };
 
 // A song file of one's own, chosen with the button or dropped on the page, goes into the program's
-// folder under its own name; the songs menu's "r" reads it.
+// folder under its own name; the songs menu's "r" reads it. A MIDI file is first turned into such
+// a song file by fretwise-import's own code (import.js, loaded only then): song 0 of NAME.sng.
 Module.fwLoadFile = async (file) => {
   const note = document.getElementById('note');
   const name = file.name.replace(/^.*[\\/]/, '');
-  if (/\.(mid|midi|kar|xml|musicxml|mxl)$/i.test(name)) {
-    note.textContent = name + ': MIDI files and MusicXML scores are turned into songs by fretwise-import; ' +
+  const midi = /\.(mid|midi)$/i.test(name);
+  if (/\.(xml|musicxml|mxl)$/i.test(name)) {
+    note.textContent = name + ': MusicXML scores are turned into songs by fretwise-import on the desktop; ' +
       'load the song file it writes.';
     return;
   }
-  if (!/^[A-Za-z0-9._-]{1,64}$/.test(name)) {
+  const songName = midi ? name.replace(/\.(mid|midi)$/i, '.sng') : name;
+  if (!/^[A-Za-z0-9._-]{1,64}$/.test(songName)) {
     note.textContent = name + ': rename it to letters, digits, ".", "_" and "-" only, then load it again.';
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  FS.writeFile('/fretwise/' + name, bytes);
+  if (midi) {
+    const song = await Module.fwImportMidi(bytes, songName);
+    if (typeof song === 'string') {
+      note.textContent = name + ': ' + song;
+      return;
+    }
+    FS.writeFile('/fretwise/' + songName, song);
+  } else {
+    FS.writeFile('/fretwise/' + songName, bytes);
+  }
   Module.fwSaveSoon();
-  note.textContent = name + ' is stored here; in Songs press r and type ' + name + '.';
+  note.textContent = songName + ' is stored here; in Songs press r and type ' + songName +
+    (midi ? ', then m and 0.' : '.');
 };
+
+// fretwise-import in a module of its own: the song file's bytes, or what the importer said.
+Module.fwImportMidi = async (bytes, songName) => {
+  if (!Module.fwImporter) {
+    await new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'import.js';
+      script.onload = resolve;
+      script.onerror = reject;
+      document.head.appendChild(script);
+    });
+    Module.fwImporter = await FretwiseImport();
+  }
+  const importer = Module.fwImporter;
+  importer.FS.writeFile('/in.mid', bytes);
+  try {
+    importer.FS.unlink('/' + songName);
+  } catch {
+    // not there from an earlier import
+  }
+  const run = (...arguments_) => ({
+    status: importer.ccall('fw_import', 'number', ['string'], [arguments_.join('\n')]),
+    report: importer.UTF8ToString(importer.ccall('fw_import_report', 'number', [], [])),
+  });
+  let result = run('/in.mid', '--song', '0', '/' + songName);
+  if (result.status === 2 && /--track/.test(result.report)) {
+    // More than one track holds notes: which one, the user says.
+    const tracks = run('/in.mid', '--list').report;
+    const track = Module.fwAsk(tracks + '\nWhich track?');
+    if (!track) return 'no track chosen';
+    result = run('/in.mid', '--track', track.trim(), '--song', '0', '/' + songName);
+  }
+  if (result.status !== 0) return result.report.trim();
+  return importer.FS.readFile('/' + songName);
+};
+Module.fwAsk = (question) => window.prompt(question);
 
 window.addEventListener('load', () => {
   Module.fwScale();

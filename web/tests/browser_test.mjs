@@ -8,7 +8,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,6 +27,7 @@ import {
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageFolder = process.env.FRETWISE_WEB_DIR ?? join(root, 'build-web');
 const headless = process.env.FRETWISE_HEADLESS ?? join(root, 'build/fretwise-headless');
+const importer = process.env.FRETWISE_IMPORT ?? join(root, 'build/tools/import/fretwise-import');
 const shots = process.env.FRETWISE_WEB_SHOTS;
 const kRate = 48000;
 
@@ -307,6 +308,52 @@ describe('files in the browser', () => {
     // Escape leaves the options menu: the main menu again.
     await page.keyboard.press('e');
     await expectPicture(page, '/ref/main_menu_after_writing.png');
+  });
+
+  // A standard MIDI file of format 1: a first track with the piece's name, tempo and a 3/4 time
+  // signature, then tracks of notes (running status, and note-ons of velocity 0 as note-offs).
+  const midiFile = (noteTracks) => {
+    const big = (value, bytes) => Array.from({ length: bytes }, (_, i) => (value >> (8 * (bytes - 1 - i))) & 0xff);
+    const text = (type, words) => [0x00, 0xff, type, words.length, ...Buffer.from(words)];
+    const track = (events) => [...Buffer.from('MTrk'), ...big(events.length + 4, 4), ...events, 0x00, 0xff, 0x2f, 0x00];
+    const first = track([...text(0x03, 'Waltz'), 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0xff, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08]);
+    const notes = noteTracks.map(([name, keys]) =>
+      track([...text(0x03, name), ...keys.flatMap((key, i) => [i === 0 ? 0x00 : 0x00, ...(i === 0 ? [0x90] : []), key, 0x60, 0x83, 0x60, key, 0x00])]),
+    );
+    return Buffer.from([...Buffer.from('MThd'), ...big(6, 4), 0x00, 0x01, ...big(1 + notes.length, 2), ...big(480, 2), ...first, ...notes.flat()]);
+  };
+
+  test('a MIDI file dropped on the page becomes the song fretwise-import makes of it', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const cases = [
+      { name: 'waltz.mid', tracks: [['Tune', [52, 55, 57, 59, 60, 59, 57]]], track: null },
+      // Two tracks of notes: the page asks which, as --track does.
+      { name: 'duet.mid', tracks: [['High', [64, 67, 69]], ['Low', [40, 43, 45, 47]]], track: '2' },
+    ];
+    for (const { name, tracks, track } of cases) {
+      const midi = join(references, name);
+      writeFileSync(midi, midiFile(tracks));
+      const song = join(references, name.replace('.mid', '.sng'));
+      rmSync(song, { force: true });
+      execFileSync(importer, [midi, ...(track ? ['--track', track] : []), '--song', '0', song], { stdio: 'ignore' });
+      const asked = [];
+      const answer = (dialog) => {
+        asked.push(dialog.message());
+        dialog.accept(track ?? '');
+      };
+      page.on('dialog', answer);
+      await savedAfter(page, () => page.setInputFiles('#file', midi));
+      page.off('dialog', answer);
+      assert.equal(asked.length, track ? 1 : 0, `${name}: asked ${asked.length} times`);
+      if (track) assert.match(asked[0], /Low/);
+      const inPage = await page.evaluate((path) => Array.from(FS.readFile(path)), '/fretwise/' + name.replace('.mid', '.sng'));
+      assert.deepEqual(Buffer.from(inPage), readFileSync(song), `${name}: the page's song file differs`);
+    }
+    // A MusicXML score is not read here, and the page says where it is.
+    const score = join(root, 'tests/data/import/lesson.musicxml');
+    await page.setInputFiles('#file', score);
+    assert.match(await page.textContent('#note'), /fretwise-import on the desktop/);
   });
 
   test('a song file of ones own is loaded into the folder from the file button', async () => {
