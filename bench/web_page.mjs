@@ -72,6 +72,18 @@ try {
   result('idle.cpu', ((100 * (after.task - before.task)) / wall).toFixed(3), '%', `${seconds} s in the main menu`);
   result('idle.script', ((100 * (after.script - before.script)) / wall).toFixed(3), '%');
   result('idle.frames', after.frames - before.frames, 'frames');
+
+  // A scale playing: the synthesiser rendering, a picture a note.
+  await tab.keyboard.press('s');
+  await tab.keyboard.press('p');
+  await tab.waitForTimeout(1000);
+  const playingBefore = await busy();
+  const playingStarted = Date.now();
+  await tab.waitForTimeout(seconds * 1000);
+  const playingAfter = await busy();
+  const playingWall = (Date.now() - playingStarted) / 1000;
+  result('playing.cpu', ((100 * (playingAfter.task - playingBefore.task)) / playingWall).toFixed(3), '%',
+    `${seconds} s of a scale`);
 } finally {
   await browser.close();
   server.close();

@@ -22,3 +22,7 @@ def web_page_rows(table, step, failed_row):
     idle = step.value("idle.cpu")
     table.row(f"processor waiting in the main menu ({step.where('idle.cpu')})",
               f"{idle:.3f} % of a core, {step.value('idle.frames'):.0f} frames drawn", "under 1 %", idle < 1)
+    playing = step.value("playing.cpu")
+    if playing is not None:
+        table.row(f"processor while a scale plays ({step.where('playing.cpu')})", f"{playing:.2f} % of a core",
+                  "", None)
