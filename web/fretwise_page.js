@@ -154,11 +154,12 @@ Module.fwMicrophone = {
       out.set(chunk.subarray(chunk.length - part), end - part);
       end -= part;
     }
-    this.drop();
-  },
-  drop() {
     this.chunks = [];
     this.count = 0;
+  },
+  // Silence in place of what came in so far: the count stays, so the heard signal keeps its time.
+  drop() {
+    for (const chunk of this.chunks) chunk.fill(0);
   },
 };
 Module.fwHeadphones = () => {

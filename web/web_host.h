@@ -50,7 +50,8 @@ class WebHost final : public Host {
   // in -1..1. Appends what has been heard since the last call (at most kMicrophoneSecondsKept of
   // it) and returns true, or returns false when there is no microphone (none there, or the user
   // refused it). The first call asks for it. While the program's own sound plays, silence is
-  // heard in its place, unless the user listens through headphones (the page's check box).
+  // heard in its place (as many samples, all 0), unless the user listens through headphones (the
+  // page's check box).
   // This is the host's hearing duty, Host::hear, as the listening work has it.
   bool hear(std::vector<float>& samples);
 

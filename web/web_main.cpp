@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -50,13 +52,22 @@ fw::WebHost* runningHost = nullptr;
 }  // namespace
 
 // One look at the microphone through the host's hear(), from the page: the samples it handed
-// over, or -1 when there is no microphone. For the page's tests of hearing, until the program
-// itself listens here.
+// over, or -1 when there is no microphone; fw_heard_loudest() is then the loudest of them. For the
+// page's tests of hearing, until the program itself listens here.
+namespace {
+float heardLoudest = 0;
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE int fw_hear_once() {
   if (runningHost == nullptr) return -1;
   std::vector<float> samples;
   if (!runningHost->hear(samples)) return -1;
+  heardLoudest = 0;
+  for (const float sample : samples) heardLoudest = std::max(heardLoudest, std::abs(sample));
   return static_cast<int>(samples.size());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE float fw_heard_loudest() {
+  return heardLoudest;
 }
 
 int main() {

@@ -208,29 +208,34 @@ describe('the page', () => {
     }
   });
 
-  test('hearing: the microphone through the host, at 44.1 kHz, silent while the program sounds', async () => {
+  test('hearing: the microphone through the host, at 44.1 kHz, silence while the program sounds', async () => {
     const { page } = browser;
     await toMainMenu(page);
-    const hear = () => page.evaluate(() => Module._fw_hear_once());
-    // The first look asks for the microphone (Chromium's fake one here, granted without asking).
-    assert.ok((await hear()) >= 0, 'no microphone');
+    // A look through the host's hear(): how many samples came, and the loudest of them.
+    const hear = () => page.evaluate(() => ({ count: Module._fw_hear_once(), loudest: Module._fw_heard_loudest() }));
+    // The first look asks for the microphone (Chromium's fake one here, granted without asking; it
+    // beeps).
+    assert.ok((await hear()).count >= 0, 'no microphone');
     await page.waitForFunction(() => Module.fwMicrophone.state === 'open', null, { timeout: 5000 });
     await hear();
-    await page.waitForTimeout(1000);
-    const second = await hear();
-    assert.ok(second > 0.7 * 44100 && second < 1.3 * 44100, `${second} samples heard in a second`);
+    await page.waitForTimeout(1500);
+    const heard = await hear();
+    assert.ok(heard.count > 0.8 * 1.5 * 44100 && heard.count < 1.2 * 1.5 * 44100, `${heard.count} samples in 1.5 s`);
+    assert.ok(heard.loudest > 0.01, `nothing but silence heard: ${heard.loudest}`);
     // The tuner sounds the low E over and over: what comes in meanwhile is not the guitar.
     await page.keyboard.press('t');
     await page.keyboard.press('1');
     await page.waitForTimeout(500);
     await hear();
-    await page.waitForTimeout(600);
-    assert.equal(await hear(), 0, 'heard while the program sounds');
+    await page.waitForTimeout(1500);
+    const sounding = await hear();
+    assert.ok(sounding.count > 0.8 * 1.5 * 44100, `${sounding.count} samples in 1.5 s while sounding`);
+    assert.equal(sounding.loudest, 0, 'the microphone heard while the program sounds');
     // Through headphones the guitar is heard meanwhile too.
     await page.check('#headphones');
     await hear();
-    await page.waitForTimeout(600);
-    assert.ok((await hear()) > 0.3 * 44100, 'not heard through headphones');
+    await page.waitForTimeout(1500);
+    assert.ok((await hear()).loudest > 0.01, 'not heard through headphones');
     await page.keyboard.press('s');
   });
 
