@@ -156,10 +156,21 @@ describe('the page', () => {
     await toMainMenu(page);
     await page.keyboard.press('s');
     await openTap(page);
+    // Where the sound clock stood at each picture shown.
+    await page.evaluate(() => {
+      const draw = Module.fwDraw;
+      window.drawnAt = [];
+      Module.fwDraw = (...frame) => {
+        draw(...frame);
+        const audio = Module.fwAudio;
+        if (audio.base) window.drawnAt.push(audio.base.frame + (audio.context.currentTime - audio.base.time) * 48000);
+      };
+    });
     await page.keyboard.press('p');
     await page.waitForTimeout(3600);
     await page.keyboard.press('e');
-    const { samples, contiguous } = await readTap(page);
+    const drawnAt = await page.evaluate(() => window.drawnAt);
+    const { first, samples, contiguous } = await readTap(page);
     assert.ok(contiguous, 'the buffers overlap');
     const start = firstSound(samples);
     assert.ok(start >= 0, 'nothing sounded');
@@ -180,6 +191,14 @@ describe('the page', () => {
       // Legato: no gap anywhere in the note.
       for (let at = onset + 600; at + 480 < onset + beat - 600; at += 480)
         assert.ok(loudest(samples, at, at + 480) > 0.1, `a gap in note ${k + 1} at frame ${at - start}`);
+      // Its picture is shown as it is heard, not when it was queued (a lead of 85 ms before): within
+      // a display frame and a step of the sound clock (512 frames) of its onset.
+      if (k > 0) {
+        const heard = first + onset;
+        const shown = drawnAt.filter((at) => at > heard - 4000 && at < heard + 4000);
+        assert.ok(shown.some((at) => Math.abs(at - heard) < 800 + 512),
+          `note ${k + 1}: pictures at ${shown.map((at) => Math.round(at - heard))} frames from its onset`);
+      }
     });
   });
 
