@@ -31,6 +31,19 @@ void quietenAlsa() {
   dlclose(alsa);  // SDL holds its own reference
 }
 
+// A gap of the device's: the steady clock's lead over the count at every request of the last
+// kGapRecentSeconds stands above the least lead of the kGapHistorySeconds before them by more than
+// kGapLeastSeconds. A request that is merely late is followed by quick ones that catch up, so it
+// never lifts all of them; the history is short enough that the device's own drift from the steady
+// clock (a few in 10^5) moves the least lead by far less than that.
+constexpr double kGapRecentSeconds = 0.25;
+constexpr double kGapHistorySeconds = 3.0;
+constexpr double kGapLeastSeconds = 0.003;
+constexpr std::size_t kGapLeastRecentRequests = 4;
+// The first requests of a device come in a burst that fills the server's buffer, ahead of the pace
+// that follows: they tell nothing of its clock.
+constexpr double kGapSettleSeconds = 0.5;
+
 }  // namespace
 
 SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start)
@@ -40,6 +53,13 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
     return;
   }
   quietenAlsa();
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const std::string_view name = driver == nullptr ? "" : driver;
+  followsDeviceClock_ = name != "disk" && name != "dummy";
+  if (!open()) lose(SDL_GetError());
+}
+
+bool SdlAudio::open() {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -51,17 +71,52 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
   // No changes allowed: SDL converts to whatever the device needs, and the callback always works
   // on 48 kHz mono frames, the timeline's own.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
+  if (device_ == 0) return false;
+  bufferFrames_ = obtained.samples;
+  openedSeconds_ = seconds();
+  requestSeconds_ = -1;
+  leadCount_ = 0;
+  idleSeen_.store(false);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::suspendIfIdle() {
+  if (device_ == 0 || !idleSeen_.load()) return;
+  SDL_LockAudioDevice(device_);
+  const bool idle = synth_.silent() && framesTaken_.load() >= timeline_.endFrame();
+  const std::int64_t taken = framesTaken_.load();
+  SDL_UnlockAudioDevice(device_);
+  if (!idle) {
+    idleSeen_.store(false);
+    return;
+  }
+  // The count goes on by the clock from where the device left it, as it does without a device.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  suspended_ = true;
+  clockBaseFrames_ = taken;
+  clockBaseSeconds_ = seconds();
+}
+
+void SdlAudio::resume() {
+  suspended_ = false;
+  if (!open()) {
     lose(SDL_GetError());
     return;
   }
-  bufferFrames_ = obtained.samples;
-  openedSeconds_ = seconds();
-  SDL_PauseAudioDevice(device_, 0);
+  // The device starts on the frame the clock has come to: what was placed from there on sounds
+  // at its time.
+  const double since = seconds() - clockBaseSeconds_;
+  framesTaken_.store(clockBaseFrames_ +
+                     static_cast<std::int64_t>(std::ceil(since * timeline_.sampleRateHz())));
 }
 
 SdlAudio::~SdlAudio() {
-  if (device_ == 0) return;
+  if (device_ == 0) {
+    if (suspended_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   // One more buffer carries the release.
   SDL_LockAudioDevice(device_);
   const bool sounding = !synth_.silent();
@@ -81,8 +136,11 @@ double SdlAudio::seconds() const {
 
 void SdlAudio::lose(const std::string& why) {
   // From here on the notes keep their timing on the clock, continuing from the device's count.
-  clockBaseFrames_ = framesTaken_.load();
-  clockBaseSeconds_ = seconds();
+  if (!suspended_) {
+    clockBaseFrames_ = framesTaken_.load();
+    clockBaseSeconds_ = seconds();
+  }
+  suspended_ = false;
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -96,13 +154,27 @@ void SdlAudio::lose(const std::string& why) {
 void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   SdlAudio& self = *static_cast<SdlAudio*>(audio);
   const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
-  const std::int64_t first = self.framesTaken_.load();
-  self.requestSeconds_ = self.seconds();
+  const double now = self.seconds();
+  std::int64_t first = self.framesTaken_.load();
+  if (self.followsDeviceClock_) {
+    const std::int64_t lost = self.framesLostToGap(first, now);
+    first += lost;
+    self.framesPassedOver_.fetch_add(lost);
+  }
+  self.requestSeconds_ = now;
   self.requestFirstFrame_ = first;
   self.requestFrames_ = static_cast<std::int64_t>(frames);
   self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
   const std::int64_t taken = first + static_cast<std::int64_t>(frames);
   self.framesTaken_.store(taken);
+  // Nothing sounding or placed for a while: the program's next wait closes the device.
+  if (!self.idleSeen_.load() && self.synth_.silent() &&
+      taken >= self.timeline_.endFrame() + self.timeline_.secondsToFrames(kIdleSeconds)) {
+    self.idleSeen_.store(true);
+    SDL_Event event{};
+    event.type = self.wakeEventType_;
+    SDL_PushEvent(&event);
+  }
   // Wake the program's wait once the device has come to the frame it waits for.
   std::int64_t wakeAt = self.wakeAtFrame_.load();
   if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
@@ -112,7 +184,37 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   }
 }
 
+std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {
+  if (nowSeconds - openedSeconds_ < kGapSettleSeconds) return 0;
+  const double rate = timeline_.sampleRateHz();
+  leads_[leadCount_ % leads_.size()] = {nowSeconds, nowSeconds * rate - static_cast<double>(first)};
+  ++leadCount_;
+  double recent = std::numeric_limits<double>::infinity();
+  double before = recent;
+  std::size_t recentRequests = 0;
+  const std::size_t known = std::min(leadCount_, leads_.size());
+  for (std::size_t i = 0; i < known; ++i) {
+    const double age = nowSeconds - leads_[i].seconds;
+    if (age <= kGapRecentSeconds) {
+      recent = std::min(recent, leads_[i].frames);
+      ++recentRequests;
+    } else if (age <= kGapHistorySeconds) {
+      before = std::min(before, leads_[i].frames);
+    }
+  }
+  if (recentRequests < kGapLeastRecentRequests || before == std::numeric_limits<double>::infinity() ||
+      recent - before <= kGapLeastSeconds * rate) {
+    return 0;
+  }
+  const auto lost = static_cast<std::int64_t>(std::llround(recent - before));
+  // The recent requests, counted again past the gap, stand where the ones before did.
+  for (std::size_t i = 0; i < known; ++i)
+    if (nowSeconds - leads_[i].seconds <= kGapRecentSeconds) leads_[i].frames -= static_cast<double>(lost);
+  return lost;
+}
+
 std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
+  if (suspended_) resume();
   if (device_ == 0) {
     const auto scheduled = timeline_.schedule(tones, framesPlayed());
     return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
@@ -127,6 +229,7 @@ std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
 }
 
 void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
+  if (suspended_) resume();
   if (device_ == 0) {
     timeline_.scheduleAt(tones, startFrame, framesPlayed());
     return;

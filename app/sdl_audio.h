@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,10 +17,24 @@ namespace fw {
 // The audio device and the one sample timeline the program's notes go on. The count of frames the
 // device has taken is the master clock of the timeline. Without a device (none there, or it failed
 // on the way) the clock goes on counting frames at the device's rate, so notes keep their timing.
+//
+// A sound server that runs dry (its client or the server itself kept from running) plays silence
+// and then goes on with the stream where it stopped: everything after would sound late by the gap.
+// The count then follows the server's clock instead: the gap shows as a lasting step in how far the
+// steady clock is ahead of the count at the device's requests, and the frames of the gap are passed
+// over, so that what was placed after them sounds when it was meant to.
+//
+// While nothing sounds or is placed for a while the device is closed, the frames counted on by the
+// clock meanwhile, and opened again by the next sound placed: a sound server otherwise wakes the
+// program for every buffer of silence.
 class SdlAudio {
  public:
-  // Frames per buffer asked of the device.
-  static constexpr int kBufferFrames = 1024;
+  // Frames per buffer asked of the device. A sound server asked for one buffer holds about that
+  // much in all; at 2048 (43 ms) a machine with every core but one busy still kept it fed, where
+  // 1024 ran dry now and then.
+  static constexpr int kBufferFrames = 2048;
+  // Nothing sounding or placed for this long closes the device.
+  static constexpr double kIdleSeconds = 2.0;
 
   // Opens the default device. The callback pushes an SDL event of wakeEventType once the device
   // has taken the frame asked for with wakeAt(). Seconds are counted from `start`.
@@ -29,7 +44,14 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool hasSound() const { return device_ != 0; }
+  bool hasSound() const { return device_ != 0 || suspended_; }
+  // The device is open and taking sound (not closed while idle, not lost).
+  bool deviceOpen() const { return device_ != 0; }
+  // Closes the device once it has had nothing to play for kIdleSeconds; the next sound placed
+  // opens it again. Cheap while the device is busy.
+  void suspendIfIdle();
+  // Frames of the timeline passed over so far because the device ran dry.
+  std::int64_t framesPassedOver() const { return framesPassedOver_.load(); }
   // SDL's id of the open device, 0 when there is none.
   std::uint32_t deviceId() const { return device_; }
   // From here on the notes are timed by the clock; prints why, once.
@@ -65,6 +87,11 @@ class SdlAudio {
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
   double seconds() const;
+  bool open();
+  void resume();
+  // At a request of the device for `first` onwards: the frames lost to a gap of the device's,
+  // found from how far the steady clock runs ahead of the count.
+  std::int64_t framesLostToGap(std::int64_t first, double nowSeconds);
 
   const std::chrono::steady_clock::time_point start_;
   std::uint32_t wakeEventType_;
@@ -83,6 +110,20 @@ class SdlAudio {
   // Without a device: the frame count and clock reading the clock-timed count starts from.
   std::int64_t clockBaseFrames_ = 0;
   double clockBaseSeconds_ = 0;
+  bool suspended_ = false;             // closed while idle; opened by the next sound
+  std::atomic<bool> idleSeen_{false};  // the callback saw kIdleSeconds of nothing to play
+  // Gaps are looked for only where the device has a clock of its own: SDL's disk and dummy drivers
+  // take sound whenever they are run, so a late run of theirs loses nothing.
+  bool followsDeviceClock_ = false;
+  // How far the steady clock was ahead of the count at the device's recent requests, in frames,
+  // with the request's time: oldest overwritten first.
+  struct Lead {
+    double seconds = 0;
+    double frames = 0;
+  };
+  std::array<Lead, 128> leads_{};
+  std::size_t leadCount_ = 0;
+  std::atomic<std::int64_t> framesPassedOver_{0};
 };
 
 }  // namespace fw

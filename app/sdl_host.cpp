@@ -127,7 +127,7 @@ void SdlHost::beep() {
 
 void SdlHost::waitForFrame(std::int64_t frame) {
   for (;;) {
-    if (!audio_.hasSound()) {
+    if (!audio_.deviceOpen()) {
       const std::int64_t now = audio_.framesPlayed();
       waitUntil(monotonicSeconds() + audio_.framesToSeconds(frame - now), [] { return false; });
       if (audio_.framesPlayed() >= frame) return;
@@ -141,13 +141,13 @@ void SdlHost::waitForFrame(std::int64_t frame) {
     const double allowance = audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
     try {
       waitUntil(monotonicSeconds() + allowance,
-                [&] { return !audio_.hasSound() || audio_.framesPlayed() >= frame; });
+                [&] { return !audio_.deviceOpen() || audio_.framesPlayed() >= frame; });
     } catch (...) {
       audio_.wakeAt(SdlAudio::noFrame);
       throw;
     }
     audio_.wakeAt(SdlAudio::noFrame);
-    if (audio_.hasSound() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
+    if (audio_.deviceOpen() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
   }
 }
 
@@ -177,6 +177,7 @@ void SdlHost::handleEvents() {
   checkWindow();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  audio_.suspendIfIdle();
 }
 
 void SdlHost::handleEvent(const SDL_Event& event) {
@@ -194,7 +195,7 @@ void SdlHost::handleEvent(const SDL_Event& event) {
       for (std::string& key : typedKeys(event.text.text)) pushKey(std::move(key));
       break;
     case SDL_AUDIODEVICEREMOVED:
-      if (event.adevice.iscapture == 0 && audio_.hasSound() && event.adevice.which == audio_.deviceId()) {
+      if (event.adevice.iscapture == 0 && audio_.deviceOpen() && event.adevice.which == audio_.deviceId()) {
         loseSound("the audio device was removed");
       }
       break;
