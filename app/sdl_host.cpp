@@ -289,7 +289,15 @@ void SdlHost::holdFinalScreen(double maxSeconds) {
 }
 
 void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame) {
-  const int rectangles = window_.show(pixels);
+  // Rows last drawn in before the picture shown now are as the window shows them. A held picture
+  // is older than the screen, so this may take in rows changed after it too: they are compared.
+  SdlWindow::Rows rows;
+  if (screen_ != nullptr) {
+    for (int y = 0; y < kScreenHeight; ++y) rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
+  } else {
+    rows.set();
+  }
+  const int rectangles = window_.show(pixels, rows);
   presentedChange_ = change;
   lastPresentSeconds_ = monotonicSeconds();
   if (trace_.on()) {

@@ -136,7 +136,7 @@ bool SdlWindow::attachSurface() {
   return true;
 }
 
-int SdlWindow::show(const Screen::Pixels& picture) {
+int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
   if (!attachSurface()) return 0;  // the window has no surface now; the next show tries again
   int sent = 1;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
@@ -152,6 +152,7 @@ int SdlWindow::show(const Screen::Pixels& picture) {
       int first = kScreenWidth;
       int end = 0;
       for (int y = band; y < band + kBandRows; ++y) {
+        if (!rows.test(static_cast<std::size_t>(y))) continue;
         const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
         const auto [rowFirst, rowEnd] = changedColumns(picture.data() + row, shown_.data() + row);
         if (rowFirst == rowEnd) continue;
@@ -166,7 +167,16 @@ int SdlWindow::show(const Screen::Pixels& picture) {
     if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
     sent = count;
   }
-  shown_ = picture;
+  if (wholePictureDue_ || rows.all()) {
+    shown_ = picture;
+  } else {
+    // Only the rows that may have changed: a pendulum's step touches a few dozen of 480.
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (!rows.test(static_cast<std::size_t>(y))) continue;
+      const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+      std::memcpy(shown_.data() + row, picture.data() + row, kScreenWidth);
+    }
+  }
   wholePictureDue_ = false;
   return sent;
 }

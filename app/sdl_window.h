@@ -4,6 +4,7 @@
 #include <SDL_video.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -55,10 +56,14 @@ class SdlWindow {
 
   void setTitle(const std::string& title);
 
+  // Pixel rows of the picture that may differ from what the window shows; the others are known
+  // to be the same and are not even compared.
+  using Rows = std::bitset<kScreenHeight>;
+
   // Shows the picture: what changed since the last show, or all of it when the window lost what it
   // showed (exposed, resized, a new surface). Returns the number of rectangles sent to the display,
   // 0 when the window showed this picture already.
-  int show(const Screen::Pixels& picture);
+  int show(const Screen::Pixels& picture, const Rows& rows = Rows().set());
   // Shows again, all of it, the picture shown last.
   void refresh() {
     invalidate();
