@@ -30,6 +30,8 @@ constexpr double kHeldPictureSlackSeconds = 0.25;
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
 constexpr double kHeldPictureEarlySeconds = 0.001;
+// The display's events are read at most this often by the waits' look around (handleEvents).
+constexpr double kEventReadSeconds = 0.001;
 
 }  // namespace
 
@@ -165,7 +167,9 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
       timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) handleEvent(event);
+    const bool woken = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    lastPumpSeconds_ = monotonicSeconds();  // the wait read the display's events on its way out
+    if (woken) handleEvent(event);
   }
 }
 
@@ -175,8 +179,16 @@ void SdlHost::checkWindow() const {
 
 void SdlHost::handleEvents() {
   checkWindow();
+  // Reading the display's events costs a few system calls; the metronome looks for them several
+  // times a step. What other threads post (the audio's wake-up, a signal's quit) is in SDL's queue
+  // at once, so a look within a millisecond of the last read only takes what is queued.
+  const double now = monotonicSeconds();
+  if (now - lastPumpSeconds_ >= kEventReadSeconds) {
+    SDL_PumpEvents();
+    lastPumpSeconds_ = now;
+  }
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handleEvent(event);
   audio_.suspendIfIdle();
 }
 
@@ -293,7 +305,8 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
   // is older than the screen, so this may take in rows changed after it too: they are compared.
   SdlWindow::Rows rows;
   if (screen_ != nullptr) {
-    for (int y = 0; y < kScreenHeight; ++y) rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
+    for (int y = 0; y < kScreenHeight; ++y)
+      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
   } else {
     rows.set();
   }

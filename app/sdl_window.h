@@ -6,11 +6,13 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/screen.h"
+#include "x11_strips.h"
 
 struct SDL_Surface;
 
@@ -42,9 +44,10 @@ class SdlVideo {
 // The program's one window, showing the 640 x 480 picture scaled by the largest whole number that
 // fits and centred on black.
 //
-// The picture goes straight into the window's own surface (shared memory with the X server where
-// there is one), no GPU stack: a picture this small costs less to copy than a 3D driver costs to
-// load. Only the bands of the picture that changed since it was last shown are drawn and sent.
+// On X11 the picture goes to the X server in strips of a few rows (x11_strips.h), never a
+// window-sized image; elsewhere into the window's own surface. No GPU stack either way: a picture
+// this small costs less to copy than a 3D driver costs to load. Only the bands of the picture that
+// changed since it was last shown are drawn and sent.
 class SdlWindow {
  public:
   // Opens the window at twice the picture's size when the desktop has room for it; throws
@@ -94,9 +97,16 @@ class SdlWindow {
   void readRefreshRate();
   bool attachSurface();
   void drawRows(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture);
+  // Draws the rows into memory that holds the window's pixels from (originX, originY) on.
+  void drawRowsInto(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture,
+                    std::uint8_t* target, int pitch, int originX, int originY);
+  // The black around the picture, on the X server.
+  void fillBars();
+  int bytesPerPixel() const;
   SDL_Rect windowRect(int firstRow, int endRow, int firstColumn, int endColumn) const;
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<x11::Strips> strips_;  // on X11; otherwise the surface
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
