@@ -56,7 +56,12 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
   const char* driver = SDL_GetCurrentAudioDriver();
   const std::string_view name = driver == nullptr ? "" : driver;
   followsDeviceClock_ = name != "disk" && name != "dummy";
-  if (!open()) lose(SDL_GetError());
+  pending_.reserve(kPendingTones);
+  if (!open()) {
+    lose(SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 bool SdlAudio::open() {
@@ -74,17 +79,17 @@ bool SdlAudio::open() {
   if (device_ == 0) return false;
   bufferFrames_ = obtained.samples;
   openedSeconds_ = seconds();
-  requestSeconds_ = -1;
+  publishRequest(framesTaken_.load(), 0, -1);
+  nextFrame_.store(framesTaken_.load());
   leadCount_ = 0;
   idleSeen_.store(false);
-  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::suspendIfIdle() {
   if (device_ == 0 || !idleSeen_.load()) return;
   SDL_LockAudioDevice(device_);
-  const bool idle = synth_.silent() && framesTaken_.load() >= timeline_.endFrame();
+  const bool idle = synth_.silent() && pendingEmpty() && framesTaken_.load() >= timeline_.endFrame();
   const std::int64_t taken = framesTaken_.load();
   SDL_UnlockAudioDevice(device_);
   if (!idle) {
@@ -108,8 +113,37 @@ void SdlAudio::resume() {
   // The device starts on the frame the clock has come to: what was placed from there on sounds
   // at its time.
   const double since = seconds() - clockBaseSeconds_;
-  framesTaken_.store(clockBaseFrames_ +
-                     static_cast<std::int64_t>(std::ceil(since * timeline_.sampleRateHz())));
+  const std::int64_t now =
+      clockBaseFrames_ + static_cast<std::int64_t>(std::ceil(since * timeline_.sampleRateHz()));
+  framesTaken_.store(now);
+  nextFrame_.store(now);
+  publishRequest(now, 0, -1);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlAudio::pendingEmpty() {
+  const std::lock_guard lock(pendingMutex_);
+  return pending_.empty();
+}
+
+void SdlAudio::publishRequest(std::int64_t first, std::int64_t frames, double seconds) {
+  // A sequence lock: odd while the three change, so a reader that saw it move reads again.
+  requestSequence_.fetch_add(1, std::memory_order_acq_rel);
+  requestFirstFrame_.store(first, std::memory_order_relaxed);
+  requestFrames_.store(frames, std::memory_order_relaxed);
+  requestSeconds_.store(seconds, std::memory_order_relaxed);
+  requestSequence_.fetch_add(1, std::memory_order_release);
+}
+
+SdlAudio::Request SdlAudio::lastRequest() const {
+  for (;;) {
+    const std::uint64_t before = requestSequence_.load(std::memory_order_acquire);
+    Request request{
+        requestFirstFrame_.load(std::memory_order_relaxed), requestFrames_.load(std::memory_order_relaxed),
+        requestSeconds_.load(std::memory_order_relaxed), framesTaken_.load(std::memory_order_relaxed)};
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (before % 2 == 0 && requestSequence_.load(std::memory_order_relaxed) == before) return request;
+  }
 }
 
 SdlAudio::~SdlAudio() {
@@ -123,6 +157,10 @@ SdlAudio::~SdlAudio() {
   synth_.stopAll();
   const std::int64_t stopFrame = framesTaken_.load();
   SDL_UnlockAudioDevice(device_);
+  {
+    const std::lock_guard lock(pendingMutex_);
+    pending_.clear();
+  }
   const std::int64_t fadedFrame =
       stopFrame + bufferFrames_ + timeline_.secondsToFrames(SquareSynth::kReleaseSeconds);
   for (int waited = 0; sounding && waited < 20 && framesTaken_.load() < fadedFrame; ++waited) SDL_Delay(5);
@@ -153,23 +191,40 @@ void SdlAudio::lose(const std::string& why) {
 
 void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   SdlAudio& self = *static_cast<SdlAudio*>(audio);
-  const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+  const auto frames = static_cast<std::int64_t>(static_cast<std::size_t>(length) / sizeof(std::int16_t));
+  const std::span out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(frames));
   const double now = self.seconds();
   std::int64_t first = self.framesTaken_.load();
   if (self.followsDeviceClock_) {
     const std::int64_t lost = self.framesLostToGap(first, now);
+    // The synthesiser goes through the frames of the gap unheard, so a tone it was in the middle
+    // of ends where it would have.
+    for (std::int64_t skipped = 0; skipped < lost;) {
+      const std::int64_t part = std::min<std::int64_t>(lost - skipped, static_cast<std::int64_t>(out.size()));
+      self.synth_.render(first + skipped, out.first(static_cast<std::size_t>(part)));
+      skipped += part;
+    }
     first += lost;
     self.framesPassedOver_.fetch_add(lost);
   }
-  self.requestSeconds_ = now;
-  self.requestFirstFrame_ = first;
-  self.requestFrames_ = static_cast<std::int64_t>(frames);
-  self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
-  const std::int64_t taken = first + static_cast<std::int64_t>(frames);
+  // The tones the program placed since the last request. The program holds the lock only to
+  // place them, but it may be kept from running meanwhile on a busy machine: the device is not
+  // kept waiting for it. What is placed so late lies at or after the frames claimed here, as the
+  // program places nothing before nextFrame_.
+  const bool taking = self.pendingMutex_.try_lock();
+  if (taking) {
+    self.synth_.add(self.pending_);
+    self.pending_.clear();
+  }
+  self.nextFrame_.store(first + frames);
+  if (taking) self.pendingMutex_.unlock();
+  self.publishRequest(first, frames, now);
+  self.synth_.render(first, out);
+  const std::int64_t taken = first + frames;
   self.framesTaken_.store(taken);
   // Nothing sounding or placed for a while: the program's next wait closes the device.
   if (!self.idleSeen_.load() && self.synth_.silent() &&
-      taken >= self.timeline_.endFrame() + self.timeline_.secondsToFrames(kIdleSeconds)) {
+      taken >= self.placedEndFrame_.load() + self.timeline_.secondsToFrames(kIdleSeconds)) {
     self.idleSeen_.store(true);
     SDL_Event event{};
     event.type = self.wakeEventType_;
@@ -219,12 +274,12 @@ std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
     const auto scheduled = timeline_.schedule(tones, framesPlayed());
     return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
   }
-  // Under the device lock the count cannot move: the tones go on the timeline at or after the
-  // next frame the callback renders.
-  SDL_LockAudioDevice(device_);
-  const auto scheduled = timeline_.schedule(tones, framesTaken_.load());
-  synth_.add(scheduled);
-  SDL_UnlockAudioDevice(device_);
+  // Under the hand-over lock the callback claims no frames: the tones go on the timeline at or
+  // after the first frame it has not claimed.
+  const std::lock_guard lock(pendingMutex_);
+  const auto scheduled = timeline_.schedule(tones, nextFrame_.load());
+  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+  placedEndFrame_.store(timeline_.endFrame());
   return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
 }
 
@@ -234,35 +289,33 @@ void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) 
     timeline_.scheduleAt(tones, startFrame, framesPlayed());
     return;
   }
-  // Under the device lock: what is placed at or after the next frame rendered is heard whole.
-  SDL_LockAudioDevice(device_);
-  synth_.add(timeline_.scheduleAt(tones, startFrame, framesTaken_.load()));
-  SDL_UnlockAudioDevice(device_);
+  const std::lock_guard lock(pendingMutex_);
+  const auto scheduled = timeline_.scheduleAt(tones, startFrame, nextFrame_.load());
+  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+  placedEndFrame_.store(timeline_.endFrame());
 }
 
 double SdlAudio::soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) {
   const double rate = timeline_.sampleRateHz();
   stalled = false;
   if (device_ == 0) return static_cast<double>(clockBaseFrames_) / rate + (nowSeconds - clockBaseSeconds_);
-  SDL_LockAudioDevice(device_);
-  const std::int64_t taken = framesTaken_.load();
-  const double takenAt = requestSeconds_ < 0 ? openedSeconds_ : requestSeconds_;
-  SDL_UnlockAudioDevice(device_);
+  // Read without the device's lock: the callback must never wait for a program kept from running.
+  const Request request = lastRequest();
+  const double takenAt = request.seconds < 0 ? openedSeconds_ : request.seconds;
   const double since = nowSeconds - takenAt;
   if (since > stallSeconds) {
     stalled = true;
-    return static_cast<double>(taken) / rate;
+    return static_cast<double>(request.taken) / rate;
   }
-  return static_cast<double>(taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
+  return static_cast<double>(request.taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
 }
 
 double SdlAudio::audibleFrame(double nowSeconds) {
   if (device_ == 0) return static_cast<double>(framesPlayed());
-  SDL_LockAudioDevice(device_);
-  const std::int64_t first = requestFirstFrame_;
-  const std::int64_t frames = requestFrames_;
-  const double at = requestSeconds_;
-  SDL_UnlockAudioDevice(device_);
+  const Request request = lastRequest();
+  const std::int64_t first = request.first;
+  const std::int64_t frames = request.frames;
+  const double at = request.seconds;
   const auto behind = static_cast<double>(first - bufferFrames_);
   if (at < 0) return behind;
   // Never past where the next request would put it: a late request does not let the clock run on.

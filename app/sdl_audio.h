@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/music_macro.h"
 #include "platform/sound_timeline.h"
@@ -87,8 +89,19 @@ class SdlAudio {
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
   double seconds() const;
+  // Opens the device, not yet started.
   bool open();
   void resume();
+  bool pendingEmpty();
+  // The device's last request, as the callback published it, and the frames taken with it.
+  struct Request {
+    std::int64_t first = 0;
+    std::int64_t frames = 0;
+    double seconds = -1;
+    std::int64_t taken = 0;
+  };
+  void publishRequest(std::int64_t first, std::int64_t frames, double seconds);
+  Request lastRequest() const;
   // At a request of the device for `first` onwards: the frames lost to a gap of the device's,
   // found from how far the steady clock runs ahead of the count.
   std::int64_t framesLostToGap(std::int64_t first, double nowSeconds);
@@ -99,14 +112,23 @@ class SdlAudio {
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};
   // The device's last request: its first frame, its length and when it came (seconds from start,
-  // -1 before the first). Written by the callback under the device lock, read under it.
-  std::int64_t requestFirstFrame_ = 0;
-  std::int64_t requestFrames_ = 0;
-  double requestSeconds_ = -1;
-  double openedSeconds_ = 0;  // when the device was opened: the sound clock's start
+  // -1 before the first). Written by the callback, read by the program, under a sequence count.
+  std::atomic<std::uint64_t> requestSequence_{0};
+  std::atomic<std::int64_t> requestFirstFrame_{0};
+  std::atomic<std::int64_t> requestFrames_{0};
+  std::atomic<double> requestSeconds_{-1};
+  // Tones placed by the program, handed to the callback under pendingMutex_, which the callback
+  // only tries for: on a busy machine the program may be kept from running while it holds it,
+  // and the device must not wait for it. nextFrame_: the first frame no request has claimed.
+  static constexpr std::size_t kPendingTones = 256;
+  std::mutex pendingMutex_;
+  std::vector<ScheduledTone> pending_;
+  std::atomic<std::int64_t> nextFrame_{0};
+  std::atomic<std::int64_t> placedEndFrame_{0};  // the timeline's end, for the callback's idle check
+  double openedSeconds_ = 0;                     // when the device was opened: the sound clock's start
   std::atomic<std::int64_t> wakeAtFrame_{noFrame};
   SoundTimeline timeline_;
-  SquareSynth synth_;  // rendered by the callback; changed only under the device lock
+  SquareSynth synth_;  // the callback's; the program touches it only under the device lock
   // Without a device: the frame count and clock reading the clock-timed count starts from.
   std::int64_t clockBaseFrames_ = 0;
   double clockBaseSeconds_ = 0;
