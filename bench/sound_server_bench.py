@@ -73,11 +73,6 @@ class Player:
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                         stdout=open(self.folder / "stdout.txt", "w"), stderr=subprocess.STDOUT)
 
-    def processor(self, seconds):
-        """Share of one core over the next `seconds`, in %."""
-        before, started = sound_server.processor_seconds(self.process.pid), time.monotonic()
-        time.sleep(seconds)
-        return 100 * (sound_server.processor_seconds(self.process.pid) - before) / (time.monotonic() - started)
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -114,6 +109,15 @@ class Player:
                "first tick to second, against 60/S")
 
 
+def processor(players, seconds):
+    """Each player's share of one core over the next `seconds`, in %, all measured at once."""
+    before = {p.name: sound_server.processor_seconds(p.process.pid) for p in players}
+    started = time.monotonic()
+    time.sleep(seconds)
+    spent = time.monotonic() - started
+    return {p.name: 100 * (sound_server.processor_seconds(p.process.pid) - before[p.name]) / spent for p in players}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -140,12 +144,12 @@ def main():
         time.sleep(1)
         keys(ours.window, "space")  # the title, to the main menu
         time.sleep(MENU_SETTLE_SECONDS)
-        idle = {p.name: p.processor(idle_seconds) for p in (ours, theirs)}
+        idle = processor((ours, theirs), idle_seconds)
 
         keys(ours.window, "m", "p")
         keys(theirs.window, "ctrl+s")
         time.sleep(2)
-        ticking = {p.name: p.processor(ticking_seconds) for p in (ours, theirs)}
+        ticking = processor((ours, theirs), ticking_seconds)
 
         cores = os.cpu_count() or 2
         loaded_at = time.monotonic()
