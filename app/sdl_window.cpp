@@ -196,9 +196,12 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
         if (rowFirst == rowEnd) continue;
         first = std::min(first, rowFirst);
         end = std::max(end, rowEnd);
+        // To the X server every row goes with its own span: the pendulum's rod crosses a band
+        // slantwise, so the band's span is many times what its rows changed.
+        if (strips_) drawRows(y, y + 1, rowFirst, rowEnd, picture);
       }
       if (first >= end) continue;
-      drawRows(band, band + kBandRows, first, end, picture);
+      if (!strips_) drawRows(band, band + kBandRows, first, end, picture);
       changed[static_cast<std::size_t>(count++)] = windowRect(band, band + kBandRows, first, end);
     }
     if (strips_) {
