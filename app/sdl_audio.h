@@ -31,9 +31,11 @@ namespace fw {
 // program for every buffer of silence.
 class SdlAudio {
  public:
-  // Frames per buffer asked of the device. A sound server asked for one buffer holds about that
-  // much in all; at 2048 (43 ms) a machine with every core but one busy still kept it fed, where
-  // 1024 ran dry now and then.
+  // Frames per buffer asked of the device; a sound server asked for one buffer holds about that
+  // much in all. 2048 (43 ms): on a machine with every core busy a server still ran dry now and
+  // then, for up to a tenth of a second, whatever the buffer (4096 ran dry as often); the gaps are
+  // then passed over, which needs a few requests a quarter of a second, and the picture of the
+  // metronome, shown by the frames taken, runs only one buffer ahead of what is heard.
   static constexpr int kBufferFrames = 2048;
   // Nothing sounding or placed for this long closes the device.
   static constexpr double kIdleSeconds = 2.0;
