@@ -102,7 +102,9 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
     presentIfDue();
     return;
   }
+  const bool hadSound = audio_.hasSound();
   holdPictureFor(audio_.schedule(tones));
+  if (hadSound && !audio_.hasSound()) showTitle();  // the idle device would not open again
   // Return a lead before the end, so the next string joins on without a gap.
   waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
 }
@@ -119,7 +121,9 @@ void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   handleEvents();
   presentIfDue();
   if (tones.empty()) return;
+  const bool hadSound = audio_.hasSound();
   audio_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * audio_.sampleRateHz())));
+  if (hadSound && !audio_.hasSound()) showTitle();  // the idle device would not open again
 }
 
 void SdlHost::beep() {

@@ -48,8 +48,9 @@ class PulseServer:
                    "-L", f"module-null-sink sink_name={SINK} rate={RATE} channels=1 format=s16le",
                    "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"]
         with open(self.log, "w") as log:
+            # A session of its own, as a desktop's sound server runs apart from the programs it serves.
             self.process = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT,
-                                            stdin=subprocess.DEVNULL)
+                                            stdin=subprocess.DEVNULL, start_new_session=True)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -69,6 +70,12 @@ class PulseServer:
         os.kill(self.process.pid, signal.SIGSTOP)
         time.sleep(seconds)
         os.kill(self.process.pid, signal.SIGCONT)
+
+    def streams(self):
+        """How many programs' streams play on the server's sink now."""
+        listing = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=dict(os.environ, **self.environment()),
+                                 capture_output=True, text=True, check=True).stdout
+        return len(listing.splitlines())
 
     def underruns(self):
         return self.log.read_text(errors="replace").count("nderrun")

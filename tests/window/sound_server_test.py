@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The metronome's ticks keep their grid across an underrun of a real sound server: the window
-program ticks into a PulseAudio server of the test's own, the server's process is stopped for 100 ms
-(every stream on it runs dry) and let go again, and the ticks recorded from the server's sink must
-lie on the beat grid of the first one, within a millisecond, before the stop and after it: only
-what sounded in the moment after the stop may come late.
+"""The window program on a real sound server, PulseAudio of the test's own: waiting in the main menu
+it has no stream open on the server, and the metronome's ticks keep their grid across an underrun.
+The server's process is stopped for 100 ms while the metronome ticks (every stream on it runs dry)
+and let go again, and the ticks recorded from the server's sink must lie on the beat grid of the
+first one, within a millisecond, before the stop and after it: only what sounded in the moment
+after the stop may come late. The first tick is the first sound after the idle device opened again,
+so it is on time too, or every other tick would be off its grid.
 
   sound_server_test.py FRETWISE_BINARY    (under an X server: DISPLAY set, xdotool installed)
 """
@@ -34,7 +36,7 @@ def xdotool(*arguments):
 
 
 class SoundServer(unittest.TestCase):
-    def test_ticks_keep_their_grid_across_an_underrun(self):
+    def test_idle_closes_the_stream_and_ticks_keep_their_grid_across_an_underrun(self):
         with tempfile.TemporaryDirectory() as folder:
             folder = pathlib.Path(folder)
             server = sound_server.PulseServer(folder / "server").start()
@@ -48,8 +50,12 @@ class SoundServer(unittest.TestCase):
                                            stderr=subprocess.PIPE)
                 window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
                 time.sleep(1)  # past the title's first picture
-                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space", "m", "p")
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                time.sleep(3.5)  # the main menu, past the two seconds of nothing to play
+                streams_idle = server.streams()
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
                 time.sleep(3)
+                streams_ticking = server.streams()
                 underruns_before = server.underruns()
                 server.stop_for(0.1)
                 time.sleep(4)
@@ -62,6 +68,7 @@ class SoundServer(unittest.TestCase):
                     program.wait()
                 recorder.stop()
                 server.stop()
+            self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
             ticks = []
             for onset in sound_server.onsets(recorder.samples()):
                 # A tick the stop cut through starts again after its hole: one tick, not two.
