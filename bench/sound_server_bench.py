@@ -153,12 +153,11 @@ def main():
 
         cores = os.cpu_count() or 2
         loaded_at = time.monotonic()
-        # In a session of its own, as a build started from a terminal is: the kernel shares the
-        # processor between sessions first, so the load cannot starve the desktop's programs by its
-        # own weight in their session.
+        # In the benchmark's own session: in one of its own, the kernel's sharing between sessions
+        # would take the processor from the disk-audio runs still going beside this one instead.
         stress = subprocess.Popen(["stress-ng", "--cpu", str(max(1, cores - 1)), "--timeout", f"{loaded_seconds}s",
                                    "--quiet"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
+                                  stderr=subprocess.DEVNULL)
         stress.wait(loaded_seconds + 60)
         loaded_for = time.monotonic() - loaded_at
         time.sleep(1)
