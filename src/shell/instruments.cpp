@@ -1,6 +1,7 @@
 #include "shell/instruments.h"
 
 #include "shell/program.h"
+#include "shell/tables.h"
 
 namespace fw {
 
@@ -10,6 +11,7 @@ constexpr int kOctave = 12;
 // How far an own tuning may take a string from its standard note, in semitones.
 constexpr int kFurthestDown = 5;
 constexpr int kFurthestUp = 1;
+constexpr int kWidestGap = 7;
 
 // The pitch class of a typed name: a letter, upper or lower case, then "#" or "b" at most.
 std::optional<int> pitchClassOf(std::string_view name) {
@@ -68,11 +70,32 @@ std::optional<OpenNotes> ownTuningNotes(std::string_view text) {
     at = end;
   }
   if (string != 6) return std::nullopt;
+  // The strings rise from low to high, none more than a fifth above the one below: so a note
+  // moved off the string under a capo still lands on a fret of the neck.
+  for (std::size_t s = 1; s < 6; ++s) {
+    const int gap = notes[s] - notes[s - 1];
+    if (gap < 1 || gap > kWidestGap) return std::nullopt;
+  }
   return notes;
 }
 
 bool isOwnTuningText(std::string_view text) {
   return ownTuningNotes(text).has_value();
+}
+
+int Instrument::stringColumn(int string) const {
+  return stringX(string, stringCount, leftHanded);
+}
+
+NeckPosition homePosition(const Instrument& instrument, int note) {
+  int string = instrument.stringCount;
+  while (string > 1 && instrument.openNote(string) > note) --string;
+  return {string, note - instrument.openNote(string)};
+}
+
+Instrument standardGuitar() {
+  const Tuning& standard = kTunings.front();
+  return {standard.name, standard.stringCount, standard.openNotes, false};
 }
 
 Instrument instrumentOf(const Settings& settings) {

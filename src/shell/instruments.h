@@ -58,7 +58,20 @@ struct Instrument {
   int lowestNote() const { return openNote(1); }
   int highestNote() const { return openNote(stringCount) + kHighestFret; }
   bool plays(int note) const { return note >= lowestNote() && note <= highestNote(); }
+  // The column of string 1 (the lowest) .. stringCount on the screen.
+  int stringColumn(int string) const;
 };
+
+// Where a note is fretted: string 1 (the lowest) up, fret 0 the open string.
+struct NeckPosition {
+  int string = 1;
+  int fret = 0;
+  bool operator==(const NeckPosition&) const = default;
+};
+
+// Where a note the instrument plays sits without a capo: on the highest string whose open note is
+// not above it.
+NeckPosition homePosition(const Instrument& instrument, int note);
 
 const Tuning* findTuning(std::string_view name);
 bool isTuningName(std::string_view name);
@@ -69,6 +82,9 @@ bool isTuningName(std::string_view name);
 // tuned up further they are in danger of breaking.
 std::optional<OpenNotes> ownTuningNotes(std::string_view text);
 bool isOwnTuningText(std::string_view text);
+
+// The standard six-string guitar, right-handed.
+Instrument standardGuitar();
 
 // The settings' instrument; a tuning name that is none of the table's, or an own tuning that does
 // not read, gives the standard guitar.
