@@ -183,6 +183,29 @@ def window_rows(table, step, threads_limit=3):
               f"one display frame, {FRAME_MS:.1f} ms", worst <= FRAME_MS)
 
 
+def pitch_tracker_rows(table, step):
+    """The hearing: the tracker on sox's plucked tones, every semitone E2 to E6."""
+    median = step.value("clean.median_error")
+    if step.failed or median is None:
+        failed_row(table, "the pitch tracker", step)
+        return
+    worst = step.value("clean.worst_error")
+    table.row("median error, clean tones", f"{median:.3f} cents", "0.3 cent", median <= 0.3)
+    table.row("worst error, clean tones", f"{worst:.3f} cents ({step.where('clean.worst_error')})", "1 cent",
+              worst <= 1)
+    for key, figure in (("noisy.octave_errors", "octave errors, noise 18 dB below"),
+                        ("weak.octave_errors", "octave errors, fundamental 20 dB down")):
+        count = step.value(key)
+        table.row(figure, f"{count:.0f} of {step.where(key).split('_')[0]} readings", "none", count == 0)
+    settle = step.value("plucks.worst_settle")
+    table.row("within 5 cents after an onset, worst of 8 plucks", f"{settle:.1f} ms", "30 ms", settle <= 30)
+    found, false = step.value("plucks.onsets_found"), step.value("plucks.false_onsets")
+    table.row("onsets in the run of 8 plucks", f"{found:.0f} found, {false:.0f} false", "8, none false",
+              found == 8 and false == 0)
+    share = step.value("cpu.share")
+    table.row("processor while listening", f"{share:.2f} % of a core", "2 %", share <= 2)
+
+
 def main():
     quick = "--quick" in sys.argv[1:] or os.environ.get("FRETWISE_BENCH_QUICK", "") not in ("", "0")
     unknown = [a for a in sys.argv[1:] if a != "--quick"]
@@ -191,7 +214,7 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window"]
+              "fretwise_bench_window", "fretwise_bench_pitch_tracker"]
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
         print(f"run_table: build first (make bench); missing {', '.join(missing)}", file=sys.stderr)
@@ -213,6 +236,7 @@ def main():
                      dict(environment, FRETWISE_XVFB_SERVER=str(SERVERS["metronome"]))).start()
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
+    pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
     drawing_results(drawing)
@@ -263,6 +287,9 @@ def main():
         table.heading(f"Window program on a {screen} screen under Xvfb, {shown}{size} (d)")
         window_rows(table, step)
 
+    table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
+    pitch_tracker_rows(table, pitch_tracker)
+
     table.heading("Drawing, wall time a call (Google Benchmark), beside a quarter note at speed 240 (e)")
     for key, figure in (("BM_ShowNote", "showNote"), ("BM_DrawPracticeScreen", "the whole practice screen")):
         value = drawing.value(key)
@@ -290,11 +317,15 @@ def main():
                f"{key_resolution:.1f} ms apart). Processor: {plan['seconds']} s each, as a share of one core. "
                "Sound goes to SDL's disk driver, which takes it at a sound card's pace.")
     table.note("(e) The drawing between two notes, on the headless host; the sound itself is not in it.")
+    table.note("(f) Window 2048, hop 256, 44100 Hz. A tone's error: its median reading from 0.1 to 1 s against "
+               "the note; an octave error: a reading half an octave or more off. Processor: a minute of plucks "
+               "through the tracker, as a share of one core.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, drawing, window, full_screen) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, drawing, window, full_screen)
+              if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1

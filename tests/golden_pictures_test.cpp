@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "headless_fixture.h"
+#include "pluck_signal.h"
 #include "png_writer.h"
 #include "screen/practice_screen.h"
 
@@ -46,6 +48,24 @@ const GoldenPicture kGoldenPictures[] = {
      [](HeadlessRun& run) {
        run.startAtMainMenu();
        run.script("key t\nkey 1\nwait 0.25\n");
+       run.run();
+     }},
+    // Listening: the A string 10 cents flat, then in tune: the cents, the needle, the in-tune mark.
+    {"tuner_listening_10_cents_flat",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key t\nkey l\n");
+       run.host.then(
+           [&run] { run.host.feedInput(harmonicTone(noteFrequencyHz(6) * std::pow(2.0, -10.0 / 1200), 2)); });
+       run.script("wait 1\n");
+       run.run();
+     }},
+    {"tuner_listening_in_tune",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key t\nkey l\n");
+       run.host.then([&run] { run.host.feedInput(harmonicTone(noteFrequencyHz(6), 2)); });
+       run.script("wait 1\n");
        run.run();
      }},
     // A second into the metronome at speed 150: the panel with the time, the bob on its way back.

@@ -138,7 +138,7 @@ TEST(SongMenu, SaysWhatTheInstrumentCannotPlayOfTheSongAndWhatPlayDoesWithIt) {
     const char* tuning;
     const char* own;
     std::string above;  // row 15 from column 26
-    std::string below;  // row 21
+    std::string below;  // row 11, above the selection
   } cases[] = {
       {"Standard", "", "", ""},
       {"Drop D", "", "", ""},
@@ -158,7 +158,7 @@ TEST(SongMenu, SaysWhatTheInstrumentCannotPlayOfTheSongAndWhatPlayDoesWithIt) {
     run.script("key p\n");
     run.host.then([&] {
       EXPECT_EQ(run.text(15, 26, 32), c.above + std::string(32 - c.above.size(), ' ')) << c.tuning;
-      EXPECT_EQ(run.text(21, 26, 32), c.below + std::string(32 - c.below.size(), ' ')) << c.tuning;
+      EXPECT_EQ(run.text(11, 26, 32), c.below + std::string(32 - c.below.size(), ' ')) << c.tuning;
     });
     run.script("key p\nwait 3\n");
     run.run();

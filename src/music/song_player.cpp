@@ -28,6 +28,8 @@ bool isPlayedSlot(double slot) {
 // waiting on a loop that takes no time.
 constexpr int kMostSilentSlots = 10 * Song::kSlots;
 
+}  // namespace
+
 void showAbsentSong(Program& program) {
   drawMenuFrame(program);
   if (program.songFileLoaded == 0) {
@@ -38,8 +40,6 @@ void showAbsentSong(Program& program) {
   }
   waitAnyKey(program);
 }
-
-}  // namespace
 
 SongStep stepSong(Song& song, int slot) {
   SongStep step;

@@ -54,4 +54,8 @@ void resetPassCounters(Song& song);
 // Leaves the screen cleared and the clock held.
 void playSong(Program& program);
 
+// The message for a song the table does not hold (or for no song file at all), on the menu frame,
+// until a key.
+void showAbsentSong(Program& program);
+
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
 #include "music/note_table.h"
 #include "music/song_player.h"
 #include "options/song_file.h"
@@ -73,7 +74,7 @@ void drawSelection(Program& program) {
   }
   if (out.below > 0) {
     program.screen.printAt(
-        21, 26, count(out.below) + "below " + noteWithOctave(instrument.lowestNote()) + ": left out");
+        11, 26, count(out.below) + "below " + noteWithOctave(instrument.lowestNote()) + ": left out");
   }
 }
 
@@ -83,6 +84,7 @@ constexpr MenuRow kSongMenuRows[] = {
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
+    {"l", "Listen", {21, 30}, openScreen<listenSong>},
 };
 
 }  // namespace
