@@ -38,7 +38,7 @@ TEST(InstrumentMenu, ItsLineStandsBelowTheOptionsTenAndItsOwnLinesShowTheSetting
     EXPECT_EQ(run.text(10, 26, 17), "*  1 --> Standard");
     EXPECT_EQ(run.text(12, 26, 24), "   3 --> Whole step down");
     EXPECT_EQ(run.text(20, 26, 21), "   s --> Seven-string");
-    EXPECT_EQ(run.text(21, 26, 12), "   u --> Own");
+    EXPECT_EQ(run.text(21, 26, 30), std::string(30, ' ')) << "one page: no line to turn it";
   });
   EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
 }
@@ -59,7 +59,8 @@ TEST(InstrumentMenu, KeysAndWhatTheyChange) {
        [](const Settings& s) { return s.tuning == "Standard"; }, 12, "Standard"},
       {"the list waits for one of its keys", "key t x 0\n",
        [](const Settings& s) { return s.tuning == "Open C"; }, 12, "Open C"},
-      {"an own tuning typed", "key u\ntype d a d g a d\nkey enter\n",
+      {"an own tuning typed over the one offered",
+       "key u\nkey bs bs bs bs bs bs bs bs bs bs bs\ntype d a d g a d\nkey enter\n",
        [](const Settings& s) { return s.tuning == "Own" && s.ownTuning == "d a d g a d"; }, 13,
        "d a d g a d"},
       {"Escape keeps the own tuning", "key u\ntype D\nkey esc\n",
@@ -68,6 +69,8 @@ TEST(InstrumentMenu, KeysAndWhatTheyChange) {
       {"a typed tuning that does not read is refused", "key u\ntype E A D\nkey enter\nkey x\n",
        [](const Settings& s) { return s.tuning == "Standard" && s.ownTuning == "E A D G B E"; }, 13,
        "E A D G B E"},
+      {"Enter takes the own tuning offered", "key t 4 u enter\n",
+       [](const Settings& s) { return s.tuning == "Own" && s.ownTuning == "E A D G B E"; }, 12, "Own"},
       {"h turns the hand", "key h\n", [](const Settings& s) { return s.leftHanded == "Y"; }, 14, "Left "},
       {"h twice", "key h h\n", [](const Settings& s) { return s.leftHanded == "N"; }, 14, "Right"},
   };
@@ -91,7 +94,7 @@ TEST(InstrumentMenu, KeysAndWhatTheyChange) {
 
 TEST(InstrumentMenu, ARefusedOwnTuningSaysWhatATuningIs) {
   InstrumentRun run;
-  run.script("key i u\ntype E A D G B E E\nkey enter\n");
+  run.script("key i u\nkey space E enter\n");  // a seventh name after the six offered
   run.host.then([&] {
     EXPECT_EQ(run.text(11, 26, 23), "Not a tuning to string:");
     EXPECT_EQ(run.text(12, 28, 13), "E A D G B E E");
