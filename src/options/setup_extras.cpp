@@ -59,6 +59,8 @@ std::string extraSettingLines(const Settings& settings) {
 }
 
 bool readExtraSettings(FieldReader& fields, Settings& settings) {
+  const Settings before = settings;
+  for (const ExtraSetting& row : kExtraSettings) row.take(settings, Settings{});
   bool valid = true;
   while (!fields.atEnd()) {
     const std::optional<std::string> name = fields.readText();
@@ -73,6 +75,7 @@ bool readExtraSettings(FieldReader& fields, Settings& settings) {
       // A setting of a later program, or none at all: its value, number or text, is passed over.
       fields.readText();
     } else if (!found->read(fields, settings)) {
+      found->take(settings, before);
       valid = false;
     }
   }

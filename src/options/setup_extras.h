@@ -24,6 +24,8 @@ struct ExtraSetting {
   std::string (*write)(const Settings& settings);
   // Whether the setting holds its start-up value, the one a fresh Settings has.
   bool (*isDefault)(const Settings& settings);
+  // Gives the setting the value it has in `from`.
+  void (*take)(Settings& settings, const Settings& from);
 };
 
 namespace extra {
@@ -40,7 +42,8 @@ constexpr ExtraSetting wholeNumberSetting(std::string_view name) {
   return {name,
           [](FieldReader& fields, Settings& s) { return extra::readWholeNumber(fields, s.*member, range); },
           [](const Settings& s) { return std::to_string(s.*member); },
-          [](const Settings& s) { return s.*member == Settings{}.*member; }};
+          [](const Settings& s) { return s.*member == Settings{}.*member; },
+          [](Settings& s, const Settings& from) { s.*member = from.*member; }};
 }
 
 // A text setting that takes what `allowed` takes. A text never holds a double quote: it would not
@@ -49,7 +52,8 @@ template <std::string Settings::*member, bool (*allowed)(std::string_view)>
 constexpr ExtraSetting textSetting(std::string_view name) {
   return {name, [](FieldReader& fields, Settings& s) { return extra::readText(fields, s.*member, allowed); },
           [](const Settings& s) { return extra::quoted(s.*member); },
-          [](const Settings& s) { return s.*member == Settings{}.*member; }};
+          [](const Settings& s) { return s.*member == Settings{}.*member; },
+          [](Settings& s, const Settings& from) { s.*member = from.*member; }};
 }
 
 // The extra settings, in the order they are written.
@@ -58,8 +62,10 @@ std::span<const ExtraSetting> extraSettings();
 // The lines of the extra settings that differ from their defaults, each ended by CR LF.
 std::string extraSettingLines(const Settings& settings);
 
-// Reads name and value pairs until the bytes end. A name no row knows is passed over with its
-// value; false when a known setting's value was missing or one it may not take.
+// Reads name and value pairs until the bytes end. A setting the file does not name takes its
+// default, as the file was written without it for that; a name no row knows is passed over with its
+// value; a known setting's value that is missing or one it may not take leaves the setting as it
+// was before the reading, and gives false.
 bool readExtraSettings(FieldReader& fields, Settings& settings);
 
 }  // namespace fw
