@@ -22,6 +22,14 @@ constexpr ExtraSetting kExtraSettings[] = {
     textSetting<&Settings::leftHanded, isYesOrNo>("Left-handed"),
 };
 
+// Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a
+// row needs nothing more than these.
+void takeValueOf(const ExtraSetting& row, const Settings& from, Settings& settings) {
+  const std::string value = row.write(from);
+  FieldReader fields(value);
+  row.read(fields, settings);
+}
+
 }  // namespace
 
 namespace extra {
@@ -60,7 +68,7 @@ std::string extraSettingLines(const Settings& settings) {
 
 bool readExtraSettings(FieldReader& fields, Settings& settings) {
   const Settings before = settings;
-  for (const ExtraSetting& row : kExtraSettings) row.take(settings, Settings{});
+  for (const ExtraSetting& row : kExtraSettings) takeValueOf(row, Settings{}, settings);
   bool valid = true;
   while (!fields.atEnd()) {
     const std::optional<std::string> name = fields.readText();
@@ -75,7 +83,7 @@ bool readExtraSettings(FieldReader& fields, Settings& settings) {
       // A setting of a later program, or none at all: its value, number or text, is passed over.
       fields.readText();
     } else if (!found->read(fields, settings)) {
-      found->take(settings, before);
+      takeValueOf(*found, before, settings);
       valid = false;
     }
   }

@@ -24,8 +24,6 @@ struct ExtraSetting {
   std::string (*write)(const Settings& settings);
   // Whether the setting holds its start-up value, the one a fresh Settings has.
   bool (*isDefault)(const Settings& settings);
-  // Gives the setting the value it has in `from`.
-  void (*take)(Settings& settings, const Settings& from);
 };
 
 namespace extra {
@@ -42,8 +40,7 @@ constexpr ExtraSetting wholeNumberSetting(std::string_view name) {
   return {name,
           [](FieldReader& fields, Settings& s) { return extra::readWholeNumber(fields, s.*member, range); },
           [](const Settings& s) { return std::to_string(s.*member); },
-          [](const Settings& s) { return s.*member == Settings{}.*member; },
-          [](Settings& s, const Settings& from) { s.*member = from.*member; }};
+          [](const Settings& s) { return s.*member == Settings{}.*member; }};
 }
 
 // A text setting that takes what `allowed` takes. A text never holds a double quote: it would not
@@ -52,8 +49,7 @@ template <std::string Settings::*member, bool (*allowed)(std::string_view)>
 constexpr ExtraSetting textSetting(std::string_view name) {
   return {name, [](FieldReader& fields, Settings& s) { return extra::readText(fields, s.*member, allowed); },
           [](const Settings& s) { return extra::quoted(s.*member); },
-          [](const Settings& s) { return s.*member == Settings{}.*member; },
-          [](Settings& s, const Settings& from) { s.*member = from.*member; }};
+          [](const Settings& s) { return s.*member == Settings{}.*member; }};
 }
 
 // The extra settings, in the order they are written.
