@@ -100,6 +100,26 @@ TEST(Tuner, SoundsTheChosenStringAQuarterOnAndAQuarterOffUntilAnotherSOrE) {
        {{0, {"1"}}},
        2.1,
        {"0.000 mlo0 e4", "1.000 mlp4", "2.000 mlo0 e4"}},
+      {"drop D: 1 is the low D, the other strings as on the standard guitar",
+       [](Program& program) { program.settings.tuning = "Drop D"; },
+       {{0, {"1"}}, {0.2, {"2"}}},
+       1.1,
+       {"0.000 mlo0 d4", "0.500 mlp4", "1.000 mlo0 a4"}},
+      {"seven strings: 1 the low B, below the macro's lowest C, and 7 the high E",
+       [](Program& program) { program.settings.tuning = "Seven-string"; },
+       {{0, {"1"}}, {0.2, {"7"}}},
+       1.1,
+       {"0.000 mlo0 c-4", "0.500 mlp4", "1.000 mlo2 e4"}},
+      {"six strings: 7 is no string",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"7"}}},
+       1.1,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 e4"}},
+      {"an own tuning sounds the notes typed",
+       [](Program& program) { program.settings.tuning = "Own", program.settings.ownTuning = "C G C G C E"; },
+       {{0, {"5"}}},
+       0.6,
+       {"0.000 mlo2 c4", "0.500 mlp4"}},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -239,6 +259,61 @@ TEST(Tuner, AKeyEndsListeningAndCountsAsTypedInTheTuner) {
       [&] { EXPECT_EQ(run.text(4, 40, 15), "  s  -->   Stop") << "the tuner's own key help again"; });
   run.run();
   EXPECT_EQ(run.heard(), (std::vector<std::string>{"0.500 mlo0 e4", "1.000 mlp4"}));
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+Instrument tunedTo(const char* tuning) {
+  Settings settings;
+  settings.tuning = tuning;
+  return instrumentOf(settings);
+}
+
+TEST(Tuner, ListensForTheStringsOfTheTuning) {
+  struct Case {
+    const char* tuning;
+    int note;  // heard in tune
+    double cents;
+    int string, measuredNote;
+    double measuredCents;
+  } cases[] = {
+      {"Drop D", -1, 0, 1, -1, 0},        // the low D is the low string, no longer a flat E
+      {"Standard", -1, 0, 1, 1, -200},    // on the standard guitar it is the E, a whole step flat
+      {"Seven-string", -4, 5, 1, -4, 5},  // the low B
+      {"Seven-string", 25, 0, 7, 25, 0},  // the high E is the seventh string
+      {"DADGAD", 18, -20, 5, 18, -20},    // the A the B string is tuned down to
+      {"Open G", 4, 0, 2, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const TunerReading reading =
+        tunerReading(noteFrequencyHz(c.note) * std::pow(2.0, c.cents / 1200), false, tunedTo(c.tuning));
+    EXPECT_EQ(reading.string, c.string) << c.tuning << " note " << c.note;
+    EXPECT_EQ(reading.note, c.measuredNote) << c.tuning << " note " << c.note;
+    EXPECT_NEAR(reading.cents, c.measuredCents, 1e-6) << c.tuning << " note " << c.note;
+  }
+}
+
+// Drop D's low D played into the listening tuner: named, marked on the low string's line, in tune.
+TEST(Tuner, ListeningOnDropDMarksTheLowDString) {
+  HeadlessRun run;
+  const std::vector<float> tone = harmonicTone(noteFrequencyHz(-1), 3.0);
+  scriptTuner(run, {{0, {"l"}}}, 0, [](Program& program) { program.settings.tuning = "Drop D"; });
+  run.host.then([&] { run.host.feedInput(tone); });
+  run.host.advance(1.5);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(9, 40, 13), "Note:      D ");
+    EXPECT_EQ(run.text(3, 75, 2), "<-") << "the low string's line";
+    EXPECT_EQ(run.text(4, 75, 2), "  ");
+    EXPECT_NE(run.text(5, 39, 20).find("0 cents"), std::string::npos) << run.text(5, 39, 20);
+    EXPECT_EQ(run.program.noteString, 1);
+    EXPECT_EQ(run.program.noteFret, 0);
+  });
+  run.host.pressKeys({"e"});
+  run.run();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "shell/clock.h"
+#include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -53,7 +54,12 @@ class WrongNoteMarks {
   // Shows the note played over the marks of `asked`, drawn afresh.
   void show(Program& program, int note, int asked) {
     take(program, asked);
-    if (!isNoteNumber(note)) return;
+    // A note with no place on the neck above the capo (below the lowest string, or under the
+    // capo on it) is counted wrong but not shown: the marks would have nowhere to go.
+    const Instrument instrument = instrumentOf(program.settings);
+    if (!isNoteNumber(note) || !instrument.plays(note) ||
+        note < instrument.lowestNote() + kCapoRange.clamp(program.settings.capo))
+      return;
     const NoteEntry& entry = noteEntry(note);
     Screen& screen = program.screen;
     for (int i = 0; i < entry.ledgerCount; ++i) drawLedgerLine(program, entry.ledgerLines[i]);
@@ -63,10 +69,11 @@ class WrongNoteMarks {
     screen.printAt(noteNameRow, kWrongNameColumn, name);
     // Where it lies on the neck above the capo, as the marker of a note asked for would.
     const int string = program.noteString, fret = program.noteFret;
-    program.noteString = entry.homeString;
-    program.noteFret = entry.homeFret;
+    const NeckPosition home = homePosition(instrument, note);
+    program.noteString = home.string;
+    program.noteFret = home.fret;
     resolvePosition(program);
-    const int x = stringX(program.noteString);
+    const int x = instrument.stringColumn(program.noteString);
     const int y = fretY[static_cast<std::size_t>(program.noteFret)];
     program.noteString = string;
     program.noteFret = fret;
@@ -200,7 +207,8 @@ std::vector<ListenNote> songListenNotes(Program& program) {
     const SongStep step = stepSong(song, slot);
     if (step.kind == SongStep::Kind::end) break;
     if (step.kind == SongStep::Kind::note) {
-      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo))
+      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
+                                    instrumentOf(program.settings)))
         notes.push_back({note, at});
     }
     if (step.kind != SongStep::Kind::pass) at += sixteenthsToSeconds(step.length, program.settings.speed);

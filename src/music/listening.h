@@ -10,7 +10,7 @@ namespace fw {
 struct Program;
 
 // The note nearest a frequency, on the neck's numbering (1 the open low E, 82.41 Hz; a number
-// outside 1..37 lies off the neck), and how far the frequency is from it.
+// outside the instrument's reach lies off its neck), and how far the frequency is from it.
 struct HeardNote {
   int note = 0;
   double cents = 0;  // from the note to the frequency: + sharp, - flat

@@ -5,6 +5,7 @@
 #include "music/note_table.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 #include "shell/waits.h"
@@ -21,6 +22,11 @@ struct Piece {
 // Largest first, so a whole-number length splits exactly into whole notes and then at most one of
 // each smaller piece.
 constexpr std::array<Piece, 4> kShorterPieces{{{8, "2"}, {4, "4"}, {2, "8"}, {1, "16"}}};
+
+// A note of the table that the settings' instrument reaches.
+bool reachable(const Program& program, int n) {
+  return isNoteNumber(n) && instrumentOf(program.settings).plays(n);
+}
 
 }  // namespace
 
@@ -49,13 +55,14 @@ void playNote(Program& program, std::string_view noteText) {
 }
 
 void showNote(Program& program, int n) {
-  if (!isNoteNumber(n)) return;
+  if (!reachable(program, n)) return;
   markNote(program, n);
   playNote(program, noteEntry(n).noteText);
 }
 
 void markNote(Program& program, int n) {
-  if (!isNoteNumber(n)) return;
+  if (!reachable(program, n)) return;
+  const Instrument instrument = instrumentOf(program.settings);
   const NoteEntry& note = noteEntry(n);
   Screen& screen = program.screen;
 
@@ -69,8 +76,9 @@ void markNote(Program& program, int n) {
   for (int i = 0; i < note.ledgerCount; ++i) drawLedgerLine(program, note.ledgerLines[i]);
   drawNoteHead(program, note.staffY);
 
-  program.noteString = note.homeString;
-  program.noteFret = note.homeFret;
+  const NeckPosition home = homePosition(instrument, n);
+  program.noteString = home.string;
+  program.noteFret = home.fret;
   resolvePosition(program);
   drawFretMarker(program);
 

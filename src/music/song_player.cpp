@@ -72,11 +72,30 @@ SongStep stepSong(Song& song, int slot) {
   return step;
 }
 
-int songNote(int code, int keyshift, int capo) {
+int songNote(int code, int keyshift, int capo, const Instrument& instrument) {
   // A file may hold any whole code, so the sum is taken wide enough not to overflow.
   const long long note = static_cast<long long>(code) + keyshift;
-  if (note <= capo) return 0;
-  return static_cast<int>(std::min<long long>(note, kHighestNote));
+  if (note < std::max(1, instrument.lowestNote() + capo)) return 0;
+  return static_cast<int>(std::min<long long>(note, instrument.highestNote()));
+}
+
+NotesOutOfReach notesOutOfReach(const Song& song, int keyshift, const Instrument& instrument) {
+  const Instrument standard = standardGuitar();
+  NotesOutOfReach out;
+  for (int slot = Song::kFirstPlayedSlot; slot <= Song::kLastPlayedSlot; ++slot) {
+    const SongSlot& here = song.slots[static_cast<std::size_t>(slot)];
+    if (here.code == songCode::end) break;
+    if (here.code == songCode::repeat) {
+      ++slot;  // its pass counter is no note
+      continue;
+    }
+    if (here.code < 0) continue;
+    const long long note = static_cast<long long>(here.code) + keyshift;
+    if (note < standard.lowestNote() || note > standard.highestNote()) continue;
+    if (note > instrument.highestNote()) ++out.above;
+    if (note < instrument.lowestNote()) ++out.below;
+  }
+  return out;
 }
 
 void resetPassCounters(Song& song) {
@@ -123,7 +142,8 @@ void playSong(Program& program) {
         if (step.length > 0) silentSlots = 0;
       } else if (step.kind == SongStep::Kind::note) {
         program.noteLength = step.length;
-        if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo)) {
+        if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
+                                      instrumentOf(program.settings))) {
           showNote(program, note);
           if (step.length > 0) silentSlots = 0;
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "options/instrument_menu.h"
 #include "options/setting_dialogs.h"
 #include "options/setup_file.h"
 #include "options/tempo_names.h"
@@ -124,6 +125,7 @@ constexpr MenuRow kOptionsMenuRows[] = {
     {"w", "Write options", {18, 30}, openScreen<writeOptions>},
     {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},
+    {"i", "Instrument", {21, 30}, openScreen<instrumentMenu>},
 };
 
 }  // namespace

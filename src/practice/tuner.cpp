@@ -1,7 +1,6 @@
 #include "practice/tuner.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
 #include "shell/tables.h"
@@ -20,14 +20,6 @@
 namespace fw {
 
 namespace {
-
-struct OpenString {
-  std::string_view key;
-  int note;  // the open string's note number
-};
-
-constexpr std::array<OpenString, 6> kOpenStrings{
-    {{"1", 1}, {"2", 6}, {"3", 11}, {"4", 16}, {"5", 20}, {"6", 25}}};
 
 constexpr double kTunerNoteLength = 4;  // sixteenths: a quarter note on, a quarter rest off
 constexpr std::string_view kSilence = "s";
@@ -49,12 +41,14 @@ constexpr int kStringMarkColumn = 75;
 // the reading goes off the panel.
 constexpr std::size_t kSmoothedReadings = 9;
 constexpr double kForgetAfterSeconds = 0.3;
+// What the panel has marked besides a note: nothing, or something to be drawn again whatever it is.
+constexpr int kNoneMarked = kLowestNote - 1;
+constexpr int kMarkAgain = kLowestNote - 2;
 
-const OpenString* openString(std::string_view key) {
-  for (const OpenString& string : kOpenStrings) {
-    if (string.key == key) return &string;
-  }
-  return nullptr;
+// The string a key sounds: "1" the lowest, up to the instrument's number of strings; 0 for none.
+int stringOfKey(std::string_view key, int stringCount) {
+  if (key.size() != 1 || key[0] < '1' || key[0] > '0' + stringCount) return 0;
+  return key[0] - '0';
 }
 
 void fillBox(Screen& screen, int left, int top, int right, int bottom, int colour) {
@@ -133,13 +127,14 @@ void drawReading(Program& program, const TunerReading& reading, int& markedNote)
   field.resize(kCentsWidth, ' ');
   screen.printAt(kCentsRow, kCentsColumn, field);
   drawMeter(program, reading);
-  for (std::size_t s = 0; s < kOpenStrings.size(); ++s)
-    screen.printAt(3 + static_cast<int>(s), kStringMarkColumn,
-                   reading.heard && reading.string == static_cast<int>(s) + 1 ? "<-" : "  ");
-  const int note = reading.heard ? reading.note : 0;
+  const Instrument instrument = instrumentOf(program.settings);
+  for (int s = 1; s <= instrument.stringCount; ++s)
+    screen.printAt(2 + s, kStringMarkColumn, reading.heard && reading.string == s ? "<-" : "  ");
+  const int note = reading.heard ? reading.note : kNoneMarked;
   if (note == markedNote) return;
   markedNote = note;
-  if (isNoteNumber(note)) {
+  // A note the instrument does not reach (heard in chromatic mode) is named nowhere on its neck.
+  if (reading.heard && instrument.plays(note)) {
     markNote(program, note);
   } else {
     screen.printAt(noteNameRow, noteNameColumn, "  ");
@@ -154,7 +149,7 @@ std::string listenTuner(Program& program) {
   bool chromatic = false;
   drawListeningHelp(program, chromatic, listening.hasInput());
   SmoothedPitch pitch;
-  int markedNote = 0;
+  int markedNote = kNoneMarked;
   TunerReading shown;
   drawReading(program, shown, markedNote);
   for (;;) {
@@ -162,7 +157,7 @@ std::string listenTuner(Program& program) {
     if (key == kChromatic) {
       chromatic = !chromatic;
       drawListeningHelp(program, chromatic, listening.hasInput());
-      markedNote = -1;
+      markedNote = kMarkAgain;
       drawReading(program, shown, markedNote);
       continue;
     }
@@ -172,7 +167,7 @@ std::string listenTuner(Program& program) {
       return key;
     }
     for (const PitchReading& reading : listening.next()) pitch.add(reading);
-    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic);
+    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program.settings));
     // Drawn when what it shows changes: a whole cent, the note, or heard or not.
     if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
         std::lround(now.cents) != std::lround(shown.cents) || now.inTune != shown.inTune) {
@@ -184,12 +179,12 @@ std::string listenTuner(Program& program) {
 
 }  // namespace
 
-std::string tunerChoice(std::string_view key, std::string_view tunerKey) {
-  if (openString(key) != nullptr || key == kSilence || key == kExit) return std::string(key);
+std::string tunerChoice(std::string_view key, std::string_view tunerKey, int stringCount) {
+  if (stringOfKey(key, stringCount) != 0 || key == kSilence || key == kExit) return std::string(key);
   return std::string(tunerKey);
 }
 
-TunerReading tunerReading(double frequencyHz, bool chromatic) {
+TunerReading tunerReading(double frequencyHz, bool chromatic, const Instrument& instrument) {
   TunerReading reading;
   if (!(frequencyHz > 0)) return reading;
   reading.heard = true;
@@ -199,12 +194,12 @@ TunerReading tunerReading(double frequencyHz, bool chromatic) {
     reading.cents = heard.cents;
   } else {
     double nearest = 1e9;
-    for (std::size_t s = 0; s < kOpenStrings.size(); ++s) {
-      const double cents = 1200.0 * std::log2(frequencyHz / noteFrequency(kOpenStrings[s].note));
+    for (int s = 1; s <= instrument.stringCount; ++s) {
+      const double cents = 1200.0 * std::log2(frequencyHz / noteFrequency(instrument.openNote(s)));
       if (std::abs(cents) < std::abs(nearest)) {
         nearest = cents;
-        reading.string = static_cast<int>(s) + 1;
-        reading.note = kOpenStrings[s].note;
+        reading.string = s;
+        reading.note = instrument.openNote(s);
       }
     }
     reading.cents = nearest;
@@ -224,12 +219,13 @@ void drawTunerScreen(Program& program) {
   drawNeck(program);
   drawPracticeFrames(program);
   drawStaff(program);
-  screen.printAt(3, 62, "   1  -->  E");
-  screen.printAt(4, 62, "   2  -->  A");
-  screen.printAt(5, 62, "   3  -->  D");
-  screen.printAt(6, 62, "   4  -->  G");
-  screen.printAt(7, 62, "   5  -->  B");
-  screen.printAt(8, 62, "   6  -->  E");
+  // A line a string, the lowest first: its key and the name of its open note.
+  const Instrument instrument = instrumentOf(program.settings);
+  for (int s = 1; s <= instrument.stringCount; ++s) {
+    screen.printAt(
+        2 + s, 62,
+        "   " + std::to_string(s) + "  -->  " + std::string(noteEntry(instrument.openNote(s)).name));
+  }
   screen.printAt(4, 40, "  s  -->   Stop");
   screen.printAt(5, 40, "  e  -->   Exit");
   screen.printAt(9, 40, "Note:");
@@ -254,10 +250,11 @@ void tuner(Program& program) {
       program.lastKey = ending == kListen ? std::string(kSilence) : ending;
       tunerKey = kSilence;
     }
-    const std::string k = tunerChoice(program.lastKey, tunerKey);
+    const Instrument instrument = instrumentOf(program.settings);
+    const std::string k = tunerChoice(program.lastKey, tunerKey, instrument.stringCount);
     if (k == kExit) return;
-    if (const OpenString* string = openString(k)) {
-      showNote(program, string->note);
+    if (const int string = stringOfKey(k, instrument.stringCount)) {
+      showNote(program, instrument.openNote(string));
       clearAndRest(program);
     }
     tunerKey = k;
