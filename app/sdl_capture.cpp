@@ -12,8 +12,9 @@ namespace fw {
 
 namespace {
 
-// A short buffer keeps the delay from the string to the reading small.
-constexpr int kCaptureBufferFrames = 512;
+// A short buffer keeps the delay from the string to the reading small; 23 ms is within what
+// listening waits between two looks, and the capture thread wakes half as often as at 512 frames.
+constexpr int kCaptureBufferFrames = 1024;
 constexpr auto kKeptSamples = static_cast<std::size_t>(kHeardSecondsKept * kInputRateHz);
 
 }  // namespace

@@ -132,8 +132,8 @@ void SdlHost::chooseInput(std::string deviceName, bool hearWhileSounding) {
 }
 
 bool SdlHost::hear(std::vector<float>& samples) {
-  handleEvents();
-  presentIfDue();
+  // Events and pictures are left to the waits between two calls: each look at the X server's
+  // queue costs several system calls, and listening hears fifty times a second.
   // What came in while the program's own sound played since the last call is not the guitar.
   const std::int64_t played = audio_.framesPlayed();
   const bool sounded = soundEndAtLastHear_ > played - audio_.bufferFrames() || audio_.endFrame() > played;
@@ -174,8 +174,15 @@ void SdlHost::waitForFrame(std::int64_t frame) {
 }
 
 void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {
+  // A wait that ran out found the queue empty on its way: looking again at once would find the
+  // same, at the cost of its system calls.
+  bool queueEmpty = false;
   for (;;) {
-    handleEvents();
+    if (queueEmpty) {
+      checkWindow();
+    } else {
+      handleEvents();
+    }
     presentIfDue();
     if (done()) return;
     const double now = monotonicSeconds();
@@ -187,9 +194,9 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
       timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
     }
     SDL_Event event;
-    const bool woken = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    queueEmpty = SDL_WaitEventTimeout(&event, timeoutMs) != 1;
     lastPumpSeconds_ = monotonicSeconds();  // the wait read the display's events on its way out
-    if (woken) handleEvent(event);
+    if (!queueEmpty) handleEvent(event);
   }
 }
 

@@ -182,6 +182,13 @@ def window_rows(table, step, threads_limit=3):
     table.row("processor waiting in the main menu", f"{idle:.2f} % of a core", "under 1 %", idle < 1)
     playing = step.value("scale.processor")
     table.row("processor while a scale plays", f"{playing:.2f} % of a core", "under 1 %", playing < 1)
+    for key, figure in (("listen.processor", "processor while a scale is listened to"),
+                        ("tuner.processor", "processor while the tuner listens")):
+        share = step.value(key)
+        if share is None:
+            failed_row(table, figure, step)
+        else:
+            table.row(figure, f"{share:.2f} % of a core", "2 %", share <= 2)
     median, worst = step.value("key_to_screen.median"), step.value("key_to_screen.worst")
     table.row("key to screen, worst of 20 (median)", f"{worst:.1f} ms ({median:.1f} ms)",
               f"one display frame, {FRAME_MS:.1f} ms", worst <= FRAME_MS)
@@ -366,7 +373,8 @@ def main():
                f"picture in the window (polls at most {start_resolution:.1f} ms apart). Key to screen: from the "
                "key sent through XTest to the poll that sees the changed picture (polls at most "
                f"{key_resolution:.1f} ms apart). Processor: {plan['seconds']} s each, as a share of one core. "
-               "Sound goes to SDL's disk driver, which takes it at a sound card's pace.")
+               "Sound goes to SDL's disk driver, which takes it at a sound card's pace; while listening the "
+               "driver's capture hears the open A string plucked once a second.")
     table.note("(e) The drawing between two notes, on the headless host; the sound itself is not in it.")
     table.note("(f) Window 2048, hop 256, 44100 Hz. A tone's error: its median reading from 0.1 to 1 s against "
                "the note; an octave error: a reading half an octave or more off. Processor: a minute of plucks "

@@ -1,7 +1,8 @@
 // What the window program costs a desktop: start-up to its first frame, the memory and threads it
-// holds, the processor while it waits in the main menu, key to screen in the menus, and the
-// processor while a scale plays. Everything is read from outside, as a user's machine sees it: the
-// picture from the X server, the rest from /proc. Run it on a display of its own (make bench starts
+// holds, the processor while it waits in the main menu, key to screen in the menus, the processor
+// while a scale plays, and while it listens (a scale listened to, then the tuner) to a file of
+// plucks fed to SDL's disk capture. Everything is read from outside, as a user's machine sees it:
+// the picture from the X server, the rest from /proc. Run it on a display of its own (make bench starts
 // one under xvfb-run). Besides its lines for people it prints each figure as a line
 // "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
 //
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "pluck_signal.h"
 #include "x_image_colour.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
@@ -51,6 +53,7 @@ constexpr int kPictureHeight = 480;
 constexpr std::uint32_t kRed = 0xAA0000;
 constexpr std::uint32_t kLightBlue = 0x5555FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kCyan = 0x00AAAA;
 // Bound on any one wait for the program, so a broken run ends the bench instead of hanging it.
 constexpr auto kPatience = 10s;
 
@@ -208,6 +211,11 @@ bool showsMainMenu(XDisplay& x, Window window) {
          x.picturePixel(window, 243, 198) == kWhite;
 }
 
+// The listening tuner's meter: its cyan scale under the ticks.
+bool showsTunerMeter(XDisplay& x, Window window) {
+  return x.picturePixel(window, 320, 110) == kCyan;
+}
+
 // The about box's red rule under its title.
 bool showsAboutRule(XDisplay& x, Window window) {
   return x.picturePixel(window, 320, 291) == kRed;
@@ -225,6 +233,8 @@ class Program {
       // Sound through SDL's disk driver, which takes it at a sound card's pace.
       setenv("SDL_AUDIODRIVER", "disk", 1);
       setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+      // What the capture device hears, once the program listens (see writePlucks).
+      setenv("SDL_DISKAUDIOFILEIN", (folder / "plucks.raw").c_str(), 1);
       // Every picture shown, one line each (where the program keeps a trace).
       setenv("FRETWISE_PRESENT_TRACE", (folder / "presents.txt").c_str(), 1);
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
@@ -348,6 +358,19 @@ void result(const char* key, double value, const char* unit, const std::string& 
   std::printf("result %s %.3f %s%s%s\n", key, value, unit, where.empty() ? "" : " ", where.c_str());
 }
 
+// The input while listening: the open A string plucked once a second, as long as the listening
+// runs take and more, as the disk capture reads it (mono floats at the input's rate). Past its
+// end the driver hears silence, which costs the tracker next to nothing.
+void writePlucks(const fs::path& file, int seconds) {
+  std::ofstream out(file, std::ios::binary);
+  for (int i = 0; i < seconds; ++i) {
+    const std::vector<float> pluck =
+        fw::karplusStrongPluck(fw::noteFrequencyHz(6), 1.0, static_cast<std::uint32_t>(i + 1));
+    out.write(reinterpret_cast<const char*>(pluck.data()),
+              static_cast<std::streamsize>(pluck.size() * sizeof(float)));
+  }
+}
+
 struct Options {
   std::string binary = FRETWISE_APP_BINARY;
   bool fullScreen = false;
@@ -391,6 +414,8 @@ int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
   XDisplay x;
   const fw::FixtureFolder folder;
+  // Both listening runs with their settling, and room for a slow machine.
+  writePlucks(folder / "plucks.raw", 2 * options.seconds + 30);
   std::printf("window program on a %s screen, sound through SDL's disk driver%s\n", x.screenSize().c_str(),
               options.fullScreen    ? ", full screen"
               : options.coverScreen ? ", the window made the screen's size"
@@ -509,5 +534,28 @@ int main(int argc, char** argv) {
   std::printf("  then %.1f MB resident, %ld threads\n", scaleMegabytes, scaleThreads);
   result("scale.resident", scaleMegabytes, "MB");
   result("scale.threads", static_cast<double>(scaleThreads), "threads", threadCensus(program.pid()));
+
+  // Listening: the scale listened to ("e" stops the scale, "l" listens), the plucks wrong notes
+  // it waits on; then, from the report and back through the scales menu, the tuner's "l".
+  x.pressKey(XK_e);
+  std::this_thread::sleep_for(500ms);
+  x.pressKey(XK_l);
+  std::this_thread::sleep_for(1s);
+  // SDL's capture thread runs from the first listening on.
+  if (threadCensus(program.pid()).find("SDLAudioC") == std::string::npos) fail("no listening", folder);
+  const ProcessorUse listening = processorOver(program.pid(), std::chrono::seconds(options.seconds));
+  std::printf("while a scale is listened to (%d s): %.2f %% of a core (%s)\n", options.seconds,
+              listening.percent, listening.byKind.c_str());
+  result("listen.processor", listening.percent, "%", listening.byKind);
+  for (const KeySym step : {XK_e, XK_space, XK_e, XK_t, XK_l}) {
+    x.pressKey(step);
+    std::this_thread::sleep_for(300ms);
+  }
+  if (!pollUntil([&] { return showsTunerMeter(x, window); })) fail("no listening tuner", folder);
+  std::this_thread::sleep_for(1s);
+  const ProcessorUse tuning = processorOver(program.pid(), std::chrono::seconds(options.seconds));
+  std::printf("while the tuner listens (%d s): %.2f %% of a core (%s)\n", options.seconds, tuning.percent,
+              tuning.byKind.c_str());
+  result("tuner.processor", tuning.percent, "%", tuning.byKind);
   return 0;
 }

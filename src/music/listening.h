@@ -24,8 +24,10 @@ double noteFrequency(int note);
 // what was heard before is not heard now.
 class Listening {
  public:
-  // The wait of one call: readings come on the screen fifty times a second.
-  static constexpr double kStepSeconds = 0.02;
+  // The wait of one call: readings come on the screen 25 times a second, steady enough for a
+  // needle to follow. Each wake-up costs the tracker's tables coming back into the cache and a
+  // look at the window's events, and fifty a second cost a noticeable part of a core.
+  static constexpr double kStepSeconds = 0.04;
 
   explicit Listening(Program& program);
 

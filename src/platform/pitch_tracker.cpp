@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace fw {
@@ -15,6 +16,19 @@ constexpr double kOnsetEnergyFloor = 1e-6;
 // The samples since an onset are taken alone from this many on, when they show a period this clearly.
 constexpr std::size_t kShortestWindow = 768;
 constexpr double kRecentClarity = 0.8;
+
+// Four floats side by side, for the FFT's butterflies (GCC's and Clang's vector types: plain
+// SSE on x86-64, NEON on ARM, or scalar code where there is neither).
+using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+constexpr std::size_t kLanes = 4;
+Lanes loadLanes(const float* from) {
+  Lanes lanes;
+  std::memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+void storeLanes(float* to, Lanes lanes) {
+  std::memcpy(to, &lanes, sizeof lanes);
+}
 
 }  // namespace
 
@@ -73,13 +87,6 @@ void PitchTracker::reset() {
 
 void PitchTracker::halfTransform() {
   const std::size_t n = fftSize_ / 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = bitReversed_[i];
-    if (i < j) {
-      std::swap(zReal_[i], zReal_[j]);
-      std::swap(zImag_[i], zImag_[j]);
-    }
-  }
   float* re = zReal_.data();
   float* im = zImag_.data();
   // The first two stages turn by 1 and by -i only: done apart, without their multiplications.
@@ -98,37 +105,42 @@ void PitchTracker::halfTransform() {
     r[3] = r1 - i3;
     i[3] = i1 + r3;
   }
+  // The later stages four turns at a time, in the processor's vector lanes: each lane does what
+  // the one-at-a-time loop did, in the same order, so the numbers are the same to the last bit.
   for (std::size_t half = 4; half < n; half *= 2) {
-    const float* __restrict wr = stageTurnsReal_.data() + half - 1;
-    const float* __restrict wi = stageTurnsImag_.data() + half - 1;
+    const float* wr = stageTurnsReal_.data() + half - 1;
+    const float* wi = stageTurnsImag_.data() + half - 1;
     for (std::size_t start = 0; start < n; start += 2 * half) {
-      // The two halves of a block never overlap, so the loop may run over several k at once.
-      float* __restrict aR = re + start;
-      float* __restrict aI = im + start;
-      float* __restrict bR = aR + half;
-      float* __restrict bI = aI + half;
-      for (std::size_t k = 0; k < half; ++k) {
-        const float oddR = bR[k] * wr[k] - bI[k] * wi[k];
-        const float oddI = bR[k] * wi[k] + bI[k] * wr[k];
-        bR[k] = aR[k] - oddR;
-        bI[k] = aI[k] - oddI;
-        aR[k] += oddR;
-        aI[k] += oddI;
+      float* aR = re + start;
+      float* aI = im + start;
+      float* bR = aR + half;
+      float* bI = aI + half;
+      for (std::size_t k = 0; k < half; k += kLanes) {
+        const Lanes turnR = loadLanes(wr + k), turnI = loadLanes(wi + k);
+        const Lanes oddR0 = loadLanes(bR + k), oddI0 = loadLanes(bI + k);
+        const Lanes evenR = loadLanes(aR + k), evenI = loadLanes(aI + k);
+        const Lanes oddR = oddR0 * turnR - oddI0 * turnI;
+        const Lanes oddI = oddR0 * turnI + oddI0 * turnR;
+        storeLanes(bR + k, evenR - oddR);
+        storeLanes(bI + k, evenI - oddI);
+        storeLanes(aR + k, evenR + oddR);
+        storeLanes(aI + k, evenI + oddI);
       }
     }
   }
 }
 
-void PitchTracker::realSpectrum(const std::vector<float>& signal) {
-  // The even samples as the real parts, the odd ones as the imaginary parts; the two halves'
-  // spectra are taken apart afterwards.
+void PitchTracker::realSpectrum(const std::vector<float>& signal, std::size_t bins) {
+  // The even samples as the real parts, the odd ones as the imaginary parts, each put straight
+  // into its bit-reversed place; the two halves' spectra are taken apart afterwards.
   const std::size_t n = fftSize_ / 2;
   for (std::size_t i = 0; i < n; ++i) {
-    zReal_[i] = signal[2 * i];
-    zImag_[i] = signal[2 * i + 1];
+    const std::size_t j = bitReversed_[i];
+    zReal_[j] = signal[2 * i];
+    zImag_[j] = signal[2 * i + 1];
   }
   halfTransform();
-  for (std::size_t k = 0; k <= n; ++k) {
+  for (std::size_t k = 0; k <= bins; ++k) {
     const std::size_t a = k == n ? 0 : k;
     const std::size_t b = k == 0 ? 0 : n - k;
     const float evenR = 0.5f * (zReal_[a] + zReal_[b]);
@@ -208,15 +220,22 @@ PitchReading PitchTracker::analyse(std::size_t length) {
   // Without its mean: an offset (a sound card's, a line input's) would keep the correlation above
   // zero everywhere and hide the period's peaks.
   const float* raw = window_.data() + (window_.size() - length);
-  double sum = 0;
-  for (std::size_t i = 0; i < w; ++i) sum += raw[i];
-  const auto mean = static_cast<float>(sum / static_cast<double>(w));
+  // Both sums four ways at once, so that each addition need not wait for the one before; a tail
+  // past a multiple of four goes into the first.
+  const std::size_t whole = w - w % 4;
+  double sums[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < whole; i += 4) {
+    for (std::size_t l = 0; l < 4; ++l) sums[l] += raw[i + l];
+  }
+  for (std::size_t i = whole; i < w; ++i) sums[0] += raw[i];
+  const auto mean = static_cast<float>((sums[0] + sums[1] + sums[2] + sums[3]) / static_cast<double>(w));
   float* samples = centred_.data();
-  double power = 0;
+  double powers[4] = {0, 0, 0, 0};
   for (std::size_t i = 0; i < w; ++i) {
     samples[i] = raw[i] - mean;
-    power += static_cast<double>(samples[i]) * samples[i];
+    powers[i % 4] += static_cast<double>(samples[i]) * samples[i];
   }
+  const double power = powers[0] + powers[1] + powers[2] + powers[3];
   const double meanPower = power / static_cast<double>(w);
   reading.levelDb = meanPower > 0 ? std::max(-120.0, 10.0 * std::log10(meanPower)) : -120.0;
   if (reading.levelDb < setup_.gateDb) return reading;
@@ -225,16 +244,18 @@ PitchReading PitchTracker::analyse(std::size_t length) {
   // so its transform back is a real one too.
   std::copy(samples, samples + w, padded_.begin());
   std::fill(padded_.begin() + static_cast<std::ptrdiff_t>(w), padded_.end(), 0.0f);
-  realSpectrum(padded_);
   const std::size_t bins = fftSize_ / 2;
+  realSpectrum(padded_, bins);
   for (std::size_t k = 0; k <= bins; ++k) padded_[k] = real_[k] * real_[k] + imag_[k] * imag_[k];
   for (std::size_t k = 1; k < bins; ++k) padded_[fftSize_ - k] = padded_[k];
-  realSpectrum(padded_);
-  const float scale = 1.0f / static_cast<float>(fftSize_);
-
   const double rate = setup_.sampleRateHz;
   const auto shortestLag = static_cast<std::size_t>(std::floor(rate / setup_.highestHz));
   const auto longestLag = std::min(w / 2, static_cast<std::size_t>(std::ceil(rate / setup_.lowestHz)));
+  // Back again only as far as the longest lag looked at, and the one after it that the peaks'
+  // search reads: the rest of the autocorrelation is never used.
+  realSpectrum(padded_, longestLag + 1);
+  const float scale = 1.0f / static_cast<float>(fftSize_);
+
   // m(tau) = sum over the overlap of x[j]^2 + x[j + tau]^2, one step at a time.
   double m = 2 * power;
   nsdf_[0] = 1.0f;

@@ -60,8 +60,9 @@ class PitchTracker {
   PitchReading analyse(std::size_t length);
   bool onsetInHop(std::span<const float> hop);
   // The spectrum of a real signal of fftSize_ samples, through a complex FFT of half that size:
-  // bins 0..fftSize_/2 into real_/imag_.
-  void realSpectrum(const std::vector<float>& signal);
+  // bins 0..`bins` (at most fftSize_/2) into real_/imag_.
+  void realSpectrum(const std::vector<float>& signal, std::size_t bins);
+  // The complex FFT of zReal_/zImag_ in place, their data already in bit-reversed order.
   void halfTransform();
 
   Setup setup_;
