@@ -122,7 +122,8 @@ const GoldenPicture kGoldenPictures[] = {
        run.script("key s\nkey p\nwait 0.9\n");
        run.run();
      }},
-    // The low B of seven strings: five ledger lines, the head below the panel's frame.
+    // The low B of seven strings: five ledger lines, the head inside the panel, whose frame runs
+    // further down for it.
     {"tuner_seven_string_low_b_sounding",
      [](HeadlessRun& run) {
        run.startAtMainMenu();

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "music/note_table.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 #include "shell/tables.h"
 
 namespace fw {
@@ -102,6 +104,42 @@ TEST(StaffNote, ASharpThenANaturalLeavesNoSharpBehind) {
   EXPECT_EQ(practice.noteColumn().pixels, natural.noteColumn().pixels);
   restoreStaff(practice.program);
   EXPECT_EQ(practice.noteColumn().pixels, practice.program.staffImage.pixels);
+}
+
+// Every note a tuning plays, drawn on its practice screen, leaves the bottom of the right panel's
+// triple frame whole where it crosses the note column; for the seven-string the head and its
+// ledger lines stay inside the innermost frame too. The wipe leaves the screen as it was.
+TEST(StaffNote, EveryNoteOfATuningStaysInsideThePanel) {
+  for (const Tuning& tuning : kTunings) {
+    SCOPED_TRACE(tuning.name);
+    HeadlessRun run;
+    run.program.settings.tuning = std::string(tuning.name);
+    drawPracticeScreen(run.program);
+    Screen& screen = run.program.screen;
+    // The frame's rows, found left of the column where no note reaches: inner, middle, outer.
+    int inner = 330;
+    while (inner < kScreenHeight && screen.point(300, inner) != kCyan) ++inner;
+    ASSERT_EQ(screen.point(300, inner + 2), kCyan) << "three frame rows from " << inner;
+    const Screen::Pixels bare = screen.pixels();
+    const bool seven = tuning.stringCount == 7;
+    const Instrument instrument = instrumentOf(run.program.settings);
+    for (int note = instrument.lowestNote(); note <= instrument.highestNote(); ++note) {
+      const NoteEntry& entry = noteEntry(note);
+      restoreStaff(run.program);
+      for (int i = 0; i < entry.ledgerCount; ++i) drawLedgerLine(run.program, entry.ledgerLines[i]);
+      drawNoteHead(run.program, entry.staffY);
+      if (entry.sharp) drawSharp(run.program, entry.staffY);
+      for (int y = seven ? inner : inner + 2; y <= inner + 2; ++y) {
+        for (int x = 430; x <= 490; ++x) {
+          ASSERT_EQ(screen.point(x, y), kCyan) << noteWithOctave(note) << " at " << x << "," << y;
+        }
+      }
+      // The whole head is there: its rim's lowest row, not cut off by anything drawn over it.
+      EXPECT_EQ(screen.point(460, entry.staffY + 9), kLightBlue) << noteWithOctave(note) << " rim";
+    }
+    restoreStaff(run.program);
+    EXPECT_TRUE(screen.pixels() == bare);
+  }
 }
 
 TEST(FretMarker, RemovingItLeavesThePictureAsItWas) {

@@ -1,6 +1,7 @@
 #include "screen/note_markers.h"
 
 #include "platform/palette.h"
+#include "screen/practice_screen.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/tables.h"
@@ -13,8 +14,9 @@ namespace {
 constexpr int kColumnLeft = 430;
 constexpr int kColumnTop = 160;
 constexpr int kColumnRight = 490;
-// Low enough for the seven-string's B1, whose head hangs below the panel's frame.
+// Low enough for the seven-string's B1 (its head reaches row 429), which the deep panel holds.
 constexpr int kColumnBottom = 430;
+static_assert(kColumnBottom < kDeepStaffPanelBottom - 2, "the column stays inside the deep panel");
 constexpr int kNoteHeadX = 460;
 
 // The fretboard marker covers the square of this half-width around its centre.

@@ -4,7 +4,7 @@ namespace fw {
 
 struct Program;
 
-// The staff's note column, (430, 160)-(490, 420).
+// The staff's note column, (430, 160)-(490, 430): down to the head of the seven-string's B1.
 void captureStaff(Program& program);
 void restoreStaff(Program& program);
 void drawLedgerLine(Program& program, int y);

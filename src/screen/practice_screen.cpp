@@ -7,6 +7,7 @@
 #include "screen/clef.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 #include "shell/tables.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr int kFrameColour = colour::cyan;
 constexpr int kStaffColour = colour::white;
 
+// D2, the lowest note whose head the standard panel holds: C2 and below are written with their
+// heads across its bottom frame.
+constexpr int kLowestNoteOfStandardPanel = -1;
+
 void drawKeyHelp(Program& program) {
   Screen& screen = program.screen;
   screen.printAt(4, 62, " o:  ->Options");
@@ -28,12 +33,17 @@ void drawKeyHelp(Program& program) {
 
 }  // namespace
 
+int staffPanelBottom(const Instrument& instrument) {
+  return instrument.lowestNote() < kLowestNoteOfStandardPanel ? kDeepStaffPanelBottom : kStaffPanelBottom;
+}
+
 void drawPracticeFrames(Program& program) {
   Screen& screen = program.screen;
   for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
-  screen.box(290, 5, 634, 410, kFrameColour);
-  screen.box(291, 7, 632, 409, kFrameColour);
-  screen.box(292, 9, 630, 408, kFrameColour);
+  const int bottom = staffPanelBottom(instrumentOf(program.settings));
+  screen.box(290, 5, 634, bottom, kFrameColour);
+  screen.box(291, 7, 632, bottom - 1, kFrameColour);
+  screen.box(292, 9, 630, bottom - 2, kFrameColour);
   screen.box(293, 11, 628, 150, kFrameColour);
   screen.box(294, 13, 626, 149, kFrameColour);
   screen.box(480, 14, 480, 148, kFrameColour);

@@ -2,7 +2,15 @@
 
 namespace fw {
 
+struct Instrument;
 struct Program;
+
+// The bottom row of the right-hand panel's outer frame (its two inner frames run one and two rows
+// above). The panel reaches further down only for an instrument whose lowest note is written below
+// the standard frame: the seven-string's B1 on its fifth ledger line, drop C's C2 under its fourth.
+constexpr int kStaffPanelBottom = 410;
+constexpr int kDeepStaffPanelBottom = 440;
+int staffPanelBottom(const Instrument& instrument);
 
 // The whole practice screen on a cleared screen: neck, frames, key help, staff with clef, status.
 void drawPracticeScreen(Program& program);
