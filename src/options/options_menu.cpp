@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "options/practice_tools_menu.h"
 #include "options/setting_dialogs.h"
 #include "options/setup_file.h"
 #include "options/tempo_names.h"
@@ -124,6 +125,9 @@ constexpr MenuRow kOptionsMenuRows[] = {
     {"w", "Write options", {18, 30}, openScreen<writeOptions>},
     {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},
+    // The one free line of the frame above the others: the trainer and the count-in on a menu of
+    // their own.
+    {"p", "Practice tools", {10, 30}, openScreen<practiceToolsMenu>},
 };
 
 }  // namespace

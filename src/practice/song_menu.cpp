@@ -6,6 +6,7 @@
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
+#include "practice/song_loop.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/menu_rows.h"
@@ -68,6 +69,7 @@ constexpr MenuRow kSongMenuRows[] = {
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
+    {"l", "Loop bars:", {21, 30}, openScreen<songLoopDialog>, printSongLoop},
 };
 
 }  // namespace

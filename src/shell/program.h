@@ -8,6 +8,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/practice_settings.h"
 #include "shell/song_table.h"
 
 namespace fw {
@@ -60,6 +61,12 @@ struct Program {
   double placedSoundEnd = 0;
 
   Settings settings;
+  PracticeSettings practice;
+  // The section of a song that continuous play loops.
+  LoopSection loop;
+  // The speed the pass being played runs at while the speed trainer is on; 0 when play runs at the
+  // speed setting.
+  int passSpeed = 0;
   std::string metronomeNote = "c";
   double noteLength = 4;  // in sixteenths
   std::string modeKey;    // last main-menu key, or one of the playMode letters

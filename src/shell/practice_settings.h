@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/setting_ranges.h"
+
+namespace fw {
+
+// The practice tools beside the nine settings: each is off until the user turns it on, so play
+// sounds and looks as it always has while they are off.
+
+// The speed trainer: continuous play runs its passes from the start speed, each pass the step
+// faster (or slower, where the target lies below the start), up to the target, where it holds.
+struct SpeedTrainer {
+  bool on = false;
+  int startSpeed = 100;
+  int step = 5;
+  int targetSpeed = 150;
+
+  bool operator==(const SpeedTrainer&) const = default;
+};
+
+inline constexpr SettingRange kTrainerStepRange{1, 50};
+
+// A stretch of a song's bars that continuous play goes round, bars counted from 1 by the song's
+// separators; firstBar 0 plays the whole song. It belongs to the song it was chosen for: the bars
+// of one song are no section of another.
+struct LoopSection {
+  int firstBar = 0;
+  int lastBar = 0;
+  int songNumber = 0;
+
+  bool onFor(int song) const { return firstBar > 0 && song == songNumber; }
+  bool operator==(const LoopSection&) const = default;
+};
+
+struct PracticeSettings {
+  SpeedTrainer trainer;
+  // One bar of four ticks before continuous play.
+  bool countIn = false;
+
+  bool operator==(const PracticeSettings&) const = default;
+};
+
+}  // namespace fw
