@@ -32,11 +32,14 @@ void songLoopDialog(Program& program) {
     program.loop = {};
     return;
   }
-  const int offeredLast = looping ? program.loop.lastBar : *first;
-  const auto last = wholeNumberEntry(program, 16, 37, offeredLast);
+  // The number as taken, the editor's block wiped.
+  screen.printAt(15, 37, std::to_string(*first) + "      ");
+  const auto last = wholeNumberEntry(program, 16, 37, looping ? program.loop.lastBar : 0);
   if (!last) return;
   if (*first > bars || *last < *first || *last > bars) {
-    screen.printAt(18, 26, "No such bars: 1 to " + std::to_string(bars) + "        ");
+    screen.printAt(16, 37, std::to_string(*last) + "      ");
+    screen.printAt(18, 26, "No such bars: 1 to " + std::to_string(bars));
+    screen.printAt(18, 26 + 19 + static_cast<int>(std::to_string(bars).size()), "          ");
     waitAnyKey(program);
     return;
   }
@@ -45,7 +48,7 @@ void songLoopDialog(Program& program) {
 
 void printSongLoop(Program& program) {
   const LoopSection& loop = program.loop;
-  program.screen.printAt(21, 48,
+  program.screen.printAt(11, 48,
                          loop.onFor(program.settings.songNumber)
                              ? std::to_string(loop.firstBar) + " to " + std::to_string(loop.lastBar)
                              : "all");

@@ -69,7 +69,7 @@ constexpr MenuRow kSongMenuRows[] = {
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
-    {"l", "Loop bars:", {21, 30}, openScreen<songLoopDialog>, printSongLoop},
+    {"b", "Loop bars:", {11, 30}, openScreen<songLoopDialog>, printSongLoop},
 };
 
 }  // namespace

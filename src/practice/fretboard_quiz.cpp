@@ -1,0 +1,212 @@
+#include "practice/fretboard_quiz.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "music/note_table.h"
+#include "platform/keys.h"
+#include "screen/neck.h"
+#include "screen/note_markers.h"
+#include "screen/practice_screen.h"
+#include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
+#include "shell/program.h"
+#include "shell/tables.h"
+
+namespace fw {
+
+namespace {
+
+// The open strings' notes, low E to high E.
+constexpr std::array<int, 6> kOpenStringNotes{1, 6, 11, 16, 20, 25};
+constexpr int kHighestQuizFret = 12;
+
+constexpr int kAnswerRow = 9;
+constexpr int kAnswerColumn = 51;
+constexpr int kResultRow = 24;
+
+std::string_view roundName(QuizRound round) {
+  return round == QuizRound::neck ? "Neck" : "Staff";
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void printCount(Program& program, int row, int count) {
+  program.screen.locate(row, 50);
+  program.screen.printNumber(count);
+}
+
+void drawQuizScreen(Program& program, QuizRound round) {
+  Screen& screen = program.screen;
+  screen.clear();
+  drawNeck(program);
+  drawPracticeFrames(program);
+  drawStaff(program);
+  screen.printAt(3, 40, "Quiz:     " + std::string(roundName(round)));
+  screen.printAt(4, 40, "Question:");
+  screen.printAt(5, 40, "Right:");
+  screen.printAt(6, 40, "Wrong:");
+  screen.printAt(kAnswerRow, 40, "Note:");
+  screen.printAt(4, 62, " a..g ->Note");
+  screen.printAt(5, 62, "  #   ->Sharp");
+  screen.printAt(6, 62, "<ent> ->Answer");
+  screen.printAt(7, 62, "<esc> ->Exit");
+}
+
+void printTally(Program& program, int question, const QuizScore& score) {
+  printCount(program, 4, question);
+  program.screen.print("of");
+  program.screen.printNumber(kQuizQuestions);
+  printCount(program, 5, score.right);
+  printCount(program, 6, score.wrong);
+}
+
+void showQuestion(Program& program, QuizRound round, const QuizQuestion& question) {
+  if (round == QuizRound::neck) {
+    program.noteString = question.string;
+    program.noteFret = question.fret;
+    drawFretMarker(program);
+    return;
+  }
+  const NoteEntry& note = noteEntry(question.note);
+  for (int i = 0; i < note.ledgerCount; ++i) drawLedgerLine(program, note.ledgerLines[i]);
+  drawNoteHead(program, note.staffY);
+  if (note.sharp) drawSharp(program, note.staffY);
+}
+
+void clearQuestion(Program& program) {
+  removeFretMarker(program);
+  restoreStaff(program);
+  program.screen.printAt(kAnswerRow, kAnswerColumn, "      ");
+  program.screen.printAt(kResultRow, 40, std::string(30, ' '));
+  program.screen.printAt(kResultRow + 1, 40, std::string(30, ' '));
+}
+
+void showScore(Program& program, QuizRound round, const QuizScore& score) {
+  Screen& screen = program.screen;
+  drawMenuFrame(program);
+  screen.printAt(12, 26, "Quiz: notes on the " + std::string(round == QuizRound::neck ? "neck" : "staff"));
+  screen.printAt(14, 26, "Right:");
+  screen.locate(14, 47);
+  screen.printNumber(score.right);
+  screen.printAt(15, 26, "Wrong:");
+  screen.locate(15, 47);
+  screen.printNumber(score.wrong);
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.1f s", score.meanAnswerSeconds());
+  screen.printAt(16, 26, "Mean time to answer:");
+  screen.printAt(16, 48, mean);
+  waitAnyKey(program);
+}
+
+MenuStep quizRound(Program& program, QuizRound round) {
+  // The quiz asks for notes of the bare neck, as the tuner shows it; the capo is back afterwards.
+  const int capo = program.settings.capo;
+  program.settings.capo = 0;
+  runQuiz(program, round);
+  program.settings.capo = capo;
+  return MenuStep::redraw;
+}
+
+void printQuizHeading(Program& program) {
+  program.screen.printAt(11, 30, "   Fretboard Quiz");
+}
+
+constexpr MenuRow kQuizRows[] = {
+    {"n",
+     "Notes on the neck",
+     {13, 30},
+     [](Program& program) { return quizRound(program, QuizRound::neck); }},
+    {"s",
+     "Notes on the staff",
+     {14, 30},
+     [](Program& program) { return quizRound(program, QuizRound::staff); }},
+    {"e", "Exit", {17, 30}, leaveMenu},
+};
+
+}  // namespace
+
+int noteAt(int string, int fret) {
+  return kOpenStringNotes[static_cast<std::size_t>(std::clamp(string, 1, 6) - 1)] +
+         std::clamp(fret, 0, kHighestQuizFret);
+}
+
+QuizQuestion drawQuestion(QuizRound round, double first, double second) {
+  QuizQuestion question;
+  if (round == QuizRound::neck) {
+    question.string = 1 + std::min(5, static_cast<int>(first * 6));
+    question.fret = std::min(kHighestQuizFret, static_cast<int>(second * (kHighestQuizFret + 1)));
+    question.note = noteAt(question.string, question.fret);
+  } else {
+    question.note =
+        kLowestNote + std::min(kHighestNote - kLowestNote, static_cast<int>(first * kHighestNote));
+    question.string = noteEntry(question.note).homeString;
+    question.fret = noteEntry(question.note).homeFret;
+  }
+  return question;
+}
+
+bool isRightAnswer(std::string_view typed, std::string_view noteName) {
+  const std::string answer = trimmed(typed);
+  if (answer.size() != noteName.size() || answer.empty()) return false;
+  if (std::toupper(static_cast<unsigned char>(answer[0])) != noteName[0]) return false;
+  return answer.substr(1) == noteName.substr(1);
+}
+
+void runQuiz(Program& program, QuizRound round) {
+  drawQuizScreen(program, round);
+  QuizScore score;
+  QuizQuestion previous{0, -1, 0};
+  for (int number = 1; number <= kQuizQuestions; ++number) {
+    QuizQuestion question;
+    // The same question twice in a row would tell the learner nothing new.
+    do {
+      const double first = program.random.next();
+      question = drawQuestion(round, first, program.random.next());
+    } while (question.note == previous.note && question.string == previous.string);
+    previous = question;
+
+    printTally(program, number, score);
+    showQuestion(program, round, question);
+    const double shownAt = program.host.monotonicSeconds();
+    program.screen.locate(kAnswerRow, kAnswerColumn);
+    program.editText.clear();
+    program.editBoxX = -1;
+    editLine(program);
+    if (program.editText == keys::escape) return;
+    score.answerSeconds += program.host.monotonicSeconds() - shownAt;
+
+    // The answer as taken, the editor's block wiped.
+    program.screen.printAt(kAnswerRow, kAnswerColumn, (program.editText + "      ").substr(0, 6));
+    const std::string_view name = noteEntry(question.note).name;
+    const bool right = isRightAnswer(program.editText, name);
+    ++(right ? score.right : score.wrong);
+    printTally(program, number, score);
+    program.screen.printAt(kResultRow, 40,
+                           std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name));
+    program.screen.printAt(kResultRow + 1, 40, "<sp> ->Next");
+    waitKey(program);
+    if (program.lastKey == keys::escape) return;
+    clearQuestion(program);
+  }
+  showScore(program, round, score);
+}
+
+void fretboardQuiz(Program& program) {
+  runMenu(program, kQuizRows, printQuizHeading);
+}
+
+std::span<const MenuRow> fretboardQuizRows() {
+  return kQuizRows;
+}
+
+}  // namespace fw
