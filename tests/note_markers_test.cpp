@@ -23,7 +23,7 @@ struct PracticeScreen : HeadlessRun {
     drawPracticeScreen(program);
   }
   Screen& screen() { return program.screen; }
-  SavedImage noteColumn() const { return program.screen.save(430, 160, 490, 420); }
+  SavedImage noteColumn() const { return program.screen.save(430, 160, 490, 430); }
 
   // What the staff shows for one note: the wipe, its ledger lines, its head and, for a sharp, the sign.
   void showOnStaff(int staffY, const std::vector<int>& ledgerRows, bool sharp) {
@@ -44,7 +44,7 @@ TEST(StaffImage, HoldsTheBareStaffWithoutClefOrNote) {
   PracticeScreen practice;
   const SavedImage& image = practice.program.staffImage;
   ASSERT_EQ(image.width, 61);
-  ASSERT_EQ(image.height, 261);
+  ASSERT_EQ(image.height, 271);  // down to 430, for the head of B1
   for (int row = 0; row < image.height; ++row) {
     for (int column = 0; column < image.width; ++column) {
       EXPECT_EQ(image.pixels[row * image.width + column], bareColumnColour(160 + row))

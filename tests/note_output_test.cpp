@@ -45,25 +45,23 @@ TEST(PlayString, SplitsTheLengthIntoWholeNotesAndAtMostOneOfEachShorterPiece) {
 // The table is written out by hand; every row must follow from the note number.
 TEST(NoteTable, EveryRowFollowsFromItsNoteNumber) {
   constexpr int letterOfPitchClass[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};  // C D E F G A B
-  constexpr int openNotes[7] = {0, 1, 6, 11, 16, 20, 25};                       // by string 1..6
+  EXPECT_EQ(kLowestNote, -4) << "the seven-string's B1";
   for (int n = kLowestNote; n <= kHighestNote; ++n) {
     const NoteEntry& note = noteEntry(n);
-    const int pitchClass = (n + 3) % 12;
-    const int octaveDigit = (n + 3) / 12;
+    // Counted from B1, which is octave 0's C flat, so the arithmetic stays with whole numbers >= 0.
+    const int fromB1 = n + 4;
+    const int pitchClass = (fromB1 + 11) % 12;
+    const int octave = (fromB1 + 11) / 12 - 1;  // -1 for B1
     EXPECT_EQ(note.name, noteNames[pitchClass]) << n;
-    EXPECT_EQ(note.noteText, "o" + std::to_string(octaveDigit) + " " + std::string(noteLetters[pitchClass]))
-        << n;
+    const std::string text =
+        octave < 0 ? "o0 c-" : "o" + std::to_string(octave) + " " + std::string(noteLetters[pitchClass]);
+    EXPECT_EQ(note.noteText, text) << n;
     EXPECT_EQ(note.sharp, note.name.ends_with('#')) << n;
-    const int lettersAboveLowE = 7 * octaveDigit + letterOfPitchClass[pitchClass] - 2;
+    const int lettersAboveLowE = 7 * octave + letterOfPitchClass[pitchClass] - 2;
     EXPECT_EQ(note.staffY, 390 - 10 * lettersAboveLowE) << n;
 
-    int string = 6;
-    while (openNotes[string] > n) --string;
-    EXPECT_EQ(note.homeString, string) << n;
-    EXPECT_EQ(note.homeFret, n - openNotes[string]) << n;
-
     std::vector<int> expectedLines;
-    for (int y : {340, 360, 380})
+    for (int y : {340, 360, 380, 400, 420})
       if (y <= note.staffY) expectedLines.push_back(y);
     for (int y : {220, 200, 180})
       if (y >= note.staffY) expectedLines.push_back(y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "shell/instruments.h"
 #include "music/note_table.h"
 #include "screen/neck.h"
 
@@ -156,8 +157,9 @@ TEST(ScaleConstruction, EveryNoteOfEveryPassIsPlayableForAllSettings) {
             for (int n : pass) {
               ASSERT_GE(n, capo + 1) << label;
               ASSERT_LE(n, 37) << label;
-              program.noteString = noteEntry(n).homeString;
-              program.noteFret = noteEntry(n).homeFret;
+              const NeckPosition home = homePosition(standardGuitar(), n);
+              program.noteString = home.string;
+              program.noteFret = home.fret;
               try {
                 resolvePosition(program);
               } catch (const ProgramEnd&) {

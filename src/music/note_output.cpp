@@ -5,6 +5,7 @@
 #include "music/note_table.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 #include "shell/waits.h"
@@ -49,7 +50,8 @@ void playNote(Program& program, std::string_view noteText) {
 }
 
 void showNote(Program& program, int n) {
-  if (!isNoteNumber(n)) return;
+  const Instrument instrument = instrumentOf(program.settings);
+  if (!isNoteNumber(n) || !instrument.plays(n)) return;
   const NoteEntry& note = noteEntry(n);
   Screen& screen = program.screen;
 
@@ -63,8 +65,9 @@ void showNote(Program& program, int n) {
   for (int i = 0; i < note.ledgerCount; ++i) drawLedgerLine(program, note.ledgerLines[i]);
   drawNoteHead(program, note.staffY);
 
-  program.noteString = note.homeString;
-  program.noteFret = note.homeFret;
+  const NeckPosition home = homePosition(instrument, n);
+  program.noteString = home.string;
+  program.noteFret = home.fret;
   resolvePosition(program);
   drawFretMarker(program);
 

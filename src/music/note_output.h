@@ -17,7 +17,8 @@ std::string playString(std::string_view noteText, double noteLength, std::string
 // when it has sounded.
 void playNote(Program& program, std::string_view noteText);
 // Names note n beside the staff, writes it on the staff, marks it on the fretboard and sounds it.
-// A number outside 1..37 does nothing at all.
+// A note the settings' instrument does not reach (on the standard guitar, any number outside
+// 1..37) does nothing at all.
 void showNote(Program& program, int n);
 // Takes the note off the staff and the fretboard and keeps silence for one note length.
 void clearAndRest(Program& program);

@@ -5,6 +5,7 @@
 
 #include "music/note_table.h"
 #include "shell/fatal_stop.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/scale_styles.h"
 #include "shell/setting_ranges.h"
@@ -35,24 +36,28 @@ ScaleSteps buildScaleSteps(Program& program) {
 
 ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps) {
   const int capo = kCapoRange.clamp(settings.capo);
+  const Instrument instrument = instrumentOf(settings);
+  // The lowest note fretted at the capo, and the highest the neck reaches.
+  const int lowest = instrument.lowestNote() + capo;
+  const int highest = instrument.highestNote();
   if (steps.randomNotes) {
     settings.direction = 0;
     settings.directionLabel = "Low->High";
-    return {capo + 1, kHighestNote};
+    return {lowest, highest};
   }
   ScaleRun run;
-  // Note 9 is C; the tonic is the lowest note of the key's name that sounds above the capo.
+  // Note 9 is C; the tonic is the lowest note of the key's name that sounds at or above the capo.
   run.tonic = 9 + kKeyshiftRange.clamp(settings.keyshift);
-  while (run.tonic > capo + kOctave) run.tonic -= kOctave;
+  while (run.tonic >= lowest + kOctave) run.tonic -= kOctave;
+  while (run.tonic < lowest) run.tonic += kOctave;
   run.topNote = run.tonic + kOctave * kOctavesRange.clamp(settings.octaves);
-  while (run.topNote > kHighestNote) run.topNote -= kOctave;
+  while (run.topNote > highest) run.topNote -= kOctave;
   return run;
 }
 
 ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings& settings, Random& random) {
   ScalePass ascending;
   const int octaves = kOctavesRange.clamp(settings.octaves);
-  const int capo = kCapoRange.clamp(settings.capo);
   for (int octave = 1; octave <= octaves + 1; ++octave) {
     bool complete = false;
     for (int s = 1; s <= steps.count; ++s) {
@@ -63,8 +68,8 @@ ScalePass nextPass(const ScaleSteps& steps, const ScaleRun& run, const Settings&
       }
       int candidate = 0;
       if (steps.randomNotes) {
-        const int span = kHighestNote - capo;
-        candidate = capo + 1 + static_cast<int>(std::floor(span * random.next()));
+        const int span = run.topNote - run.tonic + 1;
+        candidate = run.tonic + static_cast<int>(std::floor(span * random.next()));
       } else {
         candidate = run.tonic + (steps.steps[s - 1] - 1) + kOctave * (octave - 1);
       }

@@ -26,9 +26,10 @@ std::optional<ScaleSteps> findScaleSteps(std::string_view style);
 // The steps of program.settings.style; a name that is no style ends the program.
 ScaleSteps buildScaleSteps(Program& program);
 
-// The run for the keyshift, capo and octave count: the lowest note at or above capo + 1 with the
-// key's name, up as many of the octaves as fit below note 37. "Random" spans capo + 1 .. 37 and
-// turns the direction setting to low-to-high for good.
+// The run for the instrument, keyshift, capo and octave count: the lowest note fretted at or above
+// the capo with the key's name, up as many of the octaves as the neck reaches (on the standard
+// guitar: from capo + 1, up to note 37). "Random" spans the whole neck above the capo and turns
+// the direction setting to low-to-high for good; its run's notes are drawn from that span.
 ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps);
 
 // One pass of the run in the direction setting: up, down, or up and back down without repeating

@@ -75,11 +75,11 @@ SongStep stepSong(Song& song, int slot) {
   return step;
 }
 
-int songNote(int code, int keyshift, int capo) {
+int songNote(int code, int keyshift, int capo, const Instrument& instrument) {
   // A file may hold any whole code, so the sum is taken wide enough not to overflow.
   const long long note = static_cast<long long>(code) + keyshift;
-  if (note <= capo) return 0;
-  return static_cast<int>(std::min<long long>(note, kHighestNote));
+  if (note < std::max(1, instrument.lowestNote() + capo)) return 0;
+  return static_cast<int>(std::min<long long>(note, instrument.highestNote()));
 }
 
 void resetPassCounters(Song& song) {
@@ -145,7 +145,8 @@ void playSong(Program& program) {
         if (step.length > 0) silentSlots = 0;
       } else if (step.kind == SongStep::Kind::note) {
         program.noteLength = step.length;
-        if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo)) {
+        if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
+                                        instrumentOf(program.settings))) {
           showNote(program, note);
           if (step.length > 0) silentSlots = 0;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/instruments.h"
+
 namespace fw {
 
 struct Program;
@@ -26,9 +28,11 @@ struct SongStep {
 // past slot 996, is the end of the song.
 SongStep stepSong(Song& song, int slot);
 
-// The note a song's note slot shows and sounds: its code raised by the keyshift, at most the top of
-// the neck; 0 when that lies at or below the capo, where it cannot be fretted and is passed over.
-int songNote(int code, int keyshift, int capo);
+// The note a song's note slot shows and sounds on the instrument: its code raised by the keyshift,
+// at most the top of the neck; 0 when that lies below the lowest note fretted at the capo, where it
+// cannot be played and is passed over. Songs sound nothing below note 1, the lowest a song file
+// writes (code 0 never sounds, as it never has), whatever the instrument reaches.
+int songNote(int code, int keyshift, int capo, const Instrument& instrument = standardGuitar());
 
 // Sets every pass counter of the song to 0, so each play of a song sounds the same however the
 // last one ended.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "options/setup_extras.h"
 #include "platform/field_reader.h"
 #include "platform/keys.h"
 #include "platform/sequential_file.h"
@@ -89,7 +90,8 @@ void showFileMessage(Program& program, std::string_view message, const std::stri
 std::string setupFileText(const Settings& settings) {
   return numberLine(settings.speed) + numberLine(settings.octaves) + numberLine(settings.direction) +
          textLine(settings.directionLabel) + numberLine(settings.keyshift) + numberLine(settings.capo) +
-         textLine(settings.mute) + numberLine(settings.songNumber) + textLine(settings.style);
+         textLine(settings.mute) + numberLine(settings.songNumber) + textLine(settings.style) +
+         extraSettingLines(settings);
 }
 
 SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
@@ -108,6 +110,7 @@ SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
            [](const std::string& mute) { return mute == kMuteOn || mute == kMuteOff; });
   takeWholeNumber(fields, read, settings.songNumber, kSongNumberRange);
   takeText(fields, read, settings.style, [](const std::string& style) { return isStyleName(style); });
+  if (read.complete && !readExtraSettings(fields, settings)) read.valid = false;
   return read;
 }
 

@@ -1,10 +1,12 @@
 #include "practice/tuner.h"
 
-#include <array>
+#include <string>
 
 #include "music/note_output.h"
+#include "music/note_table.h"
 #include "screen/neck.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
 #include "shell/waits.h"
@@ -13,29 +15,20 @@ namespace fw {
 
 namespace {
 
-struct OpenString {
-  std::string_view key;
-  int note;  // the open string's note number
-};
-
-constexpr std::array<OpenString, 6> kOpenStrings{
-    {{"1", 1}, {"2", 6}, {"3", 11}, {"4", 16}, {"5", 20}, {"6", 25}}};
-
 constexpr double kTunerNoteLength = 4;  // sixteenths: a quarter note on, a quarter rest off
 constexpr std::string_view kSilence = "s";
 constexpr std::string_view kExit = "e";
 
-const OpenString* openString(std::string_view key) {
-  for (const OpenString& string : kOpenStrings) {
-    if (string.key == key) return &string;
-  }
-  return nullptr;
+// The string a key sounds: "1" the lowest, up to the instrument's number of strings; 0 for none.
+int stringOfKey(std::string_view key, int stringCount) {
+  if (key.size() != 1 || key[0] < '1' || key[0] > '0' + stringCount) return 0;
+  return key[0] - '0';
 }
 
 }  // namespace
 
-std::string tunerChoice(std::string_view key, std::string_view tunerKey) {
-  if (openString(key) != nullptr || key == kSilence || key == kExit) return std::string(key);
+std::string tunerChoice(std::string_view key, std::string_view tunerKey, int stringCount) {
+  if (stringOfKey(key, stringCount) != 0 || key == kSilence || key == kExit) return std::string(key);
   return std::string(tunerKey);
 }
 
@@ -45,12 +38,11 @@ void drawTunerScreen(Program& program) {
   drawNeck(program);
   drawPracticeFrames(program);
   drawStaff(program);
-  screen.printAt(3, 62, "   1  -->  E");
-  screen.printAt(4, 62, "   2  -->  A");
-  screen.printAt(5, 62, "   3  -->  D");
-  screen.printAt(6, 62, "   4  -->  G");
-  screen.printAt(7, 62, "   5  -->  B");
-  screen.printAt(8, 62, "   6  -->  E");
+  // A line a string, the lowest first: its key and the name of its open note.
+  const Instrument instrument = instrumentOf(program.settings);
+  for (int s = 1; s <= instrument.stringCount; ++s) {
+    screen.printAt(2 + s, 62, "   " + std::to_string(s) + "  -->  " + std::string(noteEntry(instrument.openNote(s)).name));
+  }
   screen.printAt(4, 40, "  s  -->   Stop");
   screen.printAt(5, 40, "  e  -->   Exit");
   screen.printAt(9, 40, "Note:");
@@ -68,10 +60,11 @@ void tuner(Program& program) {
     } else {
       program.lastKey = pollKeyboard(program);
     }
-    const std::string k = tunerChoice(program.lastKey, tunerKey);
+    const Instrument instrument = instrumentOf(program.settings);
+    const std::string k = tunerChoice(program.lastKey, tunerKey, instrument.stringCount);
     if (k == kExit) return;
-    if (const OpenString* string = openString(k)) {
-      showNote(program, string->note);
+    if (const int string = stringOfKey(k, instrument.stringCount)) {
+      showNote(program, instrument.openNote(string));
       clearAndRest(program);
     }
     tunerKey = k;

@@ -1,6 +1,7 @@
 #include "screen/note_markers.h"
 
 #include "platform/palette.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 
@@ -12,7 +13,8 @@ namespace {
 constexpr int kColumnLeft = 430;
 constexpr int kColumnTop = 160;
 constexpr int kColumnRight = 490;
-constexpr int kColumnBottom = 420;
+// Low enough for the seven-string's B1, whose head hangs below the panel's frame.
+constexpr int kColumnBottom = 430;
 constexpr int kNoteHeadX = 460;
 
 // The fretboard marker covers the square of this half-width around its centre.
@@ -52,7 +54,7 @@ void drawSharp(Program& program, int staffY) {
 
 void drawFretMarker(Program& program) {
   removeFretMarker(program);
-  const int x = stringX(program.noteString);
+  const int x = instrumentOf(program.settings).stringColumn(program.noteString);
   const int y = fretY[program.noteFret];
   program.markerX = x - kMarkerReach;
   program.markerY = y - kMarkerReach;

@@ -13,7 +13,8 @@
 
 namespace fw {
 
-// The nine practice settings, in the order the setup file keeps them.
+// The practice settings: the nine the setup file has always kept, in its order, then the ones of
+// its extra lines.
 struct Settings {
   int speed = 150;
   int octaves = 1;
@@ -24,6 +25,11 @@ struct Settings {
   std::string mute = "N";
   int songNumber = 0;
   std::string style = "Ionian";
+  // The instrument, kept on the setup file's extra lines: a tuning of the table by name, the
+  // user's own tuning (six note names, used when the tuning is "Own") and the hand that frets.
+  std::string tuning = "Standard";
+  std::string ownTuning = "E A D G B E";
+  std::string leftHanded = "N";
 
   bool operator==(const Settings&) const = default;
 };

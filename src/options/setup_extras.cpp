@@ -1,0 +1,82 @@
+#include "options/setup_extras.h"
+
+#include <cmath>
+#include <optional>
+
+#include "platform/field_reader.h"
+#include "shell/instruments.h"
+
+namespace fw {
+
+namespace {
+
+bool isYesOrNo(std::string_view text) {
+  return text == kMuteOn || text == kMuteOff;
+}
+
+// One row a setting: adding a setting to the file is adding its row here (and its field to
+// Settings). Rows keep their order for good, as files written before hold them in it.
+constexpr ExtraSetting kExtraSettings[] = {
+    textSetting<&Settings::tuning, isTuningName>("Tuning"),
+    textSetting<&Settings::ownTuning, isOwnTuningText>("Own tuning"),
+    textSetting<&Settings::leftHanded, isYesOrNo>("Left-handed"),
+};
+
+}  // namespace
+
+namespace extra {
+
+bool readWholeNumber(FieldReader& fields, int& setting, SettingRange range) {
+  const std::optional<double> value = fields.readNumber();
+  if (!value || *value != std::floor(*value) || *value < range.lowest || *value > range.highest) return false;
+  setting = static_cast<int>(*value);
+  return true;
+}
+
+bool readText(FieldReader& fields, std::string& setting, bool (*allowed)(std::string_view)) {
+  std::optional<std::string> value = fields.readText();
+  if (!value || value->find('"') != std::string::npos || !allowed(*value)) return false;
+  setting = std::move(*value);
+  return true;
+}
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace extra
+
+std::span<const ExtraSetting> extraSettings() {
+  return kExtraSettings;
+}
+
+std::string extraSettingLines(const Settings& settings) {
+  std::string lines;
+  for (const ExtraSetting& row : kExtraSettings) {
+    if (!row.isDefault(settings)) lines += extra::quoted(row.name) + "," + row.write(settings) + "\r\n";
+  }
+  return lines;
+}
+
+bool readExtraSettings(FieldReader& fields, Settings& settings) {
+  bool valid = true;
+  while (!fields.atEnd()) {
+    const std::optional<std::string> name = fields.readText();
+    // Whatever a user keeps after the settings that is no pair ends the reading quietly, as it
+    // always has.
+    if (!name || fields.atEnd()) break;
+    const ExtraSetting* found = nullptr;
+    for (const ExtraSetting& row : kExtraSettings) {
+      if (row.name == *name) found = &row;
+    }
+    if (found == nullptr) {
+      // A setting of a later program, or none at all: its value, number or text, is passed over.
+      fields.readText();
+    } else if (!found->read(fields, settings)) {
+      valid = false;
+    }
+  }
+  return valid;
+}
+
+}  // namespace fw

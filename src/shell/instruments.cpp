@@ -1,0 +1,111 @@
+#include "shell/instruments.h"
+
+#include "shell/program.h"
+#include "shell/tables.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int kOctave = 12;
+// How far an own tuning may take a string from its standard note, in semitones.
+constexpr int kFurthestDown = 5;
+constexpr int kFurthestUp = 1;
+constexpr int kWidestGap = 7;
+
+// The pitch class of a typed name: a letter, upper or lower case, then "#" or "b" at most.
+std::optional<int> pitchClassOf(std::string_view name) {
+  constexpr std::string_view kLetters = "CDEFGAB";
+  constexpr int kLetterClass[] = {0, 2, 4, 5, 7, 9, 11};
+  if (name.empty() || name.size() > 2) return std::nullopt;
+  char letter = name[0];
+  if (letter >= 'a' && letter <= 'g') letter = static_cast<char>(letter - 'a' + 'A');
+  const std::size_t at = kLetters.find(letter);
+  if (at == std::string_view::npos) return std::nullopt;
+  int pitchClass = kLetterClass[at];
+  if (name.size() == 2) {
+    if (name[1] == '#') {
+      ++pitchClass;
+    } else if (name[1] == 'b') {
+      --pitchClass;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return (pitchClass + kOctave) % kOctave;
+}
+
+}  // namespace
+
+const Tuning* findTuning(std::string_view name) {
+  for (const Tuning& tuning : kTunings) {
+    if (tuning.name == name) return &tuning;
+  }
+  return nullptr;
+}
+
+bool isTuningName(std::string_view name) {
+  return findTuning(name) != nullptr;
+}
+
+std::optional<OpenNotes> ownTuningNotes(std::string_view text) {
+  const OpenNotes& standard = kTunings.front().openNotes;
+  OpenNotes notes{};
+  int string = 0;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at == text.size()) break;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ' ') ++end;
+    const std::optional<int> pitchClass = pitchClassOf(text.substr(at, end - at));
+    if (!pitchClass || string == 6) return std::nullopt;
+    const int standardNote = standard[static_cast<std::size_t>(string)];
+    // Note 1 is E, pitch class 4.
+    const int standardClass = ((standardNote - 1 + 4) % kOctave + kOctave) % kOctave;
+    int up = (*pitchClass - standardClass + kOctave) % kOctave;  // 0..11 above
+    if (up > kFurthestUp) up -= kOctave;
+    if (up < -kFurthestDown) return std::nullopt;
+    notes[static_cast<std::size_t>(string++)] = standardNote + up;
+    at = end;
+  }
+  if (string != 6) return std::nullopt;
+  // The strings rise from low to high, none more than a fifth above the one below: so a note
+  // moved off the string under a capo still lands on a fret of the neck.
+  for (std::size_t s = 1; s < 6; ++s) {
+    const int gap = notes[s] - notes[s - 1];
+    if (gap < 1 || gap > kWidestGap) return std::nullopt;
+  }
+  return notes;
+}
+
+bool isOwnTuningText(std::string_view text) {
+  return ownTuningNotes(text).has_value();
+}
+
+int Instrument::stringColumn(int string) const {
+  return stringX(string, stringCount, leftHanded);
+}
+
+NeckPosition homePosition(const Instrument& instrument, int note) {
+  int string = instrument.stringCount;
+  while (string > 1 && instrument.openNote(string) > note) --string;
+  return {string, note - instrument.openNote(string)};
+}
+
+Instrument standardGuitar() {
+  const Tuning& standard = kTunings.front();
+  return {standard.name, standard.stringCount, standard.openNotes, false};
+}
+
+Instrument instrumentOf(const Settings& settings) {
+  const Tuning* tuning = findTuning(settings.tuning);
+  if (tuning == nullptr) tuning = &kTunings.front();
+  Instrument instrument{tuning->name, tuning->stringCount, tuning->openNotes, settings.leftHanded == "Y"};
+  if (tuning->name == kOwnTuningName) {
+    if (const std::optional<OpenNotes> own = ownTuningNotes(settings.ownTuning)) instrument.openNotes = *own;
+  }
+  return instrument;
+}
+
+}  // namespace fw
