@@ -112,10 +112,10 @@ void playSong(Program& program) {
     const SlotRange section = continuous && program.loop.onFor(program.settings.songNumber)
                                   ? barSlots(song, program.loop.firstBar, program.loop.lastBar)
                                   : SlotRange{};
-    const bool goesRound = continuous && (!section.empty() || program.practice.trainer.on);
+    const bool goesRound = continuous && (!section.empty() || program.settings.trainer.on);
     int passNumber = 0;
     int speed = continuous ? startPass(program, passNumber) : program.settings.speed;
-    if (continuous && program.practice.countIn) playCountIn(program, speed);
+    if (continuous && program.settings.countIn == kSettingOn) playCountIn(program, speed);
 
     int slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
     int silentSlots = 0;
@@ -146,7 +146,7 @@ void playSong(Program& program) {
       } else if (step.kind == SongStep::Kind::note) {
         program.noteLength = step.length;
         if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
-                                        instrumentOf(program.settings))) {
+                                      instrumentOf(program.settings))) {
           showNote(program, note);
           if (step.length > 0) silentSlots = 0;
         }

@@ -20,7 +20,7 @@ int trainerSpeed(const SpeedTrainer& trainer, int pass) {
 }
 
 int startPass(Program& program, int pass) {
-  if (!program.practice.trainer.on) {
+  if (!program.settings.trainer.on) {
     // Turned off in the options during play: the screen shows the setting again.
     if (program.passSpeed != 0) {
       program.passSpeed = 0;
@@ -28,7 +28,7 @@ int startPass(Program& program, int pass) {
     }
     return program.settings.speed;
   }
-  const int speed = trainerSpeed(program.practice.trainer, pass);
+  const int speed = trainerSpeed(program.settings.trainer, pass);
   if (speed != program.passSpeed) {
     program.passSpeed = speed;
     printPlaySpeed(program);

@@ -22,29 +22,29 @@ void printNumberAt(Program& program, int row, int value) {
 }
 
 void printTrainer(Program& program) {
-  program.screen.printAt(12, kValueColumn, onOff(program.practice.trainer.on));
+  program.screen.printAt(12, kValueColumn, onOff(program.settings.trainer.on));
 }
 void printStartSpeed(Program& program) {
-  printNumberAt(program, 13, program.practice.trainer.startSpeed);
+  printNumberAt(program, 13, program.settings.trainer.startSpeed);
 }
 void printStep(Program& program) {
-  printNumberAt(program, 14, program.practice.trainer.step);
+  printNumberAt(program, 14, program.settings.trainer.step);
 }
 void printTarget(Program& program) {
-  printNumberAt(program, 15, program.practice.trainer.targetSpeed);
+  printNumberAt(program, 15, program.settings.trainer.targetSpeed);
 }
 void printCountIn(Program& program) {
-  program.screen.printAt(17, kValueColumn, onOff(program.practice.countIn));
+  program.screen.printAt(17, kValueColumn, onOff(program.settings.countIn == kSettingOn));
 }
 
 MenuStep toggleTrainer(Program& program) {
-  program.practice.trainer.on = !program.practice.trainer.on;
+  program.settings.trainer.on = !program.settings.trainer.on;
   printTrainer(program);
   return MenuStep::stay;
 }
 
 MenuStep toggleCountIn(Program& program) {
-  program.practice.countIn = !program.practice.countIn;
+  program.settings.countIn = std::string(program.settings.countIn == kSettingOn ? kSettingOff : kSettingOn);
   printCountIn(program);
   return MenuStep::stay;
 }
@@ -53,15 +53,15 @@ MenuStep toggleCountIn(Program& program) {
 template <int row, int SpeedTrainer::*field, const SettingRange& range>
 MenuStep enterNumber(Program& program) {
   program.screen.printAt(row, kValueColumn - 1, "      ");
-  int& value = program.practice.trainer.*field;
-  const auto typed = wholeNumberEntry(program, row, kValueColumn, value);
+  int& value = program.settings.trainer.*field;
+  const auto typed = wholeNumberEntry(program, row, kValueColumn, 0);
   if (typed && range.contains(*typed)) value = *typed;
   return MenuStep::redraw;
 }
 
 constexpr MenuRow kPracticeToolsMenuRows[] = {
     {"t", "Trainer:", {12, 30}, toggleTrainer, printTrainer},
-    {"s", "From speed:", {13, 30}, enterNumber<13, &SpeedTrainer::startSpeed, kSpeedRange>, printStartSpeed},
+    {"s", "Start:", {13, 30}, enterNumber<13, &SpeedTrainer::startSpeed, kSpeedRange>, printStartSpeed},
     {"p", "Step:", {14, 30}, enterNumber<14, &SpeedTrainer::step, kTrainerStepRange>, printStep},
     {"g", "Target:", {15, 30}, enterNumber<15, &SpeedTrainer::targetSpeed, kSpeedRange>, printTarget},
     {"c", "Count-in:", {17, 30}, toggleCountIn, printCountIn},

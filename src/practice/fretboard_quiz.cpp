@@ -12,6 +12,7 @@
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -20,10 +21,6 @@
 namespace fw {
 
 namespace {
-
-// The open strings' notes, low E to high E.
-constexpr std::array<int, 6> kOpenStringNotes{1, 6, 11, 16, 20, 25};
-constexpr int kHighestQuizFret = 12;
 
 constexpr int kAnswerRow = 9;
 constexpr int kAnswerColumn = 51;
@@ -135,22 +132,20 @@ constexpr MenuRow kQuizRows[] = {
 
 }  // namespace
 
-int noteAt(int string, int fret) {
-  return kOpenStringNotes[static_cast<std::size_t>(std::clamp(string, 1, 6) - 1)] +
-         std::clamp(fret, 0, kHighestQuizFret);
-}
-
-QuizQuestion drawQuestion(QuizRound round, double first, double second) {
+QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double first, double second) {
   QuizQuestion question;
   if (round == QuizRound::neck) {
-    question.string = 1 + std::min(5, static_cast<int>(first * 6));
-    question.fret = std::min(kHighestQuizFret, static_cast<int>(second * (kHighestQuizFret + 1)));
-    question.note = noteAt(question.string, question.fret);
+    const int strings = instrument.stringCount;
+    question.string = 1 + std::min(strings - 1, static_cast<int>(first * strings));
+    question.fret = std::min(kHighestFret, static_cast<int>(second * (kHighestFret + 1)));
+    question.note = instrument.openNote(question.string) + question.fret;
   } else {
-    question.note =
-        kLowestNote + std::min(kHighestNote - kLowestNote, static_cast<int>(first * kHighestNote));
-    question.string = noteEntry(question.note).homeString;
-    question.fret = noteEntry(question.note).homeFret;
+    const int lowest = instrument.lowestNote();
+    const int notes = instrument.highestNote() - lowest + 1;
+    question.note = lowest + std::min(notes - 1, static_cast<int>(first * notes));
+    const NeckPosition home = homePosition(instrument, question.note);
+    question.string = home.string;
+    question.fret = home.fret;
   }
   return question;
 }
@@ -164,6 +159,7 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
 
 void runQuiz(Program& program, QuizRound round) {
   drawQuizScreen(program, round);
+  const Instrument instrument = instrumentOf(program.settings);
   QuizScore score;
   QuizQuestion previous{0, -1, 0};
   for (int number = 1; number <= kQuizQuestions; ++number) {
@@ -171,7 +167,7 @@ void runQuiz(Program& program, QuizRound round) {
     // The same question twice in a row would tell the learner nothing new.
     do {
       const double first = program.random.next();
-      question = drawQuestion(round, first, program.random.next());
+      question = drawQuestion(round, instrument, first, program.random.next());
     } while (question.note == previous.note && question.string == previous.string);
     previous = question;
 

@@ -8,6 +8,7 @@
 namespace fw {
 
 struct Program;
+struct Instrument;
 
 // The fretboard quiz: a round of questions, each a note shown on the neck (a marker at a string
 // and fret) or on the staff, whose name the learner types: the letter, and "#" for a sharp.
@@ -17,16 +18,15 @@ inline constexpr int kQuizQuestions = 10;
 
 // One question: where the note is shown and the name that answers it.
 struct QuizQuestion {
-  int string = 1;  // 1 (low E) .. 6 (high E); the neck round's marker
+  int string = 1;  // 1 (the lowest) up; the neck round's marker
   int fret = 0;    // 0 (open) .. 12
-  int note = 1;    // the note number, 1..37
+  int note = 1;    // the note number
 };
 
-// The note at a string and fret without a capo.
-int noteAt(int string, int fret);
-// A question drawn from the generator's next numbers: any string and fret 0..12 for the neck, any
-// note of the neck's range for the staff.
-QuizQuestion drawQuestion(QuizRound round, double first, double second);
+// A question drawn from two numbers of the generator, each in [0, 1), for the instrument: any of its
+// strings and frets 0..12 for the neck (the note is the one fretted there, without a capo), any note
+// of its range for the staff.
+QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double first, double second);
 
 // Whether a typed answer names the note: its letter in either case and "#" for a sharp, blanks
 // around them allowed; nothing else.

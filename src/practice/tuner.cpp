@@ -41,7 +41,9 @@ void drawTunerScreen(Program& program) {
   // A line a string, the lowest first: its key and the name of its open note.
   const Instrument instrument = instrumentOf(program.settings);
   for (int s = 1; s <= instrument.stringCount; ++s) {
-    screen.printAt(2 + s, 62, "   " + std::to_string(s) + "  -->  " + std::string(noteEntry(instrument.openNote(s)).name));
+    screen.printAt(
+        2 + s, 62,
+        "   " + std::to_string(s) + "  -->  " + std::string(noteEntry(instrument.openNote(s)).name));
   }
   screen.printAt(4, 40, "  s  -->   Stop");
   screen.printAt(5, 40, "  e  -->   Exit");

@@ -7,8 +7,8 @@ namespace fw {
 
 struct Program;
 
-// The tuning aid: sounds one open string of the instrument over and over, a quarter note on and a quarter rest off,
-// shown on the staff and the fretboard, until another string, "s" (silence) or "e" (back to the
+// The tuning aid: sounds one open string of the instrument over and over, a quarter note on and a quarter
+// rest off, shown on the staff and the fretboard, until another string, "s" (silence) or "e" (back to the
 // caller). It sends no tempo: the notes go at the tempo last sent, 120 before any. The main menu
 // takes the capo off around it.
 void tuner(Program& program);

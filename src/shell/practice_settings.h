@@ -1,11 +1,19 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "shell/setting_ranges.h"
 
 namespace fw {
 
 // The practice tools beside the nine settings: each is off until the user turns it on, so play
 // sounds and looks as it always has while they are off.
+
+// A setting that is on or off, as the setup file spells it.
+inline constexpr std::string_view kSettingOn = "Y";
+inline constexpr std::string_view kSettingOff = "N";
 
 // The speed trainer: continuous play runs its passes from the start speed, each pass the step
 // faster (or slower, where the target lies below the start), up to the target, where it holds.
@@ -32,12 +40,10 @@ struct LoopSection {
   bool operator==(const LoopSection&) const = default;
 };
 
-struct PracticeSettings {
-  SpeedTrainer trainer;
-  // One bar of four ticks before continuous play.
-  bool countIn = false;
-
-  bool operator==(const PracticeSettings&) const = default;
-};
+// The trainer as the setup file keeps it, one text: on or off ("Y"/"N"), the start speed, the step
+// and the target, apart by blanks: "Y 90 5 140". Nothing when the text is no trainer: a number out
+// of its range, a fraction, a word missing or one too many.
+std::optional<SpeedTrainer> speedTrainerFromText(std::string_view text);
+std::string speedTrainerText(const SpeedTrainer& trainer);
 
 }  // namespace fw

@@ -30,6 +30,10 @@ struct Settings {
   std::string tuning = "Standard";
   std::string ownTuning = "E A D G B E";
   std::string leftHanded = "N";
+  // The practice tools, kept on extra lines too: the speed trainer, and whether a bar of four ticks
+  // counts continuous play in ("Y"/"N").
+  SpeedTrainer trainer;
+  std::string countIn = "N";
 
   bool operator==(const Settings&) const = default;
 };
@@ -67,7 +71,6 @@ struct Program {
   double placedSoundEnd = 0;
 
   Settings settings;
-  PracticeSettings practice;
   // The section of a song that continuous play loops.
   LoopSection loop;
   // The speed the pass being played runs at while the speed trainer is on; 0 when play runs at the
