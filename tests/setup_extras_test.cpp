@@ -45,7 +45,7 @@ TEST(SetupExtras, ReadingPassesOverWhatItDoesNotKnowAndRefusesWhatASettingMayNot
     bool valid;
   } cases[] = {
       {"nothing after the nine", "", "Open G", "N", true},
-      {"an unknown number setting", "\"Count-in\",4\r\n\"Tuning\",\"Drop C\"\r\n", "Drop C", "N", true},
+      {"an unknown number setting", "\"Drone\",4\r\n\"Tuning\",\"Drop C\"\r\n", "Drop C", "N", true},
       {"an unknown text setting with a comma", "\"Quiz\",\"a, b\"\r\n\"Left-handed\",\"Y\"\r\n", "Open G",
        "Y", true},
       {"pairs on one line", "\"Left-handed\",\"Y\",\"Tuning\",\"DADGAD\"\r\n", "DADGAD", "Y", true},

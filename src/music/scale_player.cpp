@@ -34,7 +34,7 @@ void playScale(Program& program) {
 
     showPracticeScreen(program);
     const ScaleRun run = scaleRange(program.settings, steps);
-    if (!stepPlay && program.settings.countIn == kSettingOn) playCountIn(program, startPass(program, 0));
+    if (!stepPlay) playCountIn(program, startPass(program, 0));
 
     bool restart = false;
     for (int passNumber = 0; !restart; ++passNumber) {

@@ -115,7 +115,7 @@ void playSong(Program& program) {
     const bool goesRound = continuous && (!section.empty() || program.settings.trainer.on);
     int passNumber = 0;
     int speed = continuous ? startPass(program, passNumber) : program.settings.speed;
-    if (continuous && program.settings.countIn == kSettingOn) playCountIn(program, speed);
+    if (continuous) playCountIn(program, speed);
 
     int slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
     int silentSlots = 0;

@@ -34,7 +34,7 @@ void printTarget(Program& program) {
   printNumberAt(program, 15, program.settings.trainer.targetSpeed);
 }
 void printCountIn(Program& program) {
-  program.screen.printAt(17, kValueColumn, onOff(program.settings.countIn == kSettingOn));
+  program.screen.printAt(17, kValueColumn, onOff(program.settings.countInBeats > 0));
 }
 
 MenuStep toggleTrainer(Program& program) {
@@ -44,7 +44,7 @@ MenuStep toggleTrainer(Program& program) {
 }
 
 MenuStep toggleCountIn(Program& program) {
-  program.settings.countIn = std::string(program.settings.countIn == kSettingOn ? kSettingOff : kSettingOn);
+  program.settings.countInBeats = program.settings.countInBeats > 0 ? 0 : kCountInBeatsRange.highest;
   printCountIn(program);
   return MenuStep::stay;
 }

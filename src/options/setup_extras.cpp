@@ -33,7 +33,7 @@ constexpr ExtraSetting kExtraSettings[] = {
     {"Speed trainer", readSpeedTrainer,
      [](const Settings& s) { return extra::quoted(speedTrainerText(s.trainer)); },
      [](const Settings& s) { return s.trainer == Settings{}.trainer; }},
-    textSetting<&Settings::countIn, isYesOrNo>("Count-in"),
+    wholeNumberSetting<&Settings::countInBeats, kCountInBeatsRange>("Count-in"),
 };
 
 }  // namespace

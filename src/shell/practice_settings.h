@@ -27,6 +27,8 @@ struct SpeedTrainer {
 };
 
 inline constexpr SettingRange kTrainerStepRange{1, 50};
+// The count-in: no ticks, or up to a bar of four, the one the menu turns on.
+inline constexpr SettingRange kCountInBeatsRange{0, 4};
 
 // A stretch of a song's bars that continuous play goes round, bars counted from 1 by the song's
 // separators; firstBar 0 plays the whole song. It belongs to the song it was chosen for: the bars

@@ -30,10 +30,10 @@ struct Settings {
   std::string tuning = "Standard";
   std::string ownTuning = "E A D G B E";
   std::string leftHanded = "N";
-  // The practice tools, kept on extra lines too: the speed trainer, and whether a bar of four ticks
-  // counts continuous play in ("Y"/"N").
+  // The practice tools, kept on extra lines too: the speed trainer, and the beats of metronome ticks
+  // that count continuous play in (0 none; the menu turns on a bar of four).
   SpeedTrainer trainer;
-  std::string countIn = "N";
+  int countInBeats = 0;
 
   bool operator==(const Settings&) const = default;
 };
