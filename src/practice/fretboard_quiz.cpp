@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kAnswerRow = 9;
 constexpr int kAnswerColumn = 51;
+// Below the clef and left of the staff's note column, which low notes' ledger lines cross.
 constexpr int kResultRow = 24;
+constexpr int kResultColumn = 38;
 
 std::string_view roundName(QuizRound round) {
   return round == QuizRound::neck ? "Neck" : "Staff";
@@ -84,8 +86,8 @@ void clearQuestion(Program& program) {
   removeFretMarker(program);
   restoreStaff(program);
   program.screen.printAt(kAnswerRow, kAnswerColumn, "      ");
-  program.screen.printAt(kResultRow, 40, std::string(30, ' '));
-  program.screen.printAt(kResultRow + 1, 40, std::string(30, ' '));
+  program.screen.printAt(kResultRow, kResultColumn, std::string(16, ' '));
+  program.screen.printAt(kResultRow + 1, kResultColumn, std::string(16, ' '));
 }
 
 void showScore(Program& program, QuizRound round, const QuizScore& score) {
@@ -187,9 +189,9 @@ void runQuiz(Program& program, QuizRound round) {
     const bool right = isRightAnswer(program.editText, name);
     ++(right ? score.right : score.wrong);
     printTally(program, number, score);
-    program.screen.printAt(kResultRow, 40,
+    program.screen.printAt(kResultRow, kResultColumn,
                            std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name));
-    program.screen.printAt(kResultRow + 1, 40, "<sp> ->Next");
+    program.screen.printAt(kResultRow + 1, kResultColumn, "<sp> ->Next");
     waitKey(program);
     if (program.lastKey == keys::escape) return;
     clearQuestion(program);
