@@ -183,6 +183,26 @@ def window_rows(table, step, threads_limit=3):
               f"one display frame, {FRAME_MS:.1f} ms", worst <= FRAME_MS)
 
 
+def practice_rows(table, step):
+    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (f)."""
+    table.heading(f"Practice tools: a trained scale (80 by 20 to 160), and ten count-ins at speed {TEMPO} "
+                  "from SDL's disk audio (f)")
+    speeds = [step.value(f"trainer.pass{n}") for n in range(1, 7)]
+    if None in speeds:
+        failed_row(table, "trained scale", step)
+    else:
+        wanted = [80, 100, 120, 140, 160, 160]
+        table.row("speed of each pass, from its notes", " ".join(f"{v:.1f}" for v in speeds),
+                  " ".join(map(str, wanted)), all(abs(v - w) < 0.01 for v, w in zip(speeds, wanted)))
+    tick, note = step.value("count_in.worst_tick_error"), step.value("count_in.worst_first_note_error")
+    if step.failed or tick is None or note is None:
+        failed_row(table, "count-in", step)
+        return
+    table.row("ticks, worst error from their beat grid", f"{tick:.3f} samples", "half a sample", tick <= 0.5)
+    table.row("first note, from one beat after the last tick", f"{note:.3f} samples", "half a sample",
+              note <= 0.5)
+
+
 def main():
     quick = "--quick" in sys.argv[1:] or os.environ.get("FRETWISE_BENCH_QUICK", "") not in ("", "0")
     unknown = [a for a in sys.argv[1:] if a != "--quick"]
@@ -191,7 +211,7 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window"]
+              "fretwise_bench_window", "fretwise_practice_timing"]
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
         print(f"run_table: build first (make bench); missing {', '.join(missing)}", file=sys.stderr)
@@ -213,6 +233,7 @@ def main():
                      dict(environment, FRETWISE_XVFB_SERVER=str(SERVERS["metronome"]))).start()
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
+    practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
     drawing_results(drawing)
@@ -235,6 +256,8 @@ def main():
     onset_rows(table, notes, plan["notes"])
     table.heading(f"Metronome ticks: {plan['metronome_seconds']} s at speed {TEMPO}, from SDL's disk audio (a)")
     onset_rows(table, metronome)
+
+    practice_rows(table, practice)
 
     table.heading("Pitch: every note 1 to 37, from the synthesiser's output in the same disk audio (b)")
     cents = notes.value("pitches.worst_error")
@@ -290,11 +313,13 @@ def main():
                f"{key_resolution:.1f} ms apart). Processor: {plan['seconds']} s each, as a share of one core. "
                "Sound goes to SDL's disk driver, which takes it at a sound card's pace.")
     table.note("(e) The drawing between two notes, on the headless host; the sound itself is not in it.")
+    table.note("(f) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
+               "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, drawing, window, full_screen) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, practice, drawing, window, full_screen) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1
