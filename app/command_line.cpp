@@ -25,6 +25,12 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       if (haveDir || line.userFolder) return wrong("one folder only");
       line.userFolder = true;
       line.seed = true;  // a first start there finds the bundled files
+    } else if (argument == "--capture") {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty())
+        return wrong("--capture needs a device name");
+      line.captureDevice = arguments[++i];
+    } else if (argument == "--headphones") {
+      line.headphones = true;
     } else if (argument == "--seed") {
       line.seed = true;
     } else {

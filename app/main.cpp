@@ -28,7 +28,7 @@ constexpr double kFinalScreenSeconds = 10.0;
 // No display, or it went away.
 enum ExitStatus { kExitOk = 0, kExitNoDisplay = 1, kExitUsage = 2, kExitStopped = 3, kExitFailed = 4 };
 
-int run(const fs::path& folder) {
+int run(const fs::path& folder, const fw::CommandLine& line) {
   std::unique_ptr<fw::SdlHost> host;
   try {
     host = std::make_unique<fw::SdlHost>();
@@ -36,6 +36,7 @@ int run(const fs::path& folder) {
     std::cerr << "fretwise: " << error.what() << "\n";
     return kExitNoDisplay;
   }
+  host->chooseInput(line.captureDevice, line.headphones);
   const auto program = std::make_unique<fw::Program>(*host);
   program->fileFolder = folder;
   try {
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   try {
     const std::optional<fs::path> folder = prepareFolder(line);
     if (!folder) return kExitUsage;
-    return run(*folder);
+    return run(*folder, line);
   } catch (const fw::DisplayLost& error) {
     std::cerr << "fretwise: " << error.what() << "\n";
     return kExitNoDisplay;

@@ -120,6 +120,22 @@ void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   audio_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * audio_.sampleRateHz())));
 }
 
+void SdlHost::chooseInput(std::string deviceName, bool hearWhileSounding) {
+  capture_.choose(std::move(deviceName));
+  hearWhileSounding_ = hearWhileSounding;
+}
+
+bool SdlHost::hear(std::vector<float>& samples) {
+  handleEvents();
+  presentIfDue();
+  // What came in while the program's own sound played since the last call is not the guitar.
+  const std::int64_t played = audio_.framesPlayed();
+  const bool sounded = soundEndAtLastHear_ > played - audio_.bufferFrames() || audio_.endFrame() > played;
+  soundEndAtLastHear_ = audio_.endFrame();
+  if (sounded && !hearWhileSounding_) capture_.drop();
+  return capture_.take(samples);
+}
+
 void SdlHost::beep() {
   const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
   play("", std::span(&tone, 1));

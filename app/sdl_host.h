@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
+#include "sdl_capture.h"
 #include "sdl_window.h"
 
 struct SDL_Keysym;
@@ -50,6 +51,11 @@ class SdlHost final : public Host {
   void beep() override;
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  bool hear(std::vector<float>& samples) override;
+
+  // The capture device to hear from ("" the default) and whether it is heard while the program
+  // sounds (headphones); before the program first listens.
+  void chooseInput(std::string deviceName, bool hearWhileSounding);
 
   // Shows the screen as it is now, whether it changed or not.
   void presentNow();
@@ -108,6 +114,10 @@ class SdlHost final : public Host {
   std::deque<std::string> keys_;
 
   PresentTrace trace_;
+
+  SdlCapture capture_;
+  bool hearWhileSounding_ = false;
+  std::int64_t soundEndAtLastHear_ = 0;  // the timeline's end when the program last heard
 };
 
 }  // namespace fw

@@ -51,6 +51,7 @@ class WatchingHost final : public fw::Host {
   void playAt(std::string_view macro, std::span<const fw::Tone> tones, double startSeconds) override {
     host_.playAt(macro, tones, startSeconds);
   }
+  bool hear(std::vector<float>& samples) override { return host_.hear(samples); }
 
  private:
   fw::SdlHost& host_;

@@ -183,10 +183,33 @@ def window_rows(table, step, threads_limit=3):
               f"one display frame, {FRAME_MS:.1f} ms", worst <= FRAME_MS)
 
 
+def pitch_tracker_rows(table, step):
+    """The hearing: the tracker on sox's plucked tones, every semitone E2 to E6."""
+    median = step.value("clean.median_error")
+    if step.failed or median is None:
+        failed_row(table, "the pitch tracker", step)
+        return
+    worst = step.value("clean.worst_error")
+    table.row("median error, clean tones", f"{median:.3f} cents", "0.3 cent", median <= 0.3)
+    table.row("worst error, clean tones", f"{worst:.3f} cents ({step.where('clean.worst_error')})", "1 cent",
+              worst <= 1)
+    for key, figure in (("noisy.octave_errors", "octave errors, noise 18 dB below"),
+                        ("weak.octave_errors", "octave errors, fundamental 20 dB down")):
+        count = step.value(key)
+        table.row(figure, f"{count:.0f} of {step.where(key).split('_')[0]} readings", "none", count == 0)
+    settle = step.value("plucks.worst_settle")
+    table.row("within 5 cents after an onset, worst of 8 plucks", f"{settle:.1f} ms", "30 ms", settle <= 30)
+    found, false = step.value("plucks.onsets_found"), step.value("plucks.false_onsets")
+    table.row("onsets in the run of 8 plucks", f"{found:.0f} found, {false:.0f} false", "8, none false",
+              found == 8 and false == 0)
+    share = step.value("cpu.share")
+    table.row("processor while listening", f"{share:.2f} % of a core", "2 %", share <= 2)
+
+
 def practice_rows(table, step):
-    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (f)."""
+    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (g)."""
     table.heading(f"Practice tools: a trained scale (80 by 20 to 160), and ten count-ins at speed {TEMPO} "
-                  "from SDL's disk audio (f)")
+                  "from SDL's disk audio (g)")
     speeds = [step.value(f"trainer.pass{n}") for n in range(1, 7)]
     if None in speeds:
         failed_row(table, "trained scale", step)
@@ -211,7 +234,7 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window", "fretwise_practice_timing"]
+              "fretwise_bench_window", "fretwise_bench_pitch_tracker", "fretwise_practice_timing"]
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
         print(f"run_table: build first (make bench); missing {', '.join(missing)}", file=sys.stderr)
@@ -233,6 +256,7 @@ def main():
                      dict(environment, FRETWISE_XVFB_SERVER=str(SERVERS["metronome"]))).start()
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
+    pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
     practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
@@ -256,8 +280,6 @@ def main():
     onset_rows(table, notes, plan["notes"])
     table.heading(f"Metronome ticks: {plan['metronome_seconds']} s at speed {TEMPO}, from SDL's disk audio (a)")
     onset_rows(table, metronome)
-
-    practice_rows(table, practice)
 
     table.heading("Pitch: every note 1 to 37, from the synthesiser's output in the same disk audio (b)")
     cents = notes.value("pitches.worst_error")
@@ -286,6 +308,9 @@ def main():
         table.heading(f"Window program on a {screen} screen under Xvfb, {shown}{size} (d)")
         window_rows(table, step)
 
+    table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
+    pitch_tracker_rows(table, pitch_tracker)
+
     table.heading("Drawing, wall time a call (Google Benchmark), beside a quarter note at speed 240 (e)")
     for key, figure in (("BM_ShowNote", "showNote"), ("BM_DrawPracticeScreen", "the whole practice screen")):
         value = drawing.value(key)
@@ -293,6 +318,8 @@ def main():
             failed_row(table, figure, drawing)
         else:
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
+
+    practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
     start_resolution = max((w.value("start_up.resolution") or 0) for w in (window, full_screen))
@@ -313,13 +340,17 @@ def main():
                f"{key_resolution:.1f} ms apart). Processor: {plan['seconds']} s each, as a share of one core. "
                "Sound goes to SDL's disk driver, which takes it at a sound card's pace.")
     table.note("(e) The drawing between two notes, on the headless host; the sound itself is not in it.")
-    table.note("(f) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
+    table.note("(f) Window 2048, hop 256, 44100 Hz. A tone's error: its median reading from 0.1 to 1 s against "
+               "the note; an octave error: a reading half an octave or more off. Processor: a minute of plucks "
+               "through the tracker, as a share of one core.")
+    table.note("(g) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, practice, drawing, window, full_screen) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen)
+              if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "headless_fixture.h"
+#include "pluck_signal.h"
 #include "png_writer.h"
 #include "screen/practice_screen.h"
 
@@ -46,6 +48,24 @@ const GoldenPicture kGoldenPictures[] = {
      [](HeadlessRun& run) {
        run.startAtMainMenu();
        run.script("key t\nkey 1\nwait 0.25\n");
+       run.run();
+     }},
+    // Listening: the A string 10 cents flat, then in tune: the cents, the needle, the in-tune mark.
+    {"tuner_listening_10_cents_flat",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key t\nkey l\n");
+       run.host.then(
+           [&run] { run.host.feedInput(harmonicTone(noteFrequencyHz(6) * std::pow(2.0, -10.0 / 1200), 2)); });
+       run.script("wait 1\n");
+       run.run();
+     }},
+    {"tuner_listening_in_tune",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key t\nkey l\n");
+       run.host.then([&run] { run.host.feedInput(harmonicTone(noteFrequencyHz(6), 2)); });
+       run.script("wait 1\n");
        run.run();
      }},
     // A second into the metronome at speed 150: the panel with the time, the bob on its way back.
@@ -94,6 +114,77 @@ const GoldenPicture kGoldenPictures[] = {
        for (int i = 0; i < 10; ++i)
          keys += std::string("wait 1\ntype ") + (i < 3 ? "e" : "c") + "\nkey enter\nkey space\n";
        run.script(keys);
+       run.run();
+     }},
+    // Drop D, D major without a capo: the third note, F#2, four frets up the lowered low string.
+    {"practice_screen_drop_d",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] {
+         run.program.settings.tuning = "Drop D", run.program.settings.capo = 0,
+         run.program.settings.keyshift = 2;
+       });
+       run.script("key s\nkey p\nwait 0.9\n");
+       run.run();
+     }},
+    // The low D sounding: the open low string, written a step below the low E with four ledger lines.
+    {"tuner_drop_d_low_d_sounding",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.tuning = "Drop D"; });
+       run.script("key t\nkey 1\nwait 0.25\n");
+       run.run();
+     }},
+    // DADGAD, D major over two octaves: the thirteenth note, B3, on the A string's second fret.
+    {"practice_screen_dadgad",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] {
+         Settings& s = run.program.settings;
+         s.tuning = "DADGAD", s.capo = 0, s.keyshift = 2, s.octaves = 2;
+       });
+       run.script("key s\nkey p\nwait 4.9\n");
+       run.run();
+     }},
+    // The tuner of DADGAD: its six strings listed, the fifth (A3) sounding, open.
+    {"tuner_dadgad_a_sounding",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.tuning = "DADGAD"; });
+       run.script("key t\nkey 5\nwait 0.25\n");
+       run.run();
+     }},
+    // Seven strings, C major at capo 1: the third note, E2, moved off the open E string to the low
+    // B string's fifth fret.
+    {"practice_screen_seven_string",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.tuning = "Seven-string"; });
+       run.script("key s\nkey p\nwait 0.9\n");
+       run.run();
+     }},
+    // The low B of seven strings: five ledger lines, the head below the panel's frame.
+    {"tuner_seven_string_low_b_sounding",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.tuning = "Seven-string"; });
+       run.script("key t\nkey 1\nwait 0.25\n");
+       run.run();
+     }},
+    // The A major picture above, left-handed: the neck, its dots, the capo bar and the marker mirrored.
+    {"practice_screen_left_handed",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.keyshift = 9, run.program.settings.leftHanded = "Y"; });
+       run.script("key s\nkey p\nwait 0.9\n");
+       run.run();
+     }},
+    // The low E, left-handed: marked at the nut on the string furthest right.
+    {"tuner_left_handed_low_e_sounding",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.leftHanded = "Y"; });
+       run.script("key t\nkey 1\nwait 0.25\n");
        run.run();
      }},
 };

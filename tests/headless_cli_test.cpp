@@ -64,6 +64,8 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
       {"pixel 1\n", "line 1"},
       {"wait 1e300\n", "line 1: wait goes past the longest run"},
       {"wait 600000000\nkey a\nwait 600000000\n", "line 3: wait goes past the longest run"},
+      {"key a\nhear\n", "line 2: hear needs a sound file"},
+      {"hear /nonexistent/plucks.wav\n", "line 1: cannot hear \"/nonexistent/plucks.wav\": cannot open it"},
   };
   for (const Case& c : cases) {
     // Line numbers are the script's own, so nothing goes in front of it.

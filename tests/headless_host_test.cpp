@@ -54,5 +54,59 @@ TEST(HeadlessHost, AStepCanAddStepsThatRunBeforeTheScriptEnds) {
   EXPECT_EQ(host.now(), 2);
 }
 
+// A feed is heard from the program time its step ran, each sample once, silence around it; the
+// program's own tone is heard as silence unless the host listens through headphones.
+TEST(HeadlessHost, HearsWhatIsFedAtItsTimeAndSilenceWhileItSounds) {
+  for (const bool headphones : {false, true}) {
+    HeadlessHost host;
+    host.hearWhileSounding = headphones;
+    const std::vector<float> ones(kInputRateHz, 1.0f);  // one second
+    host.advance(1);
+    host.then([&] { host.feedInput(ones); });
+    host.advance(100);
+    host.then([] {});  // the script's end is far off
+    std::vector<float> heard;
+    ASSERT_TRUE(host.hear(heard));  // starts the capture at time 0: nothing before it
+    EXPECT_TRUE(heard.empty());
+    host.sleepUntil(0.5);
+    ASSERT_TRUE(host.hear(heard));
+    ASSERT_EQ(heard.size(), kInputRateHz / 2u);
+    EXPECT_EQ(heard.back(), 0.0f);
+    host.sleepUntil(1.25);
+    ASSERT_TRUE(host.hear(heard));
+    ASSERT_EQ(heard.size(), kInputRateHz * 5u / 4u);
+    EXPECT_EQ(heard[kInputRateHz - 1], 0.0f);
+    EXPECT_EQ(heard[kInputRateHz], 1.0f);
+    EXPECT_EQ(heard.back(), 1.0f);
+
+    // A quarter of a second of the program's own tone, from 1.25 s.
+    const Tone tone{440.0, 0.25, 0.25};
+    host.play("a", std::span<const Tone>(&tone, 1));
+    host.sleepUntil(2.5);
+    heard.clear();
+    ASSERT_TRUE(host.hear(heard));
+    ASSERT_EQ(heard.size(), kInputRateHz * 5u / 4u);
+    EXPECT_EQ(heard[kInputRateHz / 8], headphones ? 1.0f : 0.0f) << "during the tone";
+    EXPECT_EQ(heard[kInputRateHz / 2], 1.0f) << "after the tone";
+    EXPECT_EQ(heard.back(), 0.0f) << "after the feed";
+  }
+}
+
+TEST(HeadlessHost, KeepsOnlyTheLastSecondsHeardAndCanHaveNoCaptureDevice) {
+  HeadlessHost host;
+  host.advance(100);
+  host.then([] {});
+  std::vector<float> heard;
+  ASSERT_TRUE(host.hear(heard));
+  host.sleepUntil(10);
+  ASSERT_TRUE(host.hear(heard));
+  EXPECT_EQ(heard.size(), static_cast<std::size_t>(kHeardSecondsKept * kInputRateHz));
+  HeadlessHost deaf;
+  deaf.hasCaptureDevice = false;
+  deaf.advance(1);
+  deaf.then([] {});
+  EXPECT_FALSE(deaf.hear(heard));
+}
+
 }  // namespace
 }  // namespace fw

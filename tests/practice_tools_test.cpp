@@ -333,7 +333,7 @@ TEST(LoopSection, ContinuousPlayGoesRoundTheBarsChosenInTheSongMenu) {
     for (const char key : std::string(c.dialog)) run.host.pressKeys({std::string(1, key)});
     run.host.then([&] {
       if (std::string(c.dialog) != "\r") {
-        EXPECT_EQ(run.text(11, 30, 17), " b --> Loop bars:");
+        EXPECT_EQ(run.text(10, 30, 17), " b --> Loop bars:");
       }
     });
     run.host.pressKeys({"p"});
@@ -372,7 +372,7 @@ TEST(LoopSection, TheDialogRefusesBarsTheSongHasNotAndBelongsToItsSong) {
   run.script("key space\nkey b\ntype 3\nkey enter\ntype 3\nkey enter\n");
   run.host.then([&] {
     EXPECT_EQ(run.program.loop, (LoopSection{3, 3, 0}));
-    EXPECT_EQ(run.text(11, 30, 24), " b --> Loop bars: 3 to 3");
+    EXPECT_EQ(run.text(10, 30, 24), " b --> Loop bars: 3 to 3");
     // Another song's number: the loop is not its own.
     run.program.settings.songNumber = 1;
     EXPECT_FALSE(run.program.loop.onFor(1));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "shell/instruments.h"
 #include "music/note_table.h"
 #include "screen/neck.h"
+#include "shell/instruments.h"
 
 namespace fw {
 namespace {

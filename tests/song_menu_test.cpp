@@ -122,3 +122,60 @@ TEST(SongList, ALongTitleStopsAtTheFrame) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// Song 4: E2, D#5 and E5 twice.
+constexpr FixtureFile kSongToTheTop{
+    "fretw.sng",
+    "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"To the top\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+    "0,-8,4\r\n1,1,4\r\n2,36,4\r\n3,37,4\r\n4,37,4\r\n5,-1,0\r\n"};
+const FixtureFile kToTheTop[] = {kQuietSetupFile, kSongToTheTop};
+
+TEST(SongMenu, SaysWhatTheInstrumentCannotPlayOfTheSongAndWhatPlayDoesWithIt) {
+  struct Case {
+    const char* tuning;
+    const char* own;
+    std::string above;  // row 15 from column 26
+    std::string below;  // row 11, above the selection
+  } cases[] = {
+      {"Standard", "", "", ""},
+      {"Drop D", "", "", ""},
+      {"Open G", "", "3 notes above D5: played as D5", ""},
+      {"Half step down", "", "2 notes above D#5: played as D#5", ""},
+      {"Own", "F A# D# G# C F", "", "1 note below F2: left out"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run("12:00:00", kToTheTop);
+    run.startAtMainMenu();
+    run.host.then([&] {
+      run.program.settings.songNumber = 4;
+      run.program.settings.tuning = c.tuning;
+      run.program.settings.ownTuning = c.own;
+      run.program.settings.capo = 0;
+    });
+    run.script("key p\n");
+    run.host.then([&] {
+      EXPECT_EQ(run.text(15, 26, 32), c.above + std::string(32 - c.above.size(), ' ')) << c.tuning;
+      EXPECT_EQ(run.text(11, 26, 32), c.below + std::string(32 - c.below.size(), ' ')) << c.tuning;
+    });
+    run.script("key p\nwait 3\n");
+    run.run();
+    std::vector<std::string> notes;
+    for (const std::string& heard : run.heard([](std::string_view m) {
+           return m.find('p') == std::string_view::npos && m.find('t') == std::string_view::npos;
+         }))
+      notes.push_back(heard.substr(heard.find(' ') + 1));
+    if (std::string(c.tuning) == "Open G") {
+      EXPECT_EQ(notes, (std::vector<std::string>{"mlo0 e4", "mlo3 d4", "mlo3 d4", "mlo3 d4"}))
+          << "as the top";
+    }
+    if (std::string(c.tuning) == "Own") {
+      EXPECT_EQ(notes, (std::vector<std::string>{"mlo3 d+4", "mlo3 e4", "mlo3 e4"})) << "the E2 passed over";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "headless_fixture.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "pluck_signal.h"
 
 namespace fw {
 namespace {
@@ -98,6 +100,26 @@ TEST(Tuner, SoundsTheChosenStringAQuarterOnAndAQuarterOffUntilAnotherSOrE) {
        {{0, {"1"}}},
        2.1,
        {"0.000 mlo0 e4", "1.000 mlp4", "2.000 mlo0 e4"}},
+      {"drop D: 1 is the low D, the other strings as on the standard guitar",
+       [](Program& program) { program.settings.tuning = "Drop D"; },
+       {{0, {"1"}}, {0.2, {"2"}}},
+       1.1,
+       {"0.000 mlo0 d4", "0.500 mlp4", "1.000 mlo0 a4"}},
+      {"seven strings: 1 the low B, below the macro's lowest C, and 7 the high E",
+       [](Program& program) { program.settings.tuning = "Seven-string"; },
+       {{0, {"1"}}, {0.2, {"7"}}},
+       1.1,
+       {"0.000 mlo0 c-4", "0.500 mlp4", "1.000 mlo2 e4"}},
+      {"six strings: 7 is no string",
+       nullptr,
+       {{0, {"1"}}, {0.2, {"7"}}},
+       1.1,
+       {"0.000 mlo0 e4", "0.500 mlp4", "1.000 mlo0 e4"}},
+      {"an own tuning sounds the notes typed",
+       [](Program& program) { program.settings.tuning = "Own", program.settings.ownTuning = "C G C G C E"; },
+       {{0, {"5"}}},
+       0.6,
+       {"0.000 mlo2 c4", "0.500 mlp4"}},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -164,6 +186,134 @@ TEST(Tuner, ChoosesFromTheKeyAndTheCurrentSelection) {
   for (const Case& c : cases)
     EXPECT_EQ(tunerChoice(c.key, c.tunerKey), c.choice) << c.key << " " << c.tunerKey;
   EXPECT_EQ(tunerChoice(keys::up, "3"), "3");
+}
+
+TEST(Tuner, MeasuresAFrequencyAgainstTheNearestStringOrTheNearestNote) {
+  struct Case {
+    double cents;  // off note `note`
+    int note;
+    bool chromatic;
+    TunerReading expected;
+  } cases[] = {
+      {-10, 6, false, {true, 6, 2, -10, false}},
+      {0.8, 25, false, {true, 25, 6, 0.8, true}},
+      {-1.2, 1, false, {true, 1, 1, -1.2, false}},
+      {-150, 11, false, {true, 11, 3, -150, false}},  // a D string tuned far down is still the D string
+      {30, 12, false, {true, 11, 3, 130, false}},     // D# lies nearer the D string than the G
+      {30, 12, true, {true, 12, 0, 30, false}},
+      {-45, 40, true, {true, 40, 0, -45, false}},  // off the neck, still named
+  };
+  for (const Case& c : cases) {
+    const TunerReading reading =
+        tunerReading(noteFrequencyHz(c.note) * std::pow(2.0, c.cents / 1200), c.chromatic);
+    EXPECT_EQ(reading.heard, c.expected.heard);
+    EXPECT_EQ(reading.note, c.expected.note) << c.note << " " << c.cents;
+    EXPECT_EQ(reading.string, c.expected.string) << c.note << " " << c.cents;
+    EXPECT_NEAR(reading.cents, c.expected.cents, 1e-6) << c.note << " " << c.cents;
+    EXPECT_EQ(reading.inTune, c.expected.inTune) << c.note << " " << c.cents;
+  }
+  EXPECT_FALSE(tunerReading(0, false).heard);
+  EXPECT_EQ(centsText(-10.4), "-10 cents");
+  EXPECT_EQ(centsText(3), "+3 cents");
+  EXPECT_EQ(centsText(0.2), "0 cents");
+}
+
+// "l" in the tuner: the A string 10 cents flat, then in tune, as a guitarist plays it; the reading
+// holds still on a steady tone, and the next key goes back to the tuner as it was.
+TEST(Tuner, ListensAndShowsTheNearestStringAndItsCents) {
+  struct Case {
+    double cents;
+    const char* shown;
+    bool inTuneMark;
+  } cases[] = {{-10, "-10 cents", false}, {0.4, "0 cents", true}, {7.6, "+8 cents", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    HeadlessRun run;
+    const std::vector<float> tone = harmonicTone(noteFrequencyHz(6) * std::pow(2.0, c.cents / 1200), 3.0);
+    scriptTuner(run, {{0, {"l"}}}, 0);
+    run.host.then([&] { run.host.feedInput(tone); });
+    std::vector<std::string> texts;
+    for (int step = 0; step < 25; ++step) {
+      run.host.advance(0.1);
+      run.host.then([&] { texts.push_back(run.text(5, 39, 20)); });
+    }
+    run.host.then([&] {
+      EXPECT_EQ(run.text(9, 40, 13), "Note:      A ");
+      EXPECT_EQ(run.text(4, 75, 2), "<-") << "the A string's line";
+      EXPECT_EQ(run.program.screen.point(373, 100), c.inTuneMark ? colour::lightGreen : colour::black);
+    });
+    run.host.pressKeys({"e"});
+    run.run();
+    // Heard from the fourth reading on, then the same to the end.
+    ASSERT_EQ(texts.size(), 25u);
+    for (std::size_t i = 3; i < texts.size(); ++i) EXPECT_EQ(texts[i], texts[3]) << i;
+    EXPECT_NE(texts[3].find(c.shown), std::string::npos) << texts[3];
+    EXPECT_EQ(run.text(15, 30, 18), " t --> Tune Guitar") << "e left the tuner";
+  }
+}
+
+TEST(Tuner, AKeyEndsListeningAndCountsAsTypedInTheTuner) {
+  HeadlessRun run;
+  scriptTuner(run, {{0, {"l"}}, {0.5, {"1"}}}, 1.1);
+  run.host.then(
+      [&] { EXPECT_EQ(run.text(4, 40, 15), "  s  -->   Stop") << "the tuner's own key help again"; });
+  run.run();
+  EXPECT_EQ(run.heard(), (std::vector<std::string>{"0.500 mlo0 e4", "1.000 mlp4"}));
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+Instrument tunedTo(const char* tuning) {
+  Settings settings;
+  settings.tuning = tuning;
+  return instrumentOf(settings);
+}
+
+TEST(Tuner, ListensForTheStringsOfTheTuning) {
+  struct Case {
+    const char* tuning;
+    int note;  // heard in tune
+    double cents;
+    int string, measuredNote;
+    double measuredCents;
+  } cases[] = {
+      {"Drop D", -1, 0, 1, -1, 0},        // the low D is the low string, no longer a flat E
+      {"Standard", -1, 0, 1, 1, -200},    // on the standard guitar it is the E, a whole step flat
+      {"Seven-string", -4, 5, 1, -4, 5},  // the low B
+      {"Seven-string", 25, 0, 7, 25, 0},  // the high E is the seventh string
+      {"DADGAD", 18, -20, 5, 18, -20},    // the A the B string is tuned down to
+      {"Open G", 4, 0, 2, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const TunerReading reading =
+        tunerReading(noteFrequencyHz(c.note) * std::pow(2.0, c.cents / 1200), false, tunedTo(c.tuning));
+    EXPECT_EQ(reading.string, c.string) << c.tuning << " note " << c.note;
+    EXPECT_EQ(reading.note, c.measuredNote) << c.tuning << " note " << c.note;
+    EXPECT_NEAR(reading.cents, c.measuredCents, 1e-6) << c.tuning << " note " << c.note;
+  }
+}
+
+// Drop D's low D played into the listening tuner: named, marked on the low string's line, in tune.
+TEST(Tuner, ListeningOnDropDMarksTheLowDString) {
+  HeadlessRun run;
+  const std::vector<float> tone = harmonicTone(noteFrequencyHz(-1), 3.0);
+  scriptTuner(run, {{0, {"l"}}}, 0, [](Program& program) { program.settings.tuning = "Drop D"; });
+  run.host.then([&] { run.host.feedInput(tone); });
+  run.host.advance(1.5);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(9, 40, 13), "Note:      D ");
+    EXPECT_EQ(run.text(3, 75, 2), "<-") << "the low string's line";
+    EXPECT_EQ(run.text(4, 75, 2), "  ");
+    EXPECT_NE(run.text(5, 39, 20).find("0 cents"), std::string::npos) << run.text(5, 39, 20);
+    EXPECT_EQ(run.program.noteString, 1);
+    EXPECT_EQ(run.program.noteFret, 0);
+  });
+  run.host.pressKeys({"e"});
+  run.run();
 }
 
 }  // namespace

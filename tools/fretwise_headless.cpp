@@ -44,6 +44,10 @@ One command a line; blank lines and lines starting with "#" are skipped:
   pixel X Y     prints "pixel X Y C", C the colour index
   shot FILE     writes the screen as a PNG file (relative to the directory the driver started in)
   state         prints the settings and the shared state as name=value lines
+  hear FILE     feeds the sound in FILE into the input from this moment, as a microphone would
+                hear it: a WAV file (16-bit or float, mono or the first channel, 44100 Hz) or raw
+                samples (a name ending in .raw: 32-bit floats, mono, 44100 Hz); relative to the
+                directory the driver started in
 
 A command runs at the first moment at or after its time at which the program polls the keyboard,
 waits or sounds; after key or type, the next command also waits until the program has taken the

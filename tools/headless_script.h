@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,20 @@ namespace fw {
 
 // One line of a headless script.
 struct ScriptCommand {
-  enum class Kind { keys, wait, zero, text, pixel, shot, state };
+  enum class Kind { keys, wait, zero, text, pixel, shot, state, hear };
   Kind kind = Kind::keys;
   int line = 0;
-  std::vector<std::string> keys;  // for keys (also from "type")
-  double seconds = 0;             // for wait
-  int x = 0, y = 0;               // for pixel
-  std::string file;               // for shot
+  std::vector<std::string> keys;                      // for keys (also from "type")
+  double seconds = 0;                                 // for wait
+  int x = 0, y = 0;                                   // for pixel
+  std::string file;                                   // for shot and hear
+  std::shared_ptr<const std::vector<float>> samples;  // for hear, read when the script is
 };
+
+// Reads a sound file for the input: a WAV file (PCM 16-bit or 32-bit float, the first channel) or,
+// for a name ending in ".raw", 32-bit floats in the machine's order, mono; both at kInputRateHz.
+// False with the reason in `error` when it cannot.
+bool readInputSound(const std::filesystem::path& path, std::vector<float>& samples, std::string& error);
 
 struct ScriptParse {
   std::vector<ScriptCommand> commands;

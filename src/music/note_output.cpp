@@ -23,6 +23,11 @@ struct Piece {
 // each smaller piece.
 constexpr std::array<Piece, 4> kShorterPieces{{{8, "2"}, {4, "4"}, {2, "8"}, {1, "16"}}};
 
+// A note of the table that the settings' instrument reaches.
+bool reachable(const Program& program, int n) {
+  return isNoteNumber(n) && instrumentOf(program.settings).plays(n);
+}
+
 }  // namespace
 
 std::string playString(std::string_view noteText, double noteLength, std::string_view mute) {
@@ -50,8 +55,14 @@ void playNote(Program& program, std::string_view noteText) {
 }
 
 void showNote(Program& program, int n) {
+  if (!reachable(program, n)) return;
+  markNote(program, n);
+  playNote(program, noteEntry(n).noteText);
+}
+
+void markNote(Program& program, int n) {
+  if (!reachable(program, n)) return;
   const Instrument instrument = instrumentOf(program.settings);
-  if (!isNoteNumber(n) || !instrument.plays(n)) return;
   const NoteEntry& note = noteEntry(n);
   Screen& screen = program.screen;
 
@@ -72,7 +83,6 @@ void showNote(Program& program, int n) {
   drawFretMarker(program);
 
   if (note.sharp) drawSharp(program, note.staffY);
-  playNote(program, note.noteText);
 }
 
 void clearAndRest(Program& program) {

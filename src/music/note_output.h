@@ -20,6 +20,8 @@ void playNote(Program& program, std::string_view noteText);
 // A note the settings' instrument does not reach (on the standard guitar, any number outside
 // 1..37) does nothing at all.
 void showNote(Program& program, int n);
+// The same without sounding it: named, written and marked.
+void markNote(Program& program, int n);
 // Takes the note off the staff and the fretboard and keeps silence for one note length.
 void clearAndRest(Program& program);
 

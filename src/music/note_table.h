@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace fw {
@@ -79,6 +80,14 @@ constexpr bool isNoteNumber(int n) {
 // The entry of note n, kLowestNote..kHighestNote.
 constexpr const NoteEntry& noteEntry(int n) {
   return noteTable[static_cast<std::size_t>(n - kLowestNote)];
+}
+
+// A note's name with its octave as musicians number them: note 1 is "E2", note 37 "E5".
+inline std::string noteWithOctave(int n) {
+  // Note 9 is C3; the division rounds down for the notes below it.
+  const int fromC3 = n - 9;
+  const int octave = 3 + (fromC3 >= 0 ? fromC3 / 12 : -((11 - fromC3) / 12));
+  return std::string(noteEntry(n).name) + std::to_string(octave);
 }
 
 }  // namespace fw

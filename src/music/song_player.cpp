@@ -31,6 +31,8 @@ bool isPlayedSlot(double slot) {
 // waiting on a loop that takes no time.
 constexpr int kMostSilentSlots = 10 * Song::kSlots;
 
+}  // namespace
+
 void showAbsentSong(Program& program) {
   drawMenuFrame(program);
   if (program.songFileLoaded == 0) {
@@ -41,8 +43,6 @@ void showAbsentSong(Program& program) {
   }
   waitAnyKey(program);
 }
-
-}  // namespace
 
 SongStep stepSong(Song& song, int slot) {
   SongStep step;
@@ -80,6 +80,25 @@ int songNote(int code, int keyshift, int capo, const Instrument& instrument) {
   const long long note = static_cast<long long>(code) + keyshift;
   if (note < std::max(1, instrument.lowestNote() + capo)) return 0;
   return static_cast<int>(std::min<long long>(note, instrument.highestNote()));
+}
+
+NotesOutOfReach notesOutOfReach(const Song& song, int keyshift, const Instrument& instrument) {
+  const Instrument standard = standardGuitar();
+  NotesOutOfReach out;
+  for (int slot = Song::kFirstPlayedSlot; slot <= Song::kLastPlayedSlot; ++slot) {
+    const SongSlot& here = song.slots[static_cast<std::size_t>(slot)];
+    if (here.code == songCode::end) break;
+    if (here.code == songCode::repeat) {
+      ++slot;  // its pass counter is no note
+      continue;
+    }
+    if (here.code < 0) continue;
+    const long long note = static_cast<long long>(here.code) + keyshift;
+    if (note < standard.lowestNote() || note > standard.highestNote()) continue;
+    if (note > instrument.highestNote()) ++out.above;
+    if (note < instrument.lowestNote()) ++out.below;
+  }
+  return out;
 }
 
 void resetPassCounters(Song& song) {

@@ -34,6 +34,15 @@ SongStep stepSong(Song& song, int slot);
 // writes (code 0 never sounds, as it never has), whatever the instrument reaches.
 int songNote(int code, int keyshift, int capo, const Instrument& instrument = standardGuitar());
 
+// The note slots of a song, raised by the keyshift, that the standard guitar plays and the
+// instrument does not reach: above its top (played as the top) and below its lowest open string
+// (passed over). Both are 0 on the standard guitar, whatever the song.
+struct NotesOutOfReach {
+  int above = 0;
+  int below = 0;
+};
+NotesOutOfReach notesOutOfReach(const Song& song, int keyshift, const Instrument& instrument);
+
 // Sets every pass counter of the song to 0, so each play of a song sounds the same however the
 // last one ended.
 void resetPassCounters(Song& song);
@@ -44,5 +53,9 @@ void resetPassCounters(Song& song);
 // name. A song the table does not hold, at the start or at a restart, is reported and not played.
 // Leaves the screen cleared and the clock held.
 void playSong(Program& program);
+
+// The message for a song the table does not hold (or for no song file at all), on the menu frame,
+// until a key.
+void showAbsentSong(Program& program);
 
 }  // namespace fw

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "options/instrument_menu.h"
 #include "options/practice_tools_menu.h"
 #include "options/setting_dialogs.h"
 #include "options/setup_file.h"
@@ -125,6 +126,7 @@ constexpr MenuRow kOptionsMenuRows[] = {
     {"w", "Write options", {18, 30}, openScreen<writeOptions>},
     {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},
+    {"i", "Instrument", {21, 30}, openScreen<instrumentMenu>},
     // The one free line of the frame above the others: the trainer and the count-in on a menu of
     // their own.
     {"p", "Practice tools", {10, 30}, openScreen<practiceToolsMenu>},

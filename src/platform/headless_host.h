@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -52,6 +53,15 @@ class HeadlessHost : public Host {
   // after start-up), where letting the clock on to a whole second changes nothing.
   void markTimeZero();
 
+  // Hearing: the samples (mono, kInputRateHz) go into the input from the current program time, so
+  // a script step feeds them at its own time: host.then([&] { host.feedInput(samples); }). Samples
+  // of feeds that overlap add up. Before and after them the input hears silence.
+  void feedInput(std::span<const float> samples);
+  // Whether the input is heard while the program sounds (listening through headphones).
+  bool hearWhileSounding = false;
+  // Without a capture device, hear() says so.
+  bool hasCaptureDevice = true;
+
   // Called for every sound, in order, as it starts (a sound placed ahead: when it is placed).
   std::function<void(const SoundRecord&)> onSound;
 
@@ -76,6 +86,8 @@ class HeadlessHost : public Host {
   // Recorded when placed, with the time the sound will start.
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
+  bool hear(std::vector<float>& samples) override;
+
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
   static int parseTimeOfDay(const std::string& text);
 
@@ -99,6 +111,17 @@ class HeadlessHost : public Host {
   double stepTime(const Step& step) const { return origin_ + step.time; }
   void runStep(Step step);
   void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
+  void noteSounding(const std::vector<ScheduledTone>& scheduled);
+  std::int64_t inputFrame(double seconds) const;
+
+  struct InputFeed {
+    std::int64_t startFrame = 0;
+    std::vector<float> samples;
+  };
+  struct FrameSpan {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+  };
 
   const Screen* screen_ = nullptr;
   int startSecondOfDay_ = 12 * 3600;
@@ -111,6 +134,10 @@ class HeadlessHost : public Host {
   std::deque<std::string> keyBuffer_;
   SoundTimeline timeline_;
   std::vector<SoundRecord> sounds_;
+  // Hearing, in frames of the input rate since the start.
+  std::vector<InputFeed> feeds_;
+  std::vector<FrameSpan> soundingSpans_;
+  std::int64_t heardFrame_ = -1;  // the next frame hear() hands out; -1 before the first call
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/music_macro.h"
 
@@ -13,6 +14,12 @@ namespace fw {
 class Screen;
 
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
+// The input signal's rate: mono samples a second, whatever the capture device's own rate is.
+constexpr int kInputRateHz = 44100;
+// Heard samples kept for the program between two calls to Host::hear, at most; older ones are
+// dropped, so a program that stopped listening for a while starts again from the present.
+constexpr double kHeardSecondsKept = 2.0;
 
 // Keys waiting to be taken, at most: a PC keyboard buffer's worth. Keys that arrive while it is
 // full are dropped, in the window and in a headless run alike.
@@ -62,6 +69,14 @@ class Host {
   // moves to the first free frame. Place sound far enough ahead (a tenth of a second) for the device
   // to take it in time; a later play() joins on after it.
   virtual void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) = 0;
+
+  // Hearing: the input signal from the microphone or line input, mono at kInputRateHz, in -1..1.
+  // Appends to `samples` what has been heard since the last call (at most kHeardSecondsKept of it)
+  // and returns true, or returns false when there is no capture device. The first call starts the
+  // capture. While the program's own sound plays, silence is heard in its place, since nothing
+  // tells the guitar from the reference tone; unless the user listens through headphones and has
+  // asked to be heard meanwhile.
+  virtual bool hear(std::vector<float>& samples) = 0;
 };
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
 #include "music/scale_player.h"
 #include "platform/keys.h"
 #include "shell/keyboard_input.h"
@@ -43,6 +44,7 @@ constexpr MenuRow kScalesMenuRows[] = {
     {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
     {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
     {"e", "Main Menu", {17, 30}, leaveMenu},
+    {"l", "Listen", {18, 30}, openScreen<listenScale>},
 };
 
 }  // namespace

@@ -48,7 +48,7 @@ void songLoopDialog(Program& program) {
 
 void printSongLoop(Program& program) {
   const LoopSection& loop = program.loop;
-  program.screen.printAt(11, 48,
+  program.screen.printAt(10, 48,
                          loop.onFor(program.settings.songNumber)
                              ? std::to_string(loop.firstBar) + " to " + std::to_string(loop.lastBar)
                              : "all");

@@ -3,10 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "music/listen_play.h"
+#include "music/note_table.h"
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
 #include "practice/song_loop.h"
+#include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/menu_rows.h"
@@ -61,6 +64,19 @@ void drawSelection(Program& program) {
   program.screen.printAt(13, 30, "Current Selection:");
   const Song& selected = program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)];
   program.screen.printAt(14, 37, fitted(selected.name, 37));
+  // What the instrument cannot play of the song, and what play does with it, as the player does.
+  if (!selected.present) return;
+  const Instrument instrument = instrumentOf(program.settings);
+  const NotesOutOfReach out = notesOutOfReach(selected, program.settings.keyshift, instrument);
+  const auto count = [](int notes) { return std::to_string(notes) + (notes == 1 ? " note " : " notes "); };
+  if (out.above > 0) {
+    const std::string top = noteWithOctave(instrument.highestNote());
+    program.screen.printAt(15, 26, count(out.above) + "above " + top + ": played as " + top);
+  }
+  if (out.below > 0) {
+    program.screen.printAt(
+        11, 26, count(out.below) + "below " + noteWithOctave(instrument.lowestNote()) + ": left out");
+  }
 }
 
 constexpr MenuRow kSongMenuRows[] = {
@@ -69,7 +85,9 @@ constexpr MenuRow kSongMenuRows[] = {
     {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
-    {"b", "Loop bars:", {11, 30}, openScreen<songLoopDialog>, printSongLoop},
+    {"l", "Listen", {21, 30}, openScreen<listenSong>},
+    // The top line of the frame, clear of the selection and of what the instrument cannot reach.
+    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop},
 };
 
 }  // namespace

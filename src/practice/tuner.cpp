@@ -1,14 +1,20 @@
 #include "practice/tuner.h"
 
-#include <string>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "music/listening.h"
 #include "music/note_output.h"
 #include "music/note_table.h"
+#include "platform/palette.h"
 #include "screen/neck.h"
+#include "screen/note_markers.h"
 #include "screen/practice_screen.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
+#include "shell/tables.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -18,6 +24,26 @@ namespace {
 constexpr double kTunerNoteLength = 4;  // sixteenths: a quarter note on, a quarter rest off
 constexpr std::string_view kSilence = "s";
 constexpr std::string_view kExit = "e";
+constexpr std::string_view kListen = "l";
+constexpr std::string_view kChromatic = "c";
+
+// The listening panel, in the box of the key help. The meter spans +-50 cents.
+constexpr int kMeterLeft = 300, kMeterRight = 474, kMeterTop = 84, kMeterBottom = 117;
+constexpr int kMeterCentre = 387;
+constexpr double kPixelsPerCent = 1.6;
+constexpr int kScaleY = 110;
+constexpr int kCentsRow = 5;
+// The cents are centred in this field, over the meter's centre.
+constexpr int kCentsColumn = 39;
+constexpr std::size_t kCentsWidth = 20;
+constexpr int kStringMarkColumn = 75;
+// Readings a shown pitch is the median of (about 50 ms), and how long a silence must last before
+// the reading goes off the panel.
+constexpr std::size_t kSmoothedReadings = 9;
+constexpr double kForgetAfterSeconds = 0.3;
+// What the panel has marked besides a note: nothing, or something to be drawn again whatever it is.
+constexpr int kNoneMarked = kLowestNote - 1;
+constexpr int kMarkAgain = kLowestNote - 2;
 
 // The string a key sounds: "1" the lowest, up to the instrument's number of strings; 0 for none.
 int stringOfKey(std::string_view key, int stringCount) {
@@ -25,11 +51,166 @@ int stringOfKey(std::string_view key, int stringCount) {
   return key[0] - '0';
 }
 
+void fillBox(Screen& screen, int left, int top, int right, int bottom, int colour) {
+  for (int y = top; y <= bottom; ++y) screen.line(left, y, right, y, colour);
+}
+
+// The median of the last readings with a pitch: steady to a hundredth of a cent on a steady tone,
+// and a stray reading in a pluck's attack never shows.
+class SmoothedPitch {
+ public:
+  void add(const PitchReading& reading) {
+    if (reading.frequencyHz > 0) {
+      recent_.push_back(reading.frequencyHz);
+      if (recent_.size() > kSmoothedReadings) recent_.erase(recent_.begin());
+      lastHeardSeconds_ = reading.seconds;
+    } else if (reading.seconds - lastHeardSeconds_ > kForgetAfterSeconds) {
+      recent_.clear();
+    }
+  }
+  double frequencyHz() const {
+    if (recent_.size() < kSmoothedReadings / 2 + 1) return 0;
+    std::vector<double> sorted(recent_);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+
+ private:
+  std::vector<double> recent_;
+  double lastHeardSeconds_ = -1e9;
+};
+
+void drawListeningHelp(Program& program, bool chromatic, bool hasInput) {
+  Screen& screen = program.screen;
+  fillBox(screen, 296, 16, 478, 118, colour::black);
+  screen.printAt(2, 40, "  s  -->   Stop");
+  screen.printAt(3, 40, chromatic ? "  c  -->   Strings" : "  c  -->   Chromatic");
+  screen.printAt(4, 40, "  e  -->   Exit");
+  if (!hasInput) screen.printAt(kCentsRow, 40, "  No sound input");
+}
+
+void drawMeter(Program& program, const TunerReading& reading) {
+  Screen& screen = program.screen;
+  fillBox(screen, kMeterLeft, kMeterTop, kMeterRight, kMeterBottom, colour::black);
+  screen.line(kMeterLeft + 7, kScaleY, kMeterRight - 7, kScaleY, colour::cyan);
+  for (int cents = -50; cents <= 50; cents += 10) {
+    const int x = kMeterCentre + static_cast<int>(std::lround(cents * kPixelsPerCent));
+    const int height = cents == 0 ? 14 : (cents % 50 == 0 ? 9 : 5);
+    screen.line(x, kScaleY - height, x, kScaleY, cents == 0 ? colour::white : colour::cyan);
+  }
+  if (!reading.heard) return;
+  const double shown = std::clamp(reading.cents, -50.0, 50.0);
+  const int x = kMeterCentre + static_cast<int>(std::lround(shown * kPixelsPerCent));
+  const int needle = reading.inTune ? colour::lightGreen : colour::yellow;
+  screen.line(x - 1, kMeterTop + 2, x - 1, kMeterBottom - 2, needle);
+  screen.line(x, kMeterTop, x, kMeterBottom, needle);
+  screen.line(x + 1, kMeterTop + 2, x + 1, kMeterBottom - 2, needle);
+  if (reading.inTune) {
+    // The in-tune mark: a green diamond over the centre.
+    // The in-tune mark: a green diamond each side of the needle.
+    for (const int side : {-1, 1}) {
+      const int cx = kMeterCentre + side * 14;
+      const int cy = kScaleY - 10;
+      for (int d = 0; d <= 5; ++d) {
+        screen.line(cx - (5 - d), cy - d, cx + (5 - d), cy - d, colour::lightGreen);
+        screen.line(cx - (5 - d), cy + d, cx + (5 - d), cy + d, colour::lightGreen);
+      }
+    }
+  }
+}
+
+void drawReading(Program& program, const TunerReading& reading, int& markedNote) {
+  Screen& screen = program.screen;
+  const std::string text = reading.heard ? centsText(reading.cents) : "";
+  std::string field((kCentsWidth - std::min(kCentsWidth, text.size())) / 2, ' ');
+  field += text;
+  field.resize(kCentsWidth, ' ');
+  screen.printAt(kCentsRow, kCentsColumn, field);
+  drawMeter(program, reading);
+  const Instrument instrument = instrumentOf(program.settings);
+  for (int s = 1; s <= instrument.stringCount; ++s)
+    screen.printAt(2 + s, kStringMarkColumn, reading.heard && reading.string == s ? "<-" : "  ");
+  const int note = reading.heard ? reading.note : kNoneMarked;
+  if (note == markedNote) return;
+  markedNote = note;
+  // A note the instrument does not reach (heard in chromatic mode) is named nowhere on its neck.
+  if (reading.heard && instrument.plays(note)) {
+    markNote(program, note);
+  } else {
+    screen.printAt(noteNameRow, noteNameColumn, "  ");
+    restoreStaff(program);
+    removeFretMarker(program);
+  }
+}
+
+// Listens until a key other than "c" comes, and returns that key, the listening panel taken off.
+std::string listenTuner(Program& program) {
+  Listening listening(program);
+  bool chromatic = false;
+  drawListeningHelp(program, chromatic, listening.hasInput());
+  SmoothedPitch pitch;
+  int markedNote = kNoneMarked;
+  TunerReading shown;
+  drawReading(program, shown, markedNote);
+  for (;;) {
+    const std::string key = pollKeyboard(program);
+    if (key == kChromatic) {
+      chromatic = !chromatic;
+      drawListeningHelp(program, chromatic, listening.hasInput());
+      markedNote = kMarkAgain;
+      drawReading(program, shown, markedNote);
+      continue;
+    }
+    if (!key.empty()) {
+      removeFretMarker(program);
+      drawTunerScreen(program);
+      return key;
+    }
+    for (const PitchReading& reading : listening.next()) pitch.add(reading);
+    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program.settings));
+    // Drawn when what it shows changes: a whole cent, the note, or heard or not.
+    if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
+        std::lround(now.cents) != std::lround(shown.cents) || now.inTune != shown.inTune) {
+      shown = now;
+      drawReading(program, shown, markedNote);
+    }
+  }
+}
+
 }  // namespace
 
 std::string tunerChoice(std::string_view key, std::string_view tunerKey, int stringCount) {
   if (stringOfKey(key, stringCount) != 0 || key == kSilence || key == kExit) return std::string(key);
   return std::string(tunerKey);
+}
+
+TunerReading tunerReading(double frequencyHz, bool chromatic, const Instrument& instrument) {
+  TunerReading reading;
+  if (!(frequencyHz > 0)) return reading;
+  reading.heard = true;
+  if (chromatic) {
+    const HeardNote heard = nearestNote(frequencyHz);
+    reading.note = heard.note;
+    reading.cents = heard.cents;
+  } else {
+    double nearest = 1e9;
+    for (int s = 1; s <= instrument.stringCount; ++s) {
+      const double cents = 1200.0 * std::log2(frequencyHz / noteFrequency(instrument.openNote(s)));
+      if (std::abs(cents) < std::abs(nearest)) {
+        nearest = cents;
+        reading.string = s;
+        reading.note = instrument.openNote(s);
+      }
+    }
+    reading.cents = nearest;
+  }
+  reading.inTune = std::abs(reading.cents) <= kInTuneCents;
+  return reading;
+}
+
+std::string centsText(double cents) {
+  const long whole = std::lround(cents);
+  return (whole > 0 ? "+" : "") + std::to_string(whole) + " cents";
 }
 
 void drawTunerScreen(Program& program) {
@@ -61,6 +242,13 @@ void tuner(Program& program) {
       waitKey(program);
     } else {
       program.lastKey = pollKeyboard(program);
+    }
+    // Listening takes the place of the reference tone, which the microphone would hear too; it
+    // ends with the next key, which then counts as if typed here ("l" again: silence).
+    while (program.lastKey == kListen) {
+      const std::string ending = listenTuner(program);
+      program.lastKey = ending == kListen ? std::string(kSilence) : ending;
+      tunerKey = kSilence;
     }
     const Instrument instrument = instrumentOf(program.settings);
     const std::string k = tunerChoice(program.lastKey, tunerKey, instrument.stringCount);

@@ -256,3 +256,31 @@ TEST(SongTitle, FitsTheScreenAndTheQuotedField) {
 
 }  // namespace
 }  // namespace fw::import
+
+namespace fw::import {
+namespace {
+
+TEST(OutOfReach, NamesTheTuningsThatCannotPlayASongsNotesAndWhatPlayDoesWithThem) {
+  const auto slots = [](std::vector<int> codes) {
+    std::vector<SongSlot> result;
+    for (int code : codes) result.push_back({code, 4});
+    result.push_back({songCode::end, 0});
+    return result;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SongSlot> slots;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"within every tuning's reach", slots({1, 13, 35}), {}},
+      {"the top E",
+       slots({1, 37, 36}),
+       {"1 note above D#5 play as D#5 on a guitar tuned Half step down",
+        "2 notes above D5 play as D5 on a guitar tuned Whole step down, Drop C, DADGAD, Open G, Open D"}},
+      {"a pass counter is no note", {{1, 4}, {songCode::repeat, 1}, {36, 0}, {songCode::end, 0}}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outOfReachNotes(c.slots), c.lines) << c.name;
+}
+
+}  // namespace
+}  // namespace fw::import

@@ -33,6 +33,8 @@ TEST(CommandLine, ReadsTheFolderFlagsAndRefusesWhatItDoesNotKnow) {
       {{"--help", "--seed"}, Action::usage, "", false, false},
       {{"songs"}, Action::usage, "", false, false},
       {{"--full-screen"}, Action::usage, "", false, false},
+      {{"--capture"}, Action::usage, "", false, false},
+      {{"--capture", ""}, Action::usage, "", false, false},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -47,6 +49,18 @@ TEST(CommandLine, ReadsTheFolderFlagsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(line.userFolder, c.userFolder) << shown;
     EXPECT_EQ(line.seed, c.seed) << shown;
   }
+}
+
+TEST(CommandLine, ChoosesTheCaptureDeviceAndHeadphones) {
+  const std::vector<std::string_view> arguments{"--capture", "USB Audio", "--headphones", "--dir", "a"};
+  const CommandLine line = parseCommandLine(arguments);
+  EXPECT_EQ(line.action, CommandLine::Action::run);
+  EXPECT_EQ(line.captureDevice, "USB Audio");
+  EXPECT_TRUE(line.headphones);
+  EXPECT_EQ(line.folder.string(), "a");
+  const CommandLine plain = parseCommandLine({});
+  EXPECT_EQ(plain.captureDevice, "");
+  EXPECT_FALSE(plain.headphones);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ a song of a Fretwise song file, to be practised on the neck and the staff.
   --help        shows this text
   --version     shows the version
 
-The song plays one note at a time (the top note of a chord), with the lengths rounded to
+A note names the tunings of the program's instrument menu that do not reach all of the song's
+notes, and what play does with them there. The song plays one note at a time (the top note of a chord), with the lengths rounded to
 sixteenths; gaps become rests. Plain repeats of a score become repeat marks with their counts;
 volta brackets, da capo, dal segno, coda and fine are written out in full. The song file is
 written to a new file beside it that replaces it only once it is complete: a failed import leaves
@@ -316,6 +317,7 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
   putSong(table, *arguments.song, title, conversion.slots);
   writeSongFile(arguments.songFile, songFileText(table), lock);
 
+  for (const std::string& reach : outOfReachNotes(conversion.slots)) notes.push_back(reach);
   for (const std::string& note : notes) err << "fretwise-import: note: " << note << "\n";
   err << "fretwise-import: " << (existed ? "" : "new file ") << arguments.songFile << ", song "
       << *arguments.song << " \"" << title << "\"" << (replaces ? " (replaced)" : "") << ": "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace fw::import {
 
@@ -251,6 +252,52 @@ Conversion convertToSong(const Melody& melody, const ConversionOptions& options)
   }
   result.slots = std::move(builder.slots);
   return result;
+}
+
+}  // namespace fw::import
+
+namespace fw::import {
+
+std::vector<std::string> outOfReachNotes(const std::vector<SongSlot>& slots) {
+  const auto count = [](int notes) { return std::to_string(notes) + (notes == 1 ? " note " : " notes "); };
+  // What a tuning does with the song, and the tunings that do the same.
+  std::vector<std::pair<std::string, std::string>> reaches;
+  for (const Tuning& tuning : kTunings) {
+    // An own tuning is the user's to know.
+    if (tuning.name == kOwnTuningName) continue;
+    const Instrument instrument{tuning.name, tuning.stringCount, tuning.openNotes, false};
+    int above = 0, below = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const int code = slots[i].code;
+      if (code == songCode::repeat) {
+        ++i;  // its pass counter is no note
+        continue;
+      }
+      if (code < kLowestNote) continue;
+      if (code > instrument.highestNote()) ++above;
+      if (code < instrument.lowestNote()) ++below;
+    }
+    std::string does;
+    if (above > 0) {
+      const std::string top = keyName(instrument.highestNote() + kKeyOfNoteZero);
+      does = count(above) + "above " + top + " play as " + top;
+    }
+    if (below > 0) {
+      does += std::string(does.empty() ? "" : " and ") + count(below) + "below " +
+              keyName(instrument.lowestNote() + kKeyOfNoteZero) + " are left out";
+    }
+    if (does.empty()) continue;
+    const auto same =
+        std::find_if(reaches.begin(), reaches.end(), [&](const auto& r) { return r.first == does; });
+    if (same != reaches.end()) {
+      same->second += ", " + std::string(tuning.name);
+    } else {
+      reaches.emplace_back(does, std::string(tuning.name));
+    }
+  }
+  std::vector<std::string> lines;
+  for (const auto& [does, tunings] : reaches) lines.push_back(does + " on a guitar tuned " + tunings);
+  return lines;
 }
 
 }  // namespace fw::import

@@ -5,16 +5,26 @@
 #include <vector>
 
 #include "melody.h"
+#include "shell/instruments.h"
 #include "shell/song_table.h"
 
 namespace fw::import {
 
 // The most slots a song file gives one song, its end mark included.
 constexpr int kMostSongSlots = 995;
-// The neck's notes: note n is MIDI key n + 39, from E2 (note 1) to E5 (note 37).
+// The neck's notes: note n is MIDI key n + 39. A song is made for the standard guitar, from its
+// open low E (E2, note 1) to the twelfth fret of its high E (E5, note 37); the other tunings play
+// it as the song menu says.
 constexpr int kKeyOfNoteZero = 39;
-constexpr int kLowestNote = 1;
-constexpr int kHighestNote = 37;
+constexpr int kLowestNote = kTunings.front().openNotes[0];
+constexpr int kHighestNote =
+    kTunings.front().openNotes[static_cast<std::size_t>(kTunings.front().stringCount - 1)] + kHighestFret;
+static_assert(kLowestNote == 1 && kHighestNote == 37, "a song file's codes keep their notes");
+
+// The notes of a song's slots that a tuning of the table does not reach, and what play does with
+// them: one line for each such tuning, or those of the same reach together, "" when every tuning
+// plays them all.
+std::vector<std::string> outOfReachNotes(const std::vector<SongSlot>& slots);
 // The widest --transpose: two octaves either way; an octave more is what --octave moves.
 constexpr int kWidestTransposition = 24;
 

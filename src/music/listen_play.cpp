@@ -1,0 +1,320 @@
+#include "music/listen_play.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "music/listening.h"
+#include "music/note_output.h"
+#include "music/note_table.h"
+#include "music/player_frame.h"
+#include "music/scale_construction.h"
+#include "music/song_player.h"
+#include "platform/keys.h"
+#include "platform/palette.h"
+#include "screen/neck.h"
+#include "screen/note_markers.h"
+#include "shell/clock.h"
+#include "shell/instruments.h"
+#include "shell/keyboard_input.h"
+#include "shell/menu_frame.h"
+#include "shell/program.h"
+#include "shell/setting_ranges.h"
+#include "shell/tables.h"
+#include "shell/waits.h"
+
+namespace fw {
+
+namespace {
+
+constexpr double kScaleNoteSixteenths = 4;
+// A hit stays green this long before the next note's marks come.
+constexpr double kHitShownSeconds = 0.15;
+// The staff's note head (as note_markers draws it) and the played wrong note left of it.
+constexpr int kNoteHeadX = 460;
+constexpr int kWrongHeadX = 442;
+constexpr int kMarkerReach = 6;
+// Where the name of a wrong note is shown: after the name of the note asked for.
+constexpr int kWrongNameColumn = noteNameColumn + 4;
+
+double sixteenthsToSeconds(double sixteenths, int speed) {
+  return sixteenths / 4.0 * 60.0 / kSpeedRange.clamp(speed);
+}
+
+void drawHead(Screen& screen, int x, int staffY, int rim, int fill) {
+  screen.circle(x, staffY, 9, rim);
+  screen.circle(x, staffY, 8, fill);
+  screen.paint(x, staffY - 1, fill);
+  screen.paint(x, staffY + 1, fill);
+}
+
+// The wrong note on the staff and the neck, in red, beside the marks of the note asked for.
+class WrongNoteMarks {
+ public:
+  // Shows the note played over the marks of `asked`, drawn afresh.
+  void show(Program& program, int note, int asked) {
+    take(program, asked);
+    // A note with no place on the neck above the capo (below the lowest string, or under the
+    // capo on it) is counted wrong but not shown: the marks would have nowhere to go.
+    const Instrument instrument = instrumentOf(program.settings);
+    if (!isNoteNumber(note) || !instrument.plays(note) ||
+        note < instrument.lowestNote() + kCapoRange.clamp(program.settings.capo))
+      return;
+    const NoteEntry& entry = noteEntry(note);
+    Screen& screen = program.screen;
+    for (int i = 0; i < entry.ledgerCount; ++i) drawLedgerLine(program, entry.ledgerLines[i]);
+    drawHead(screen, kWrongHeadX, entry.staffY, colour::red, colour::lightRed);
+    std::string name(entry.name);
+    name.resize(2, ' ');
+    screen.printAt(noteNameRow, kWrongNameColumn, name);
+    // Where it lies on the neck above the capo, as the marker of a note asked for would.
+    const int string = program.noteString, fret = program.noteFret;
+    const NeckPosition home = homePosition(instrument, note);
+    program.noteString = home.string;
+    program.noteFret = home.fret;
+    resolvePosition(program);
+    const int x = instrument.stringColumn(program.noteString);
+    const int y = fretY[static_cast<std::size_t>(program.noteFret)];
+    program.noteString = string;
+    program.noteFret = fret;
+    x_ = x - kMarkerReach;
+    y_ = y - kMarkerReach;
+    background_ = screen.save(x_, y_, x + kMarkerReach, y + kMarkerReach);
+    screen.circle(x, y, 5, colour::lightRed);
+    screen.paint(x, y, colour::lightRed);
+    screen.circle(x, y, 5, colour::red);
+  }
+  // Takes the wrong note off, leaving the marks of `asked` as they were.
+  void take(Program& program, int asked) {
+    if (x_ < 0) return;
+    program.screen.put(x_, y_, background_);
+    program.screen.printAt(noteNameRow, kWrongNameColumn, "  ");
+    x_ = -1;
+    markNote(program, asked);
+  }
+
+ private:
+  int x_ = -1, y_ = -1;
+  SavedImage background_;
+};
+
+void drawListenHelp(Program& program, bool timed) {
+  Screen& screen = program.screen;
+  screen.printAt(4, 62, timed ? " t:  ->Wait     " : " t:  ->Timed    ");
+  screen.printAt(5, 62, " r:  ->Restart  ");
+  screen.printAt(6, 62, " e:  ->Exit     ");
+  screen.printAt(7, 62, timed ? " Listening, timed" : " Listening       ");
+}
+
+void showTiming(Program& program, const std::string& text) {
+  std::string field = " " + text;
+  field.resize(17, ' ');
+  program.screen.printAt(8, 62, field);
+}
+
+void showReport(Program& program, const ListenReport& report) {
+  drawMenuFrame(program);
+  int row = 12;
+  for (const std::string& line : reportLines(report)) program.screen.printAt(row++, 26, line);
+  waitAnyKey(program);
+}
+
+enum class RunEnd { finished, stopped, restart, switchTiming };
+
+}  // namespace
+
+std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
+  if (reading.onset) {
+    lastOnset_ = reading.seconds;
+    candidate_ = 0;
+    reported_ = false;
+  }
+  int note = 0;
+  if (reading.frequencyHz > 0) {
+    const HeardNote heard = nearestNote(reading.frequencyHz);
+    if (std::abs(heard.cents) <= kMostCentsOff) note = heard.note;
+  }
+  if (note == 0) {
+    // No pitch, or between two notes: a short gap keeps the hold.
+    if (reading.frequencyHz <= 0 && reading.seconds - lastVoiced_ <= kLongestGapSeconds) return std::nullopt;
+    candidate_ = 0;
+    reported_ = false;
+    return std::nullopt;
+  }
+  lastVoiced_ = reading.seconds;
+  if (note != candidate_) {
+    candidate_ = note;
+    since_ = reading.seconds;
+    reported_ = false;
+  }
+  if (reported_ || reading.seconds - since_ < kLeastHeldSeconds) return std::nullopt;
+  reported_ = true;
+  const double start = since_ - lastOnset_ <= kOnsetLeadSeconds ? lastOnset_ : since_;
+  return HeldNote{candidate_, start};
+}
+
+std::string timingText(double offsetMs) {
+  const long whole = std::lround(std::abs(offsetMs));
+  if (whole == 0) return "on the beat";
+  return std::string(offsetMs > 0 ? "late " : "early ") + std::to_string(whole) + " ms";
+}
+
+std::vector<std::string> reportLines(const ListenReport& report) {
+  char line[64];
+  std::vector<std::string> lines;
+  std::snprintf(line, sizeof line, "Notes:          %d", report.notes);
+  lines.emplace_back(line);
+  std::snprintf(line, sizeof line, "Wrong notes:    %d", report.wrongNotes);
+  lines.emplace_back(line);
+  std::snprintf(line, sizeof line, "Time:           %.1f s", report.seconds);
+  lines.emplace_back(line);
+  const double perMinute = report.seconds > 0 ? report.notes * 60.0 / report.seconds : 0;
+  std::snprintf(line, sizeof line, "Notes a minute: %.0f", perMinute);
+  lines.emplace_back(line);
+  if (report.timed && !report.offsetsMs.empty()) {
+    double sum = 0, worst = 0;
+    for (const double offset : report.offsetsMs) {
+      sum += offset;
+      if (std::abs(offset) > std::abs(worst)) worst = offset;
+    }
+    lines.push_back("On average:     " + timingText(sum / static_cast<double>(report.offsetsMs.size())));
+    lines.push_back("Furthest off:   " + timingText(worst));
+  }
+  return lines;
+}
+
+std::vector<ListenNote> scaleListenNotes(Program& program) {
+  const ScaleSteps steps = buildScaleSteps(program);
+  const ScaleRun run = scaleRange(program.settings, steps);
+  const ScalePass pass = nextPass(steps, run, program.settings, program.random);
+  std::vector<ListenNote> notes;
+  const double quarter = sixteenthsToSeconds(kScaleNoteSixteenths, program.settings.speed);
+  for (const int note : pass) notes.push_back({note, quarter * static_cast<double>(notes.size())});
+  return notes;
+}
+
+std::vector<ListenNote> songListenNotes(Program& program) {
+  std::vector<ListenNote> notes;
+  const auto number = static_cast<std::size_t>(std::clamp(program.settings.songNumber, 0, 9));
+  Song& song = program.songTable.songs[number];
+  if (!song.present) return notes;
+  resetPassCounters(song);
+  double at = 0;
+  int slot = Song::kFirstPlayedSlot;
+  // A song's slots are gone through as the song player goes through them, repeats and all; a song
+  // that would never end is cut where the player would stop it.
+  for (int steps = 0; steps < 100000; ++steps) {
+    const SongStep step = stepSong(song, slot);
+    if (step.kind == SongStep::Kind::end) break;
+    if (step.kind == SongStep::Kind::note) {
+      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
+                                    instrumentOf(program.settings)))
+        notes.push_back({note, at});
+    }
+    if (step.kind != SongStep::Kind::pass) at += sixteenthsToSeconds(step.length, program.settings.speed);
+    slot = step.nextSlot;
+  }
+  resetPassCounters(song);
+  // Due times count from the first note.
+  if (!notes.empty()) {
+    const double first = notes.front().dueSeconds;
+    for (ListenNote& note : notes) note.dueSeconds -= first;
+  }
+  return notes;
+}
+
+namespace {
+
+RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool timed, ListenReport& report) {
+  showPracticeScreen(program);
+  drawListenHelp(program, timed);
+  startClock(program);
+  Listening listening(program);
+  if (!listening.hasInput()) program.screen.printAt(8, 62, " No sound input  ");
+  HeldNotes held;
+  WrongNoteMarks wrong;
+  Host& host = program.host;
+  const double start = host.monotonicSeconds();
+  report = ListenReport{};
+  report.timed = timed;
+  std::size_t next = 0;
+  double firstHitSeconds = 0;
+  double marksDueAt = start;  // when the next note's marks come
+  bool marked = false;
+  for (;;) {
+    if (!marked && host.monotonicSeconds() >= marksDueAt) {
+      markNote(program, notes[next].note);
+      marked = true;
+    }
+    const std::string key = pollKeyboard(program);
+    if (key == "e" || key == keys::escape) {
+      report.seconds = host.monotonicSeconds() - start;
+      return RunEnd::stopped;
+    }
+    if (key == "r") return RunEnd::restart;
+    if (key == "t") return RunEnd::switchTiming;
+    for (const PitchReading& reading : listening.next()) {
+      const std::optional<HeldNote> note = held.add(reading);
+      if (!note) continue;
+      if (note->note != notes[next].note) {
+        ++report.wrongNotes;
+        if (marked) wrong.show(program, note->note, notes[next].note);
+        continue;
+      }
+      // A hit: green, graded when timed, and the next note's marks a moment later.
+      wrong.take(program, notes[next].note);
+      if (marked && isNoteNumber(notes[next].note))
+        drawHead(program.screen, kNoteHeadX, noteEntry(notes[next].note).staffY, colour::green,
+                 colour::lightGreen);
+      if (next == 0) {
+        firstHitSeconds = note->startSeconds;
+      } else if (timed) {
+        const double offsetMs = (note->startSeconds - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+        report.offsetsMs.push_back(offsetMs);
+        showTiming(program, timingText(offsetMs));
+      }
+      ++report.notes;
+      ++next;
+      report.seconds = host.monotonicSeconds() - start;
+      if (next == notes.size()) return RunEnd::finished;
+      marked = false;
+      marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
+    }
+  }
+}
+
+}  // namespace
+
+void listenPlay(Program& program, const std::vector<ListenNote>& notes) {
+  if (notes.empty()) return;
+  bool timed = false;
+  for (;;) {
+    ListenReport report;
+    const RunEnd end = listenRun(program, notes, timed, report);
+    if (end == RunEnd::restart) continue;
+    if (end == RunEnd::switchTiming) {
+      timed = !timed;
+      continue;
+    }
+    removeFretMarker(program);
+    leavePlayer(program);
+    showReport(program, report);
+    program.screen.clear();
+    return;
+  }
+}
+
+void listenScale(Program& program) {
+  listenPlay(program, scaleListenNotes(program));
+}
+
+void listenSong(Program& program) {
+  // As at "p": a song the file does not hold is named, not played as an empty run.
+  if (!program.songTable.songs[static_cast<std::size_t>(program.settings.songNumber)].present) {
+    showAbsentSong(program);
+    return;
+  }
+  listenPlay(program, songListenNotes(program));
+}
+
+}  // namespace fw

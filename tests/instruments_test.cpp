@@ -1,0 +1,217 @@
+#include "shell/instruments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "headless_fixture.h"
+#include "music/note_output.h"
+#include "music/note_table.h"
+#include "music/scale_construction.h"
+#include "music/song_player.h"
+#include "practice/tuner.h"
+#include "screen/neck.h"
+#include "screen/practice_screen.h"
+#include "shell/tables.h"
+
+namespace fw {
+namespace {
+
+// Every tuning of the table, the own one as typed here, and the hand either way.
+std::vector<Settings> everyInstrument() {
+  std::vector<Settings> all;
+  for (const Tuning& tuning : kTunings) {
+    for (const char* hand : {"N", "Y"}) {
+      Settings settings;
+      settings.tuning = std::string(tuning.name);
+      settings.ownTuning = "C G C G C F";  // the widest gaps and the highest top an own tuning may have
+      settings.leftHanded = hand;
+      all.push_back(settings);
+    }
+  }
+  return all;
+}
+
+std::string nameOf(const Settings& settings) {
+  return settings.tuning + (settings.leftHanded == "Y" ? ", left-handed" : "");
+}
+
+// The scale range of "Random" is the whole neck above the capo: every one of its notes must have a
+// string and a fret, on the neck, at or above the capo, that sounds it.
+TEST(Instrument, EveryNoteOfEveryTuningsRangeResolvesToAStringAndFretThatSoundsIt) {
+  const ScaleSteps random = *findScaleSteps("Random");
+  for (const Settings& instrumentSettings : everyInstrument()) {
+    for (int capo = 0; capo <= 8; ++capo) {
+      HeadlessRun run;
+      run.program.settings = instrumentSettings;
+      run.program.settings.capo = capo;
+      const Instrument instrument = instrumentOf(run.program.settings);
+      Settings forRange = run.program.settings;
+      const ScaleRun range = scaleRange(forRange, random);
+      const std::string label = nameOf(instrumentSettings) + " capo " + std::to_string(capo);
+      EXPECT_EQ(range.tonic, instrument.openNote(1) + capo) << label;
+      EXPECT_EQ(range.topNote, instrument.openNote(instrument.stringCount) + 12) << label;
+      for (int note = range.tonic; note <= range.topNote; ++note) {
+        ASSERT_TRUE(isNoteNumber(note)) << label << " note " << note;
+        const NeckPosition home = homePosition(instrument, note);
+        run.program.noteString = home.string;
+        run.program.noteFret = home.fret;
+        try {
+          resolvePosition(run.program);
+        } catch (const ProgramEnd&) {
+          FAIL() << label << ": note " << note << " has no place";
+        }
+        const int string = run.program.noteString, fret = run.program.noteFret;
+        ASSERT_GE(string, 1) << label << " note " << note;
+        ASSERT_LE(string, instrument.stringCount) << label << " note " << note;
+        EXPECT_GE(fret, capo) << label << " note " << note;
+        EXPECT_LT(fret, static_cast<int>(fretY.size())) << label << " note " << note;
+        EXPECT_EQ(instrument.openNote(string) + fret, note) << label << " note " << note;
+      }
+    }
+  }
+}
+
+TEST(Instrument, TheTablesTuningsAreTheirNotesLowToHigh) {
+  // Written as a guitarist names them, then compared with the note numbers of the table.
+  struct Case {
+    const char* tuning;
+    const char* names;
+  } cases[] = {
+      {"Standard", "E A D G B E"},        {"Half step down", "D# G# C# F# A# D#"},
+      {"Whole step down", "D G C F A D"}, {"Drop D", "D A D G B E"},
+      {"Drop C", "C G C F A D"},          {"DADGAD", "D A D G A D"},
+      {"Open G", "D G D G B D"},          {"Open D", "D A D F# A D"},
+      {"Open E", "E B E G# B E"},         {"Open C", "C G C G C E"},
+      {"Seven-string", "B E A D G B E"},
+  };
+  for (const Case& c : cases) {
+    const Tuning* tuning = findTuning(c.tuning);
+    ASSERT_NE(tuning, nullptr) << c.tuning;
+    std::string names;
+    for (int s = 0; s < tuning->stringCount; ++s) {
+      if (s != 0) names += ' ';
+      names += noteEntry(tuning->openNotes[static_cast<std::size_t>(s)]).name;
+    }
+    EXPECT_EQ(names, c.names) << c.tuning;
+  }
+  EXPECT_EQ(findTuning("Standard")->openNotes[0], 1) << "the standard low E is note 1, as songs have it";
+  EXPECT_EQ(noteEntry(findTuning("Seven-string")->openNotes[0]).noteText, "o0 c-") << "B1";
+}
+
+TEST(Instrument, AnOwnTuningIsSixNamesEachNearItsStandardString) {
+  struct Case {
+    const char* typed;
+    std::optional<OpenNotes> notes;
+  } cases[] = {
+      {"E A D G B E", OpenNotes{1, 6, 11, 16, 20, 25}},
+      {"d a d g b e", OpenNotes{-1, 6, 11, 16, 20, 25}},
+      {"  D  A D G B D ", OpenNotes{-1, 6, 11, 16, 20, 23}},
+      {"Eb Ab Db Gb Bb Eb", OpenNotes{0, 5, 10, 15, 19, 24}},
+      {"F A# D# G# C F", OpenNotes{2, 7, 12, 17, 21, 26}},  // every string a half step up
+      {"B E A D F# B", OpenNotes{-4, 1, 6, 11, 15, 20}},    // every string a fourth down
+      {"C G C G C E", OpenNotes{-3, 4, 9, 16, 21, 25}},
+      {"E A D G B", std::nullopt},      // five strings
+      {"E A D G B E E", std::nullopt},  // seven
+      {"", std::nullopt},
+      {"E A D H B E", std::nullopt},  // no such note
+      {"E A D G# B E", OpenNotes{1, 6, 11, 17, 20, 25}},
+      {"E A D G#x B E", std::nullopt},
+      {"F# A D G B E", std::nullopt},  // the low string up a whole step
+      {"A# A D G B E", std::nullopt},  // a tritone either way
+      {"E E D G B E", std::nullopt},   // A down a fourth to E: no higher than the string below
+      {"B A D G B E", std::nullopt},   // B1 to A2 is wider than a fifth
+      {"E,A,D,G,B,E", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ownTuningNotes(c.typed), c.notes) << '"' << c.typed << '"';
+}
+
+TEST(Instrument, AnUnknownTuningOrAnOwnOneThatDoesNotReadIsTheStandardGuitar) {
+  Settings settings;
+  settings.tuning = "Lute";
+  EXPECT_EQ(instrumentOf(settings).openNotes, standardGuitar().openNotes);
+  settings.tuning = "Own";
+  settings.ownTuning = "E A D";
+  EXPECT_EQ(instrumentOf(settings).openNotes, standardGuitar().openNotes);
+  EXPECT_EQ(instrumentOf(settings).stringCount, 6);
+}
+
+TEST(Instrument, StringsLieWhereTheyAlwaysHaveAndALeftHandedNeckMirrorsThem) {
+  for (int s = 1; s <= 6; ++s) {
+    EXPECT_EQ(stringX(s, 6, false), stringX(s)) << s;
+    EXPECT_EQ(stringX(s, 6, true), stringX(7 - s) - 4) << s << ": the low string on the right";
+  }
+  const int seven[] = {120, 133, 145, 158, 170, 183, 195};
+  for (int s = 1; s <= 7; ++s) EXPECT_EQ(stringX(s, 7, false), seven[s - 1]) << s;
+}
+
+// The song player's notes on each instrument: below the lowest note fretted at the capo they are
+// passed over (0), above the top of the neck they sound as its top, as with the capo and the
+// standard guitar.
+TEST(Instrument, ASongsNotesOutsideTheNeckArePassedOverOrPlayedAsItsTop) {
+  const auto on = [](const char* tuning) {
+    Settings settings;
+    settings.tuning = tuning;
+    return instrumentOf(settings);
+  };
+  struct Case {
+    const char* tuning;
+    int code, keyshift, capo, note;
+  } cases[] = {
+      {"Standard", 1, 0, 1, 0},         {"Standard", 37, 0, 0, 37},
+      {"Half step down", 1, 0, 1, 1},    // the low E sits at the capo of a guitar tuned down
+      {"Half step down", 37, 0, 0, 36},  // and the top E is out of its reach
+      {"Drop D", 0, 0, 0, 0},            // code 0 has never sounded
+      {"Drop D", 1, 0, 0, 1},           {"Open G", 37, 0, 0, 35},
+      {"Seven-string", 1, 0, 1, 1},     {"Open E", 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(songNote(c.code, c.keyshift, c.capo, on(c.tuning)), c.note)
+        << c.tuning << " code " << c.code << " capo " << c.capo;
+  }
+}
+
+TEST(Instrument, ALeftHandedNeckMarksTheNoteOnTheMirroredString) {
+  HeadlessRun run;
+  run.host.advance(3600);
+  run.program.settings.leftHanded = "Y";
+  run.program.settings.capo = 0;
+  drawPracticeScreen(run.program);
+  showNote(run.program, 1);  // the open low E
+  EXPECT_EQ(run.program.markerX, kMirrorSum - stringX(1) - 6);
+  EXPECT_EQ(run.program.screen.point(kMirrorSum - stringX(1), fretY[0]), 15) << "the marker's middle";
+  // The position dots on the other edge of the neck.
+  EXPECT_EQ(run.program.screen.point(kMirrorSum - 112, fretY[5] - 2), 15);
+  EXPECT_NE(run.program.screen.point(112, fretY[5] - 2), 15);
+}
+
+TEST(Instrument, TheTunerListsEveryStringWithItsKeyAndNote) {
+  struct Case {
+    const char* tuning;
+    std::vector<std::string> lines;  // rows 3 on, from column 62
+  } cases[] = {
+      {"DADGAD",
+       {"   1  -->  D", "   2  -->  A", "   3  -->  D", "   4  -->  G", "   5  -->  A", "   6  -->  D",
+        "            "}},
+      {"Seven-string",
+       {"   1  -->  B", "   2  -->  E", "   3  -->  A", "   4  -->  D", "   5  -->  G", "   6  -->  B",
+        "   7  -->  E"}},
+      {"Half step down", {"   1  -->  D#", "   2  -->  G#"}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;
+    run.host.advance(3600);
+    run.program.settings.tuning = c.tuning;
+    drawTunerScreen(run.program);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(run.text(3 + static_cast<int>(i), 62, static_cast<int>(c.lines[i].size())), c.lines[i])
+          << c.tuning << " row " << 3 + i;
+    }
+    EXPECT_EQ(tunerChoice("7", "s", instrumentOf(run.program.settings).stringCount) == "7",
+              c.lines.size() == 7 && c.lines[6][3] == '7')
+        << c.tuning;
+  }
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,175 @@
+#include "music/listen_play.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "music/scale_construction.h"
+#include "platform/palette.h"
+#include "pluck_signal.h"
+
+namespace fw {
+namespace {
+
+// Plucks, each `seconds` long, one after another; `late` delays one pluck (index, seconds) by
+// starting the one before it that much longer.
+std::vector<float> plucks(const std::vector<int>& notes, double seconds, int lateIndex = -1,
+                          double late = 0) {
+  std::vector<float> out;
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const double length = seconds + (static_cast<int>(k) + 1 == lateIndex ? late : 0);
+    const std::vector<float> pluck =
+        karplusStrongPluck(noteFrequencyHz(notes[k]), length, static_cast<std::uint32_t>(k + 7));
+    out.insert(out.end(), pluck.begin(), pluck.end());
+  }
+  return out;
+}
+
+// The report screen's lines, from row 12 on.
+std::vector<std::string> report(const HeadlessRun& run, int lines) {
+  std::vector<std::string> out;
+  for (int r = 12; r < 12 + lines; ++r) {
+    std::string text = run.text(r, 26, 32);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out.push_back(text);
+  }
+  return out;
+}
+
+std::vector<int> defaultScale() {
+  Settings settings;
+  Random random;
+  const ScaleSteps steps = *findScaleSteps("Ionian");
+  return nextPass(steps, scaleRange(settings, steps), settings, random);
+}
+
+// A whole scale listened through the headless driver's "hear": the guitar plays C major with one
+// wrong note after the third; the program waits it out, and the report counts it.
+TEST(ListenPlay, WaitsThroughAWrongNoteAndReportsAWholeScale) {
+  const std::vector<int> scale = defaultScale();
+  ASSERT_EQ(scale, (std::vector<int>{9, 11, 13, 14, 16, 18, 20, 21}));
+  std::vector<int> played(scale);
+  played.insert(played.begin() + 3, 15);  // F# where F is asked for
+  const std::vector<float> signal = plucks(played, 0.5);
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "listened_scale.raw";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(signal.data()),
+              static_cast<std::streamsize>(signal.size() * sizeof(float)));
+  }
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.script("key s\nkey l\nhear " + file.string() + "\nwait 1.8\n");
+  run.host.then([&] {
+    // During the wrong note: F asked for and marked, F# shown beside it in red.
+    EXPECT_EQ(run.text(9, 40, 18), "Note:      F   F# ");
+    EXPECT_EQ(run.program.screen.point(442, 310), colour::lightRed) << "the wrong head on the staff";
+    EXPECT_EQ(run.program.screen.point(460, 310), colour::cyan) << "the note asked for";
+  });
+  run.script("wait 3\n");
+  run.host.then([&] {
+    EXPECT_EQ(report(run, 4), (std::vector<std::string>{"Notes:          8", "Wrong notes:    1",
+                                                        "Time:           4.1 s", "Notes a minute: 117"}));
+  });
+  run.script("key x\nwait 0.1\n");
+  run.run();
+  EXPECT_EQ(run.text(18, 30, 13), " l --> Listen") << "back in the scales menu";
+  EXPECT_TRUE(run.heard().empty()) << "listening sounds nothing";
+  std::filesystem::remove(file);
+}
+
+// Timed: the plucks a quarter apart at speed 150, the fifth 60 ms late: each is graded, and the
+// report has the average and the furthest off.
+TEST(ListenPlay, TimedGradesEachNoteEarlyOrLate) {
+  const std::vector<int> scale = defaultScale();
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.script("key s\nkey l\nkey t\nwait 0.1\n");
+  run.host.then([&] { run.host.feedInput(plucks(scale, 0.4, 4, 0.06)); });
+  std::vector<std::string> grades;
+  for (int step = 0; step < 40; ++step) {
+    run.host.advance(0.1);
+    run.host.then([&] { grades.push_back(run.text(8, 63, 16)); });
+  }
+  run.run();
+  const std::vector<std::string> lines = report(run, 6);
+  EXPECT_EQ(lines[0], "Notes:          8");
+  EXPECT_EQ(lines[1], "Wrong notes:    0");
+  int late = -1;
+  ASSERT_EQ(std::sscanf(lines[5].c_str(), "Furthest off:   late %d ms", &late), 1) << lines[5];
+  EXPECT_NEAR(late, 60, 12);
+  bool sawLate = false;
+  for (const std::string& grade : grades) sawLate = sawLate || grade.rfind("late ", 0) == 0;
+  EXPECT_TRUE(sawLate);
+}
+
+TEST(ListenPlay, EscapeEndsItWithTheReportSoFar) {
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.script("key p\nkey l\nwait 1\nkey esc\nwait 0.1\n");
+  run.host.then([&] {
+    EXPECT_EQ(report(run, 2), (std::vector<std::string>{"Notes:          0", "Wrong notes:    0"}));
+  });
+  run.script("key x\nwait 0.1\n");
+  run.run();
+  EXPECT_EQ(run.text(21, 30, 13), " l --> Listen") << "back in the song menu";
+}
+
+// The song's notes with the times they are due, repeat and all: C D E F, a rest, C D E F again.
+TEST(ListenPlay, TakesASongsNotesWithTheirBeats) {
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.host.then([&] {
+    const std::vector<ListenNote> notes = songListenNotes(run.program);
+    const int expected[] = {9, 11, 13, 14, 9, 11, 13, 14};
+    const double due[] = {0, 0.4, 0.8, 1.2, 2.4, 2.8, 3.2, 3.6};
+    ASSERT_EQ(notes.size(), std::size(expected));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      EXPECT_EQ(notes[i].note, expected[i]) << i;
+      EXPECT_NEAR(notes[i].dueSeconds, due[i], 1e-9) << i;
+    }
+  });
+  run.run();
+}
+
+// A note counts once held 60 ms within 40 cents, once a pluck; further off it is no note.
+TEST(ListenPlay, CountsANoteHeldLongEnoughOncePerPluck) {
+  struct Case {
+    const char* name;
+    double cents;
+    bool replucked;
+    int counted;
+  } cases[] = {{"in tune", 0, false, 1},
+               {"35 cents sharp", 35, false, 1},
+               {"45 cents flat", -45, false, 0},
+               {"plucked again", 0, true, 2}};
+  for (const Case& c : cases) {
+    HeldNotes held;
+    int counted = 0;
+    double firstStart = -1;
+    for (int i = 0; i < 60; ++i) {
+      PitchReading reading;
+      reading.seconds = 0.1 + i * 0.0058;
+      reading.frequencyHz = noteFrequencyHz(20) * std::pow(2.0, c.cents / 1200);
+      reading.onset = i == 0 || (c.replucked && i == 30);
+      if (const auto note = held.add(reading)) {
+        ++counted;
+        EXPECT_EQ(note->note, 20) << c.name;
+        if (firstStart < 0) firstStart = note->startSeconds;
+      }
+    }
+    EXPECT_EQ(counted, c.counted) << c.name;
+    if (c.counted > 0) {
+      EXPECT_DOUBLE_EQ(firstStart, 0.1) << c.name << ": timed from its onset";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace fw {
+
+// Signals for the hearing tests, made by the tests themselves.
+
+// The frequency of note n of the neck, 1 the open low E (82.41 Hz), in equal temperament.
+inline double noteFrequencyHz(double n) {
+  return 440.0 * std::pow(2.0, (n - 30.0) / 12.0);
+}
+
+// A plucked string by Karplus and Strong: a burst of noise going round a delay line one period
+// long through a two-point average, which takes the high partials away first. The fractional
+// part of the period is a linear interpolation, so the pitch is right within a few cents.
+inline std::vector<float> karplusStrongPluck(double hz, double seconds, std::uint32_t seed,
+                                             double level = 0.5) {
+  const double period = kInputRateHz / hz - 0.5;  // the average delays half a sample
+  const auto length = static_cast<std::size_t>(std::ceil(period)) + 2;
+  std::vector<float> line(length);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (float& sample : line) sample = static_cast<float>(level) * noise(random);
+  std::vector<float> out(static_cast<std::size_t>(seconds * kInputRateHz));
+  // out[i] = average of the samples one period and one period plus one back.
+  const auto whole = static_cast<std::size_t>(std::floor(period));
+  const float fraction = static_cast<float>(period - static_cast<double>(whole));
+  std::vector<float> history(line);  // the first period is the burst itself
+  history.reserve(out.size() + length);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::size_t now = history.size();
+    const auto back = [&](std::size_t d) { return history[now - d]; };
+    const float delayed = (1 - fraction) * back(whole) + fraction * back(whole + 1);
+    const float delayedMore = (1 - fraction) * back(whole + 1) + fraction * back(whole + 2);
+    const float next = 0.996f * 0.5f * (delayed + delayedMore);
+    history.push_back(next);
+    out[i] = next;
+  }
+  return out;
+}
+
+// A steady tone of eight harmonics, the k-th at 1/k of the fundamental's level, or with the
+// fundamental `fundamentalDb` quieter.
+inline std::vector<float> harmonicTone(double hz, double seconds, double level = 0.3,
+                                       double fundamentalDb = 0) {
+  std::vector<float> out(static_cast<std::size_t>(seconds * kInputRateHz));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / kInputRateHz;
+    double value = 0;
+    for (int k = 1; k <= 8; ++k) {
+      double amplitude = 1.0 / k;
+      if (k == 1) amplitude *= std::pow(10.0, fundamentalDb / 20);
+      if (hz * k < kInputRateHz / 2.0) value += amplitude * std::sin(2 * std::numbers::pi * hz * k * t);
+    }
+    out[i] = static_cast<float>(level * value / 2);
+  }
+  return out;
+}
+
+}  // namespace fw
