@@ -8,7 +8,7 @@ PREFIX ?= /usr
 # The build's own makes would announce every directory they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-sanitizers fuzz package bench clean
+.PHONY: all deps configure build run test test-sanitizers fuzz package bench clean web web-run
 
 all: build
 
@@ -27,8 +27,24 @@ run: configure
 	@# A folder of its own, given the bundled files on first use; what the user changes there stays.
 	@$(BUILD_DIR)/fretwise --dir $(BUILD_DIR)/run --seed
 
-test: build
+test: build web web/node_modules/.package-lock.json
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The page: the program as WebAssembly in one static folder, build-web/ (index.html, index.js,
+# index.wasm), built with Debian's emscripten (web/Makefile). Any static web server can serve it.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8026
+web: deps
+	@$(MAKE) -s -f web/Makefile OUT=$(WEB_DIR) -j $(JOBS)
+
+# Serves the page on the loopback until interrupted.
+web-run: web
+	@echo "Fretwise in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR) >/dev/null
+
+# What the browser tests and the page's benchmark drive Chromium with (web/package-lock.json).
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
+	@cd web && npm ci --no-audit --no-fund --loglevel=error
 
 # Packaging: build/fretwise_VERSION_ARCH.deb, for `apt install ./build/fretwise_*.deb`.
 package: build
@@ -76,10 +92,10 @@ fuzz: build
 # Every measurement in one table, each figure beside the reference it must beat: about eleven
 # minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about one. The build's progress goes to a log,
 # so that what is printed is the table.
-bench: deps
+bench: deps web web/node_modules/.package-lock.json
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/bench-build.txt 2>&1 || { cat $(BUILD_DIR)/bench-build.txt; exit 1; }
 	@BUILD_DIR=$(BUILD_DIR) bench/run_table.py
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR) $(WEB_DIR) $(WEB_DIR)-obj

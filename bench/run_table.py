@@ -21,6 +21,8 @@ import subprocess
 import sys
 import textwrap
 
+from web_page_rows import WEB_PAGE_NOTE, web_page_rows
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = (ROOT / os.environ.get("BUILD_DIR", "build")).resolve()
 BENCH = BUILD / "bench"
@@ -207,9 +209,9 @@ def pitch_tracker_rows(table, step):
 
 
 def practice_rows(table, step):
-    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (g)."""
+    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (h)."""
     table.heading(f"Practice tools: a trained scale (80 by 20 to 160), and ten count-ins at speed {TEMPO} "
-                  "from SDL's disk audio (g)")
+                  "from SDL's disk audio (h)")
     speeds = [step.value(f"trainer.pass{n}") for n in range(1, 7)]
     if None in speeds:
         failed_row(table, "trained scale", step)
@@ -269,6 +271,8 @@ def main():
         "xvfb-run", "-a", "-n", str(SERVERS["full_screen"]), "-s", "-screen 0 3840x2160x24",
         str(BENCH / "fretwise_bench_window"), "--full-screen", "--starts", str(plan["starts_full_screen"])] +
         seconds).run()
+    web_page = Step("web_page", ["node", "bench/web_page.mjs", "--loads", str(plan["starts_window"]),
+                                 "--seconds", str(plan["seconds"])]).run()
     notes.finish()
     metronome.finish()
     load_after = os.getloadavg()[0]
@@ -319,6 +323,8 @@ def main():
         else:
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
 
+    table.heading("The page (build-web/) in headless Chromium (g)")
+    web_page_rows(table, web_page, failed_row)
     practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
@@ -343,13 +349,15 @@ def main():
     table.note("(f) Window 2048, hop 256, 44100 Hz. A tone's error: its median reading from 0.1 to 1 s against "
                "the note; an octave error: a reading half an octave or more off. Processor: a minute of plucks "
                "through the tracker, as a share of one core.")
-    table.note("(g) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
+    table.note(WEB_PAGE_NOTE)
+    table.note("(h) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen)
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen,
+                               web_page)
               if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")

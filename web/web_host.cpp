@@ -1,0 +1,251 @@
+#include "web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <optional>
+
+#include "platform/palette.h"
+
+// The page's side (fretwise_page.js).
+// Waits until the time has passed or fw_wake is called (a key came); a negative time waits for the
+// key alone. The program is suspended meanwhile and the page idles.
+EM_ASYNC_JS(void, fw_wait, (double ms), { await Module.fwWait(ms); });
+EM_JS(void, fw_wake, (), { Module.fwWake(); });
+EM_JS(void, fw_draw, (const unsigned char* rgba, int width, int height),
+      { Module.fwDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, fw_toggle_full_screen, (), { Module.fwToggleFullScreen(); });
+// The microphone: 1 while asked for or running, 0 when there is none; the samples waiting; taking
+// them; and whether the user listens through headphones.
+EM_JS(int, fw_microphone_open, (int rateHz, double secondsKept),
+      { return Module.fwMicrophone.open(rateHz, secondsKept) ? 1 : 0; });
+EM_JS(int, fw_microphone_waiting, (), { return Module.fwMicrophone.waiting(); });
+EM_JS(void, fw_microphone_take, (float* out, int count),
+      { Module.fwMicrophone.take(HEAPF32.subarray(out >> 2, (out >> 2) + count)); });
+EM_JS(void, fw_microphone_drop, (), { Module.fwMicrophone.drop(); });
+EM_JS(int, fw_headphones, (), { return Module.fwHeadphones() ? 1 : 0; });
+
+namespace fw {
+
+namespace {
+
+constexpr double kBeepHz = 800;
+constexpr double kBeepSeconds = 0.25;
+constexpr double kFramePeriodSeconds = 1.0 / 60.0;
+// While sound is being rendered the page wakes at least this often to hand over the next buffers;
+// well inside the lead of WebAudio::kLeadFrames.
+constexpr double kTopUpSeconds = 0.02;
+// A string returns this many frames before its end, so the next one joins on before the rendering
+// passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
+constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
+// A picture held for its note is shown this long after the note was due at the latest.
+constexpr double kHeldPictureSlackSeconds = 0.25;
+// A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
+constexpr double kAudioStallSeconds = 1.0;
+
+EM_BOOL onKeyDown(int /*eventType*/, const EmscriptenKeyboardEvent* event, void* host) {
+  const BrowserKey key{event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
+  return static_cast<WebHost*>(host)->keyDown(key) ? EM_TRUE : EM_FALSE;
+}
+
+}  // namespace
+
+WebHost::WebHost() : startMs_(emscripten_get_now()) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
+  rgba_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4);
+}
+
+WebHost::~WebHost() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+}
+
+bool WebHost::keyDown(const BrowserKey& key) {
+  // Browsers open sound only from a key or click.
+  audio_.start();
+  if (isFullScreenKey(key)) {
+    fw_toggle_full_screen();
+    return true;
+  }
+  std::string code = pcKeyCode(key);
+  if (code.empty()) return false;
+  if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(code));
+  fw_wake();
+  return true;
+}
+
+void WebHost::attachScreen(const Screen& screen) {
+  screen_ = &screen;
+  heldPictures_.clear();
+  presentedAny_ = false;
+}
+
+std::string WebHost::pollKey() {
+  audio_.topUp();
+  presentIfDue();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void WebHost::waitForKey(double deadlineSeconds) {
+  waitUntil(deadlineSeconds, [this] { return !keys_.empty(); });
+}
+
+double WebHost::monotonicSeconds() {
+  return (emscripten_get_now() - startMs_) / 1000.0;
+}
+
+void WebHost::sleepUntil(double deadlineSeconds) {
+  waitUntil(deadlineSeconds, [] { return false; });
+}
+
+std::string WebHost::timeOfDay() {
+  // The browser's own local time: emscripten's C library asks it for the date and the time zone.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
+  if (tones.empty()) {
+    audio_.topUp();
+    presentIfDue();
+    return;
+  }
+  holdPictureFor(audio_.schedule(tones));
+  audio_.topUp();
+  waitForFrame(audio_.endFrame() - kReturnLeadFrames);
+}
+
+void WebHost::beep() {
+  const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
+  play("", std::span(&tone, 1));
+}
+
+double WebHost::soundSeconds() {
+  return audio_.framesToSeconds(audio_.framesPlayed());
+}
+
+void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
+  if (!tones.empty())
+    audio_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * audio_.sampleRateHz())));
+  audio_.topUp();
+  presentIfDue();
+}
+
+bool WebHost::hear(std::vector<float>& samples) {
+  audio_.topUp();
+  presentIfDue();
+  if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == 0) return false;
+  // What came in while the program's own sound played since the last call is not the guitar.
+  const std::int64_t played = audio_.framesPlayed();
+  const bool sounded = soundEndAtLastHear_ > played - WebAudio::kLeadFrames || audio_.endFrame() > played;
+  soundEndAtLastHear_ = audio_.endFrame();
+  if (sounded && fw_headphones() == 0) fw_microphone_drop();
+  const int waiting = fw_microphone_waiting();
+  if (waiting > 0) {
+    const std::size_t at = samples.size();
+    samples.resize(at + static_cast<std::size_t>(waiting));
+    fw_microphone_take(samples.data() + at, waiting);
+  }
+  return true;
+}
+
+void WebHost::waitForFrame(std::int64_t frame) {
+  const std::int64_t before = audio_.framesPlayed();
+  if (before >= frame) return;
+  const double giveUp = monotonicSeconds() + audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
+  const auto reached = [&] { return audio_.framesPlayed() >= frame; };
+  // Woken when the frame is due by the clock, not only at the next top-up.
+  while (!reached() && monotonicSeconds() < giveUp) {
+    const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
+    waitUntil(std::min(giveUp, monotonicSeconds() + due), reached);
+  }
+}
+
+void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {
+  for (;;) {
+    audio_.topUp();
+    presentIfDue();
+    if (done()) return;
+    const double now = monotonicSeconds();
+    if (now >= deadlineSeconds) return;
+    double wake = std::min(deadlineSeconds, nextPresentSeconds());
+    if (audio_.busy()) wake = std::min(wake, now + kTopUpSeconds);
+    // Rounded up: waking a little late is harmless, waking early would spin.
+    fw_wait(wake < kNoDeadline ? std::max(1.0, std::ceil((wake - now) * 1000.0)) : -1.0);
+  }
+}
+
+void WebHost::holdPictureFor(std::int64_t onsetFrame) {
+  if (screen_ == nullptr) return;
+  const std::uint64_t newest = heldPictures_.empty() ? presentedChange_ : heldPictures_.back().change;
+  if (screen_->changeCount() == newest) return;  // nothing was drawn for this sound
+  const double now = monotonicSeconds();
+  const double heardIn =
+      audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
+  heldPictures_.push_back({std::make_unique<Screen::Pixels>(screen_->pixels()), screen_->changeCount(),
+                           onsetFrame, now + heardIn + kHeldPictureSlackSeconds});
+}
+
+double WebHost::nextPresentSeconds() {
+  const double now = monotonicSeconds();
+  if (!heldPictures_.empty()) {
+    const HeldPicture& next = heldPictures_.front();
+    const double toGo =
+        audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
+    return std::min(next.latestSeconds, now + toGo);
+  }
+  const bool changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != presentedChange_);
+  return changed ? lastPresentSeconds_ + kFramePeriodSeconds : kNoDeadline;
+}
+
+void WebHost::presentIfDue() {
+  if (screen_ == nullptr) return;
+  const double now = monotonicSeconds();
+  if (!heldPictures_.empty()) {
+    // When several are due at once only the latest is shown: the notes of the others are over.
+    std::optional<HeldPicture> due;
+    const std::int64_t heard = audio_.framesPlayed();
+    while (!heldPictures_.empty() &&
+           (now >= heldPictures_.front().latestSeconds || heard >= heldPictures_.front().onsetFrame)) {
+      due = std::move(heldPictures_.front());
+      heldPictures_.pop_front();
+    }
+    if (due) show(*due->pixels, due->change);
+    if (!heldPictures_.empty()) return;
+  }
+  const bool changed = !presentedAny_ || screen_->changeCount() != presentedChange_;
+  if (changed && now >= lastPresentSeconds_ + kFramePeriodSeconds)
+    show(screen_->pixels(), screen_->changeCount());
+}
+
+void WebHost::presentNow() {
+  heldPictures_.clear();
+  if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount());
+}
+
+void WebHost::show(const Screen::Pixels& pixels, std::uint64_t change) {
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : pixels) {
+    const Rgb& colour = kPalette[index & 15];
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
+    out[3] = 255;
+    out += 4;
+  }
+  fw_draw(rgba_.data(), kScreenWidth, kScreenHeight);
+  presentedChange_ = change;
+  presentedAny_ = true;
+  lastPresentSeconds_ = monotonicSeconds();
+}
+
+}  // namespace fw
