@@ -10,6 +10,7 @@
 #include "music/note_table.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "pluck_signal.h"
 #include "shell/instruments.h"
 
 namespace fw {
@@ -137,6 +138,64 @@ TEST(FretboardQuiz, AStaffRoundWritesTheNoteItAsksAndEscapeLeaves) {
   run.host.pressKeys({keys::escape});
   run.host.then([&] { EXPECT_EQ(run.text(14, 30, 25), " s --> Notes on the staff"); });
   run.run();
+}
+
+// The play round heard through the headless host's input: the note asked for plucked, or a whole
+// step above it by turns; each answer told, the marker then on the place asked for, and the score
+// with the time from each question to the pluck heard.
+TEST(FretboardQuiz, APlayRoundHearsEachNoteAndScoresIt) {
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.host.pressKeys({"f", "p"});
+  std::vector<std::string> told;
+  std::vector<std::string> expectedTold;
+  std::vector<std::string> prompts;
+  std::function<void()> score = [&] {
+    run.host.then([&] {
+      EXPECT_EQ(run.text(12, 26, 18), "Quiz: notes played");
+      EXPECT_EQ(run.text(14, 26, 24), "Right:                5 ");
+      EXPECT_EQ(run.text(15, 26, 24), "Wrong:                5 ");
+      // Each pluck comes half a second after its question, and is held long enough to count
+      // a few hundredths later.
+      const std::string mean = run.text(16, 26, 27);
+      EXPECT_EQ(mean.substr(0, 22), "Mean time to answer:  ");
+      EXPECT_EQ(mean.substr(22), "0.6 s");
+      run.host.pressKeys({keys::escape});
+    });
+  };
+  std::function<void(int)> ask = [&](int number) {
+    run.host.advance(0.5);
+    run.host.then([&, number] {
+      const Instrument instrument = instrumentOf(run.program.settings);
+      const int asked = instrument.openNote(run.program.noteString) + run.program.noteFret;
+      prompts.push_back(run.text(23, 38, 24));
+      EXPECT_EQ(prompts.back().substr(0, 5), "Play ") << number;
+      const bool right = number % 2 == 0;
+      const int played = right ? asked : asked + 2;
+      static std::vector<std::vector<float>> signals;
+      signals.push_back(
+          karplusStrongPluck(noteFrequencyHz(played), 0.6, static_cast<std::uint32_t>(number + 3)));
+      run.host.feedInput(signals.back());
+      run.host.advance(0.7);
+      run.host.then([&, asked, right, number] {
+        told.push_back(run.text(24, 38, 16));
+        const std::string name(noteEntry(asked).name);
+        expectedTold.push_back((right ? "Right: it is " : "Wrong: it is ") + (name + "   ").substr(0, 3));
+        EXPECT_NE(run.program.markerX, -1) << "the place asked for is marked";
+        run.host.pressKeys({keys::space});
+        if (number + 1 < kQuizQuestions) {
+          ask(number + 1);
+        } else {
+          score();
+        }
+      });
+    });
+  };
+  ask(0);
+  run.run();
+  EXPECT_EQ(told, expectedTold);
+  EXPECT_EQ(told.size(), 10u);
+  EXPECT_TRUE(run.heard().empty()) << "the round sounds nothing";
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "pluck_signal.h"
 #include "png_writer.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 
 namespace fw {
 namespace {
@@ -104,6 +106,20 @@ const GoldenPicture kGoldenPictures[] = {
      [](HeadlessRun& run) {
        run.startAtMainMenu();
        run.script("key f\nkey n\ntype g\nkey enter\n");
+       run.run();
+     }},
+    // The first question of the play round, the note asked for plucked: told right, its place marked.
+    {"quiz_play_answered",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key f\nkey p\nwait 0.5\n");
+       run.host.then([&run] {
+         const Instrument instrument = instrumentOf(run.program.settings);
+         static const std::vector<float> pluck = karplusStrongPluck(
+             noteFrequencyHz(instrument.openNote(run.program.noteString) + run.program.noteFret), 0.6, 5);
+         run.host.feedInput(pluck);
+       });
+       run.script("wait 0.7\n");
        run.run();
      }},
     // The score of a staff round of ten answers, each after a second.

@@ -5,8 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "music/listen_play.h"
+#include "music/listening.h"
 #include "music/note_table.h"
 #include "platform/keys.h"
 #include "screen/neck.h"
@@ -17,6 +20,7 @@
 #include "shell/menu_frame.h"
 #include "shell/program.h"
 #include "shell/tables.h"
+#include "shell/waits.h"
 
 namespace fw {
 
@@ -29,8 +33,19 @@ constexpr int kResultRow = 24;
 constexpr int kResultColumn = 38;
 
 std::string_view roundName(QuizRound round) {
-  return round == QuizRound::neck ? "Neck" : "Staff";
+  switch (round) {
+    case QuizRound::neck:
+      return "Neck";
+    case QuizRound::staff:
+      return "Staff";
+    case QuizRound::play:
+      return "Play";
+  }
+  return "";
 }
+
+// Below the clef, above the answer told.
+constexpr int kPromptRow = 23;
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -55,6 +70,11 @@ void drawQuizScreen(Program& program, QuizRound round) {
   screen.printAt(5, 40, "Right:");
   screen.printAt(6, 40, "Wrong:");
   screen.printAt(kAnswerRow, 40, "Note:");
+  if (round == QuizRound::play) {
+    screen.printAt(4, 62, " play ->Answer");
+    screen.printAt(5, 62, "  e:  ->Exit");
+    return;
+  }
   screen.printAt(4, 62, " a..g ->Note");
   screen.printAt(5, 62, "  #   ->Sharp");
   screen.printAt(6, 62, "<ent> ->Answer");
@@ -69,7 +89,15 @@ void printTally(Program& program, int question, const QuizScore& score) {
   printCount(program, 6, score.wrong);
 }
 
-void showQuestion(Program& program, QuizRound round, const QuizQuestion& question) {
+void showQuestion(Program& program, QuizRound round, const QuizQuestion& question,
+                  const Instrument& instrument) {
+  if (round == QuizRound::play) {
+    // Named, not shown: the neck and the staff stay bare until it is played.
+    program.noteString = question.string;
+    program.noteFret = question.fret;
+    program.screen.printAt(kPromptRow, kResultColumn, playPrompt(instrument, question));
+    return;
+  }
   if (round == QuizRound::neck) {
     program.noteString = question.string;
     program.noteFret = question.fret;
@@ -82,18 +110,37 @@ void showQuestion(Program& program, QuizRound round, const QuizQuestion& questio
   if (note.sharp) drawSharp(program, note.staffY);
 }
 
+// The first note held on the guitar, by the check of listening play (a note counts once held, a
+// pluck at a time); nothing when "e" or Escape ends the round first.
+std::optional<int> hearNote(Program& program) {
+  Listening listening(program);
+  if (!listening.hasInput()) program.screen.printAt(kResultRow + 1, kResultColumn, "No sound input");
+  HeldNotes held;
+  for (;;) {
+    const std::string key = pollKeyboard(program);
+    if (key == "e" || key == keys::escape) return std::nullopt;
+    for (const PitchReading& reading : listening.next()) {
+      if (const std::optional<HeldNote> note = held.add(reading)) return note->note;
+    }
+  }
+}
+
 void clearQuestion(Program& program) {
   removeFretMarker(program);
   restoreStaff(program);
   program.screen.printAt(kAnswerRow, kAnswerColumn, "      ");
   program.screen.printAt(kResultRow, kResultColumn, std::string(16, ' '));
   program.screen.printAt(kResultRow + 1, kResultColumn, std::string(16, ' '));
+  program.screen.printAt(kPromptRow, kResultColumn, std::string(24, ' '));
 }
 
 void showScore(Program& program, QuizRound round, const QuizScore& score) {
   Screen& screen = program.screen;
   drawMenuFrame(program);
-  screen.printAt(12, 26, "Quiz: notes on the " + std::string(round == QuizRound::neck ? "neck" : "staff"));
+  screen.printAt(12, 26,
+                 round == QuizRound::play
+                     ? std::string("Quiz: notes played")
+                     : "Quiz: notes on the " + std::string(round == QuizRound::neck ? "neck" : "staff"));
   screen.printAt(14, 26, "Right:");
   screen.locate(14, 47);
   screen.printNumber(score.right);
@@ -129,6 +176,7 @@ constexpr MenuRow kQuizRows[] = {
      "Notes on the staff",
      {14, 30},
      [](Program& program) { return quizRound(program, QuizRound::staff); }},
+    {"p", "Play the note", {15, 30}, [](Program& program) { return quizRound(program, QuizRound::play); }},
     {"e", "Exit", {17, 30}, leaveMenu},
 };
 
@@ -136,7 +184,7 @@ constexpr MenuRow kQuizRows[] = {
 
 QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double first, double second) {
   QuizQuestion question;
-  if (round == QuizRound::neck) {
+  if (round != QuizRound::staff) {
     const int strings = instrument.stringCount;
     question.string = 1 + std::min(strings - 1, static_cast<int>(first * strings));
     question.fret = std::min(kHighestFret, static_cast<int>(second * (kHighestFret + 1)));
@@ -150,6 +198,12 @@ QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double 
     question.fret = home.fret;
   }
   return question;
+}
+
+std::string playPrompt(const Instrument& instrument, const QuizQuestion& question) {
+  return "Play " + std::string(noteEntry(question.note).name) + " on string " +
+         std::to_string(question.string) + " (" +
+         std::string(noteEntry(instrument.openNote(question.string)).name) + ")";
 }
 
 bool isRightAnswer(std::string_view typed, std::string_view noteName) {
@@ -174,19 +228,31 @@ void runQuiz(Program& program, QuizRound round) {
     previous = question;
 
     printTally(program, number, score);
-    showQuestion(program, round, question);
+    showQuestion(program, round, question, instrument);
     const double shownAt = program.host.monotonicSeconds();
-    program.screen.locate(kAnswerRow, kAnswerColumn);
-    program.editText.clear();
-    program.editBoxX = -1;
-    editLine(program);
-    if (program.editText == keys::escape) return;
+    const std::string_view name = noteEntry(question.note).name;
+    bool right = false;
+    std::string played;
+    if (round == QuizRound::play) {
+      const std::optional<int> heard = hearNote(program);
+      if (!heard) return;
+      right = *heard == question.note;
+      played = isNoteNumber(*heard) ? std::string(noteEntry(*heard).name) : std::string("?");
+      program.screen.printAt(kAnswerRow, kAnswerColumn, (played + "      ").substr(0, 6));
+      // Where the note asked for is fretted, now that it has been played.
+      drawFretMarker(program);
+    } else {
+      program.screen.locate(kAnswerRow, kAnswerColumn);
+      program.editText.clear();
+      program.editBoxX = -1;
+      editLine(program);
+      if (program.editText == keys::escape) return;
+      // The answer as taken, the editor's block wiped.
+      program.screen.printAt(kAnswerRow, kAnswerColumn, (program.editText + "      ").substr(0, 6));
+      right = isRightAnswer(program.editText, name);
+    }
     score.answerSeconds += program.host.monotonicSeconds() - shownAt;
 
-    // The answer as taken, the editor's block wiped.
-    program.screen.printAt(kAnswerRow, kAnswerColumn, (program.editText + "      ").substr(0, 6));
-    const std::string_view name = noteEntry(question.note).name;
-    const bool right = isRightAnswer(program.editText, name);
     ++(right ? score.right : score.wrong);
     printTally(program, number, score);
     program.screen.printAt(kResultRow, kResultColumn,
