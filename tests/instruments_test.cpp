@@ -99,6 +99,31 @@ TEST(Instrument, TheTablesTuningsAreTheirNotesLowToHigh) {
   EXPECT_EQ(noteEntry(findTuning("Seven-string")->openNotes[0]).noteText, "o0 c-") << "B1";
 }
 
+// A tuning's key chooses it in the list, "m" turns the list's page, and its name fits the
+// instrument menu (columns 43 to 57) and the setup file (no double quote).
+TEST(Instrument, EveryTuningHasAKeyOfItsOwnAndANameThatFits) {
+  for (std::size_t i = 0; i < kTunings.size(); ++i) {
+    const Tuning& tuning = kTunings[i];
+    EXPECT_EQ(tuning.key.size(), 1u) << tuning.name;
+    EXPECT_NE(tuning.key, "m") << tuning.name;
+    EXPECT_LE(tuning.name.size(), 15u) << tuning.name;
+    EXPECT_EQ(tuning.name.find('"'), std::string_view::npos) << tuning.name;
+    EXPECT_GE(tuning.stringCount, 6) << tuning.name;
+    EXPECT_LE(tuning.stringCount, kMostStrings) << tuning.name;
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_NE(kTunings[j].key, tuning.key) << tuning.name << " and " << kTunings[j].name;
+      EXPECT_NE(kTunings[j].name, tuning.name);
+    }
+    for (int s = 1; s < tuning.stringCount; ++s) {
+      const int gap =
+          tuning.openNotes[static_cast<std::size_t>(s)] - tuning.openNotes[static_cast<std::size_t>(s - 1)];
+      EXPECT_GE(gap, 1) << tuning.name << " string " << s;
+      EXPECT_LE(gap, 7) << tuning.name << " string " << s
+                        << ": wider than the neck's frets take under a capo";
+    }
+  }
+}
+
 TEST(Instrument, AnOwnTuningIsSixNamesEachNearItsStandardString) {
   struct Case {
     const char* typed;

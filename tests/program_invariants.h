@@ -9,18 +9,22 @@
 #include <string_view>
 
 #include "platform/palette.h"
+#include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 #include "shell/tables.h"
 
 namespace fw {
 
-// How many fretboard markers the screen shows: a white dot with a blue rim at a string and fret.
-inline int markersShown(const Screen& screen) {
+// How many fretboard markers the screen shows: a white dot with a blue rim at a string and fret
+// of the settings' instrument.
+inline int markersShown(const Program& program) {
+  const Screen& screen = program.screen;
+  const Instrument instrument = instrumentOf(program.settings);
   int found = 0;
-  for (int string = 1; string <= 6; ++string) {
+  for (int string = 1; string <= instrument.stringCount; ++string) {
     for (const int y : fretY) {
-      const int x = stringX(string);
+      const int x = instrument.stringColumn(string);
       if (screen.point(x, y) == colour::white && screen.point(x - 5, y) == colour::blue &&
           screen.point(x + 5, y) == colour::blue && screen.point(x, y - 5) == colour::blue)
         ++found;
@@ -59,7 +63,7 @@ inline std::string brokenInvariant(const Program& program, const ScreenFacts& sh
   if (program.ioErrorFlag != 0) return "ioErrorFlag " + std::to_string(program.ioErrorFlag);
   if ((program.markerX == -1) != (program.markerY == -1)) return "only one of markerX and markerY is -1";
   if (shown.neckShown) {
-    const int markers = markersShown(program.screen);
+    const int markers = markersShown(program);
     if (markers != (program.markerX == -1 ? 0 : 1))
       return std::to_string(markers) + " markers shown with markerX " + std::to_string(program.markerX);
   }

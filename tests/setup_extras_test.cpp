@@ -44,20 +44,24 @@ TEST(SetupExtras, ReadingPassesOverWhatItDoesNotKnowAndRefusesWhatASettingMayNot
     std::string leftHanded;  // from "N"
     bool valid;
   } cases[] = {
-      {"nothing after the nine", "", "Open G", "N", true},
+      // A setting the file does not name was written as its default.
+      {"nothing after the nine", "", "Standard", "N", true},
       {"an unknown number setting", "\"Drone\",4\r\n\"Tuning\",\"Drop C\"\r\n", "Drop C", "N", true},
-      {"an unknown text setting with a comma", "\"Quiz\",\"a, b\"\r\n\"Left-handed\",\"Y\"\r\n", "Open G",
+      {"an unknown text setting with a comma", "\"Quiz\",\"a, b\"\r\n\"Left-handed\",\"Y\"\r\n", "Standard",
        "Y", true},
       {"pairs on one line", "\"Left-handed\",\"Y\",\"Tuning\",\"DADGAD\"\r\n", "DADGAD", "Y", true},
-      {"a tuning no table has", "\"Tuning\",\"Drop Z\"\r\n\"Left-handed\",\"Y\"\r\n", "Open G", "Y", false},
-      {"a hand that is neither", "\"Left-handed\",\"maybe\"\r\n", "Open G", "N", false},
-      {"an own tuning that does not read", "\"Own tuning\",\"E A D G B\"\r\n", "Open G", "N", false},
-      {"a name without a value, as a user's note", "\"kept for later\"\r\n", "Open G", "N", true},
+      {"a tuning no table has: as before the reading", "\"Tuning\",\"Drop Z\"\r\n\"Left-handed\",\"Y\"\r\n",
+       "Open G", "Y", false},
+      {"a hand that is neither: as before the reading", "\"Left-handed\",\"maybe\"\r\n", "Standard", "Y",
+       false},
+      {"an own tuning that does not read", "\"Own tuning\",\"E A D G B\"\r\n", "Standard", "N", false},
+      {"a name without a value, as a user's note", "\"kept for later\"\r\n", "Standard", "N", true},
       {"the last value without a line end", "\"Tuning\",\"Open E\"", "Open E", "N", true},
   };
   for (const Case& c : cases) {
     Settings settings;
     settings.tuning = "Open G";
+    settings.leftHanded = "Y";
     const SetupFileRead read = readSetupFields(kNineLines + c.extra, settings);
     EXPECT_TRUE(read.complete) << c.name;
     EXPECT_EQ(read.valid, c.valid) << c.name;

@@ -1,7 +1,9 @@
 #include "options/instrument_menu.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "shell/instruments.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr int kValueColumn = 43;
 constexpr int kOwnTuningRow = 13;
 constexpr int kFirstTuningRow = 10;
+// The list's rows: eleven tunings, then the line that turns the page when there is more than one.
+constexpr std::size_t kTuningsPerPage = 11;
+constexpr std::string_view kNextPage = "m";
 
 void printTuning(Program& program) {
   program.screen.printAt(12, kValueColumn, instrumentOf(program.settings).name);
@@ -60,30 +65,42 @@ std::span<const MenuRow> instrumentMenuRows() {
 }
 
 void tuningMenu(Program& program) {
-  drawMenuFrame(program);
-  const std::string_view current = instrumentOf(program.settings).name;
-  for (std::size_t i = 0; i < kTunings.size(); ++i) {
-    const Tuning& tuning = kTunings[i];
-    const int row = kFirstTuningRow + static_cast<int>(i);
-    if (tuning.name == current) program.screen.printAt(row, 26, "*");
-    program.screen.printAt(row, 28, menuLine(tuning.key, tuning.name));
+  // The own tuning is chosen by typing it, from the instrument menu; the list holds the others.
+  std::vector<const Tuning*> listed;
+  for (const Tuning& tuning : kTunings) {
+    if (tuning.name != kOwnTuningName) listed.push_back(&tuning);
   }
-  for (;;) {
-    waitKey(program);
-    if (program.lastKey == keys::escape) return;
-    for (const Tuning& tuning : kTunings) {
-      if (program.lastKey == tuning.key) {
-        program.settings.tuning = std::string(tuning.name);
-        return;
+  const std::size_t pages = (listed.size() + kTuningsPerPage - 1) / kTuningsPerPage;
+  const std::string_view current = instrumentOf(program.settings).name;
+  for (std::size_t page = 0;;) {
+    drawMenuFrame(program);
+    for (std::size_t i = page * kTuningsPerPage; i < std::min(listed.size(), (page + 1) * kTuningsPerPage);
+         ++i) {
+      const int row = kFirstTuningRow + static_cast<int>(i % kTuningsPerPage);
+      if (listed[i]->name == current) program.screen.printAt(row, 26, "*");
+      program.screen.printAt(row, 28, menuLine(listed[i]->key, listed[i]->name));
+    }
+    if (pages > 1) program.screen.printAt(kFirstTuningRow + kTuningsPerPage, 28, menuLine(kNextPage, "More"));
+    for (;;) {
+      waitKey(program);
+      if (program.lastKey == keys::escape) return;
+      if (pages > 1 && program.lastKey == kNextPage) break;
+      for (const Tuning* tuning : listed) {
+        if (program.lastKey == tuning->key) {
+          program.settings.tuning = std::string(tuning->name);
+          return;
+        }
       }
     }
+    page = (page + 1) % pages;
   }
 }
 
 void ownTuningEntry(Program& program) {
   program.screen.printAt(kOwnTuningRow, kValueColumn, std::string(57 - kValueColumn + 1, ' '));
   program.screen.locate(kOwnTuningRow, kValueColumn);
-  program.editText.clear();
+  // Offered as it is, so that Enter alone takes it up again after another tuning.
+  program.editText = program.settings.ownTuning;
   program.editBoxX = -1;
   editLine(program);
   if (program.editText == keys::escape) return;

@@ -36,6 +36,14 @@ constexpr ExtraSetting kExtraSettings[] = {
     wholeNumberSetting<&Settings::countInBeats, kCountInBeatsRange>("Count-in"),
 };
 
+// Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a
+// row needs nothing more than these.
+void takeValueOf(const ExtraSetting& row, const Settings& from, Settings& settings) {
+  const std::string value = row.write(from);
+  FieldReader fields(value);
+  row.read(fields, settings);
+}
+
 }  // namespace
 
 namespace extra {
@@ -73,6 +81,8 @@ std::string extraSettingLines(const Settings& settings) {
 }
 
 bool readExtraSettings(FieldReader& fields, Settings& settings) {
+  const Settings before = settings;
+  for (const ExtraSetting& row : kExtraSettings) takeValueOf(row, Settings{}, settings);
   bool valid = true;
   while (!fields.atEnd()) {
     const std::optional<std::string> name = fields.readText();
@@ -87,6 +97,7 @@ bool readExtraSettings(FieldReader& fields, Settings& settings) {
       // A setting of a later program, or none at all: its value, number or text, is passed over.
       fields.readText();
     } else if (!found->read(fields, settings)) {
+      takeValueOf(*found, before, settings);
       valid = false;
     }
   }

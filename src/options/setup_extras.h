@@ -58,8 +58,10 @@ std::span<const ExtraSetting> extraSettings();
 // The lines of the extra settings that differ from their defaults, each ended by CR LF.
 std::string extraSettingLines(const Settings& settings);
 
-// Reads name and value pairs until the bytes end. A name no row knows is passed over with its
-// value; false when a known setting's value was missing or one it may not take.
+// Reads name and value pairs until the bytes end. A setting the file does not name takes its
+// default, as the file was written without it for that; a name no row knows is passed over with its
+// value; a known setting's value that is missing or one it may not take leaves the setting as it
+// was before the reading, and gives false.
 bool readExtraSettings(FieldReader& fields, Settings& settings);
 
 }  // namespace fw

@@ -30,8 +30,9 @@ struct Tuning {
 // The tuning whose notes the user types; its row holds the standard notes it starts from.
 constexpr std::string_view kOwnTuningName = "Own";
 
-// Adding a tuning is adding its row.
-constexpr std::array<Tuning, 12> kTunings{{
+// Adding a tuning is adding its row, with a key of its own: the tuning list shows them all, a page
+// at a time, and the setup file keeps a tuning by its name. The first row is the standard guitar.
+constexpr auto kTunings = std::to_array<Tuning>({
     {"Standard", "1", 6, {1, 6, 11, 16, 20, 25}},
     {"Half step down", "2", 6, {0, 5, 10, 15, 19, 24}},
     {"Whole step down", "3", 6, {-1, 4, 9, 14, 18, 23}},
@@ -44,7 +45,7 @@ constexpr std::array<Tuning, 12> kTunings{{
     {"Open C", "0", 6, {-3, 4, 9, 16, 21, 25}},
     {"Seven-string", "s", 7, {-4, 1, 6, 11, 16, 20, 25}},
     {kOwnTuningName, "u", 6, {1, 6, 11, 16, 20, 25}},
-}};
+});
 
 // The instrument the settings name: the strings, low to high, and the hand.
 struct Instrument {
