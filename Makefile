@@ -89,10 +89,12 @@ fuzz: build
 	done
 	@FRETWISE_MONKEY_KEYS=$(MONKEY_KEYS) $(BUILD_DIR)/tests/fretwise_tests --gtest_filter='Monkey.*'
 
-# Every measurement in one table, each figure beside the reference it must beat: about eleven
-# minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about one. The build's progress goes to a log,
-# so that what is printed is the table.
-bench: deps web web/node_modules/.package-lock.json
+# Every measurement in one table, each figure beside the reference it must beat: about thirteen
+# minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about two. The build's progress goes to a log,
+# so that what is printed is the table. Besides the test suite's packages it needs a load for the
+# machine and a metronome to measure beside ours (install-deps --bench).
+bench: web web/node_modules/.package-lock.json
+	@scripts/install-deps --bench
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/bench-build.txt 2>&1 || { cat $(BUILD_DIR)/bench-build.txt; exit 1; }
 	@BUILD_DIR=$(BUILD_DIR) bench/run_table.py

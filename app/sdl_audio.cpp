@@ -31,6 +31,19 @@ void quietenAlsa() {
   dlclose(alsa);  // SDL holds its own reference
 }
 
+// A gap of the device's: the steady clock's lead over the count at every request of the last
+// kGapRecentSeconds stands above the least lead of the kGapHistorySeconds before them by more than
+// kGapLeastSeconds. A request that is merely late is followed by quick ones that catch up, so it
+// never lifts all of them; the history is short enough that the device's own drift from the steady
+// clock (a few in 10^5) moves the least lead by far less than that.
+constexpr double kGapRecentSeconds = 0.25;
+constexpr double kGapHistorySeconds = 3.0;
+constexpr double kGapLeastSeconds = 0.003;
+constexpr std::size_t kGapLeastRecentRequests = 4;
+// The first requests of a device come in a burst that fills the server's buffer, ahead of the pace
+// that follows: they tell nothing of its clock.
+constexpr double kGapSettleSeconds = 0.5;
+
 }  // namespace
 
 SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start)
@@ -40,6 +53,18 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
     return;
   }
   quietenAlsa();
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const std::string_view name = driver == nullptr ? "" : driver;
+  followsDeviceClock_ = name != "disk" && name != "dummy";
+  pending_.reserve(kPendingTones);
+  if (!open()) {
+    lose(SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlAudio::open() {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -51,23 +76,91 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
   // No changes allowed: SDL converts to whatever the device needs, and the callback always works
   // on 48 kHz mono frames, the timeline's own.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
+  if (device_ == 0) return false;
+  bufferFrames_ = obtained.samples;
+  openedSeconds_ = seconds();
+  publishRequest(framesTaken_.load(), 0, -1);
+  nextFrame_.store(framesTaken_.load());
+  leadCount_ = 0;
+  idleSeen_.store(false);
+  return true;
+}
+
+void SdlAudio::suspendIfIdle() {
+  if (device_ == 0 || !idleSeen_.load()) return;
+  SDL_LockAudioDevice(device_);
+  const bool idle = synth_.silent() && pendingEmpty() && framesTaken_.load() >= timeline_.endFrame();
+  const std::int64_t taken = framesTaken_.load();
+  SDL_UnlockAudioDevice(device_);
+  if (!idle) {
+    idleSeen_.store(false);
+    return;
+  }
+  // The count goes on by the clock from where the device left it, as it does without a device.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  suspended_ = true;
+  clockBaseFrames_ = taken;
+  clockBaseSeconds_ = seconds();
+}
+
+void SdlAudio::resume() {
+  suspended_ = false;
+  if (!open()) {
     lose(SDL_GetError());
     return;
   }
-  bufferFrames_ = obtained.samples;
-  openedSeconds_ = seconds();
+  // The device starts on the frame the clock has come to: what was placed from there on sounds
+  // at its time.
+  const double since = seconds() - clockBaseSeconds_;
+  const std::int64_t now =
+      clockBaseFrames_ + static_cast<std::int64_t>(std::ceil(since * timeline_.sampleRateHz()));
+  framesTaken_.store(now);
+  nextFrame_.store(now);
+  publishRequest(now, 0, -1);
   SDL_PauseAudioDevice(device_, 0);
 }
 
+bool SdlAudio::pendingEmpty() {
+  const std::lock_guard lock(pendingMutex_);
+  return pending_.empty();
+}
+
+void SdlAudio::publishRequest(std::int64_t first, std::int64_t frames, double seconds) {
+  // A sequence lock: odd while the three change, so a reader that saw it move reads again.
+  requestSequence_.fetch_add(1, std::memory_order_acq_rel);
+  requestFirstFrame_.store(first, std::memory_order_relaxed);
+  requestFrames_.store(frames, std::memory_order_relaxed);
+  requestSeconds_.store(seconds, std::memory_order_relaxed);
+  requestSequence_.fetch_add(1, std::memory_order_release);
+}
+
+SdlAudio::Request SdlAudio::lastRequest() const {
+  for (;;) {
+    const std::uint64_t before = requestSequence_.load(std::memory_order_acquire);
+    Request request{
+        requestFirstFrame_.load(std::memory_order_relaxed), requestFrames_.load(std::memory_order_relaxed),
+        requestSeconds_.load(std::memory_order_relaxed), framesTaken_.load(std::memory_order_relaxed)};
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (before % 2 == 0 && requestSequence_.load(std::memory_order_relaxed) == before) return request;
+  }
+}
+
 SdlAudio::~SdlAudio() {
-  if (device_ == 0) return;
+  if (device_ == 0) {
+    if (suspended_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   // One more buffer carries the release.
   SDL_LockAudioDevice(device_);
   const bool sounding = !synth_.silent();
   synth_.stopAll();
   const std::int64_t stopFrame = framesTaken_.load();
   SDL_UnlockAudioDevice(device_);
+  {
+    const std::lock_guard lock(pendingMutex_);
+    pending_.clear();
+  }
   const std::int64_t fadedFrame =
       stopFrame + bufferFrames_ + timeline_.secondsToFrames(SquareSynth::kReleaseSeconds);
   for (int waited = 0; sounding && waited < 20 && framesTaken_.load() < fadedFrame; ++waited) SDL_Delay(5);
@@ -81,8 +174,11 @@ double SdlAudio::seconds() const {
 
 void SdlAudio::lose(const std::string& why) {
   // From here on the notes keep their timing on the clock, continuing from the device's count.
-  clockBaseFrames_ = framesTaken_.load();
-  clockBaseSeconds_ = seconds();
+  if (!suspended_) {
+    clockBaseFrames_ = framesTaken_.load();
+    clockBaseSeconds_ = seconds();
+  }
+  suspended_ = false;
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -95,14 +191,45 @@ void SdlAudio::lose(const std::string& why) {
 
 void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   SdlAudio& self = *static_cast<SdlAudio*>(audio);
-  const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
-  const std::int64_t first = self.framesTaken_.load();
-  self.requestSeconds_ = self.seconds();
-  self.requestFirstFrame_ = first;
-  self.requestFrames_ = static_cast<std::int64_t>(frames);
-  self.synth_.render(first, std::span(reinterpret_cast<std::int16_t*>(stream), frames));
-  const std::int64_t taken = first + static_cast<std::int64_t>(frames);
+  const auto frames = static_cast<std::int64_t>(static_cast<std::size_t>(length) / sizeof(std::int16_t));
+  const std::span out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(frames));
+  const double now = self.seconds();
+  std::int64_t first = self.framesTaken_.load();
+  if (self.followsDeviceClock_) {
+    const std::int64_t lost = self.framesLostToGap(first, now);
+    // The synthesiser goes through the frames of the gap unheard, so a tone it was in the middle
+    // of ends where it would have.
+    for (std::int64_t skipped = 0; skipped < lost;) {
+      const std::int64_t part = std::min<std::int64_t>(lost - skipped, static_cast<std::int64_t>(out.size()));
+      self.synth_.render(first + skipped, out.first(static_cast<std::size_t>(part)));
+      skipped += part;
+    }
+    first += lost;
+    self.framesPassedOver_.fetch_add(lost);
+  }
+  // The tones the program placed since the last request. The program holds the lock only to
+  // place them, but it may be kept from running meanwhile on a busy machine: the device is not
+  // kept waiting for it. What is placed so late lies at or after the frames claimed here, as the
+  // program places nothing before nextFrame_.
+  const bool taking = self.pendingMutex_.try_lock();
+  if (taking) {
+    self.synth_.add(self.pending_);
+    self.pending_.clear();
+  }
+  self.nextFrame_.store(first + frames);
+  if (taking) self.pendingMutex_.unlock();
+  self.publishRequest(first, frames, now);
+  self.synth_.render(first, out);
+  const std::int64_t taken = first + frames;
   self.framesTaken_.store(taken);
+  // Nothing sounding or placed for a while: the program's next wait closes the device.
+  if (!self.idleSeen_.load() && self.synth_.silent() &&
+      taken >= self.placedEndFrame_.load() + self.timeline_.secondsToFrames(kIdleSeconds)) {
+    self.idleSeen_.store(true);
+    SDL_Event event{};
+    event.type = self.wakeEventType_;
+    SDL_PushEvent(&event);
+  }
   // Wake the program's wait once the device has come to the frame it waits for.
   std::int64_t wakeAt = self.wakeAtFrame_.load();
   if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
@@ -112,54 +239,83 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   }
 }
 
+std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {
+  if (nowSeconds - openedSeconds_ < kGapSettleSeconds) return 0;
+  const double rate = timeline_.sampleRateHz();
+  leads_[leadCount_ % leads_.size()] = {nowSeconds, nowSeconds * rate - static_cast<double>(first)};
+  ++leadCount_;
+  double recent = std::numeric_limits<double>::infinity();
+  double before = recent;
+  std::size_t recentRequests = 0;
+  const std::size_t known = std::min(leadCount_, leads_.size());
+  for (std::size_t i = 0; i < known; ++i) {
+    const double age = nowSeconds - leads_[i].seconds;
+    if (age <= kGapRecentSeconds) {
+      recent = std::min(recent, leads_[i].frames);
+      ++recentRequests;
+    } else if (age <= kGapHistorySeconds) {
+      before = std::min(before, leads_[i].frames);
+    }
+  }
+  if (recentRequests < kGapLeastRecentRequests || before == std::numeric_limits<double>::infinity() ||
+      recent - before <= kGapLeastSeconds * rate) {
+    return 0;
+  }
+  const auto lost = static_cast<std::int64_t>(std::llround(recent - before));
+  // The recent requests, counted again past the gap, stand where the ones before did.
+  for (std::size_t i = 0; i < known; ++i)
+    if (nowSeconds - leads_[i].seconds <= kGapRecentSeconds) leads_[i].frames -= static_cast<double>(lost);
+  return lost;
+}
+
 std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
+  if (suspended_) resume();
   if (device_ == 0) {
     const auto scheduled = timeline_.schedule(tones, framesPlayed());
     return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
   }
-  // Under the device lock the count cannot move: the tones go on the timeline at or after the
-  // next frame the callback renders.
-  SDL_LockAudioDevice(device_);
-  const auto scheduled = timeline_.schedule(tones, framesTaken_.load());
-  synth_.add(scheduled);
-  SDL_UnlockAudioDevice(device_);
+  // Under the hand-over lock the callback claims no frames: the tones go on the timeline at or
+  // after the first frame it has not claimed.
+  const std::lock_guard lock(pendingMutex_);
+  const auto scheduled = timeline_.schedule(tones, nextFrame_.load());
+  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+  placedEndFrame_.store(timeline_.endFrame());
   return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
 }
 
 void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
+  if (suspended_) resume();
   if (device_ == 0) {
     timeline_.scheduleAt(tones, startFrame, framesPlayed());
     return;
   }
-  // Under the device lock: what is placed at or after the next frame rendered is heard whole.
-  SDL_LockAudioDevice(device_);
-  synth_.add(timeline_.scheduleAt(tones, startFrame, framesTaken_.load()));
-  SDL_UnlockAudioDevice(device_);
+  const std::lock_guard lock(pendingMutex_);
+  const auto scheduled = timeline_.scheduleAt(tones, startFrame, nextFrame_.load());
+  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+  placedEndFrame_.store(timeline_.endFrame());
 }
 
 double SdlAudio::soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) {
   const double rate = timeline_.sampleRateHz();
   stalled = false;
   if (device_ == 0) return static_cast<double>(clockBaseFrames_) / rate + (nowSeconds - clockBaseSeconds_);
-  SDL_LockAudioDevice(device_);
-  const std::int64_t taken = framesTaken_.load();
-  const double takenAt = requestSeconds_ < 0 ? openedSeconds_ : requestSeconds_;
-  SDL_UnlockAudioDevice(device_);
+  // Read without the device's lock: the callback must never wait for a program kept from running.
+  const Request request = lastRequest();
+  const double takenAt = request.seconds < 0 ? openedSeconds_ : request.seconds;
   const double since = nowSeconds - takenAt;
   if (since > stallSeconds) {
     stalled = true;
-    return static_cast<double>(taken) / rate;
+    return static_cast<double>(request.taken) / rate;
   }
-  return static_cast<double>(taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
+  return static_cast<double>(request.taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
 }
 
 double SdlAudio::audibleFrame(double nowSeconds) {
   if (device_ == 0) return static_cast<double>(framesPlayed());
-  SDL_LockAudioDevice(device_);
-  const std::int64_t first = requestFirstFrame_;
-  const std::int64_t frames = requestFrames_;
-  const double at = requestSeconds_;
-  SDL_UnlockAudioDevice(device_);
+  const Request request = lastRequest();
+  const std::int64_t first = request.first;
+  const std::int64_t frames = request.frames;
+  const double at = request.seconds;
   const auto behind = static_cast<double>(first - bufferFrames_);
   if (at < 0) return behind;
   // Never past where the next request would put it: a late request does not let the clock run on.

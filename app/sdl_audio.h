@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/music_macro.h"
 #include "platform/sound_timeline.h"
@@ -16,10 +19,26 @@ namespace fw {
 // The audio device and the one sample timeline the program's notes go on. The count of frames the
 // device has taken is the master clock of the timeline. Without a device (none there, or it failed
 // on the way) the clock goes on counting frames at the device's rate, so notes keep their timing.
+//
+// A sound server that runs dry (its client or the server itself kept from running) plays silence
+// and then goes on with the stream where it stopped: everything after would sound late by the gap.
+// The count then follows the server's clock instead: the gap shows as a lasting step in how far the
+// steady clock is ahead of the count at the device's requests, and the frames of the gap are passed
+// over, so that what was placed after them sounds when it was meant to.
+//
+// While nothing sounds or is placed for a while the device is closed, the frames counted on by the
+// clock meanwhile, and opened again by the next sound placed: a sound server otherwise wakes the
+// program for every buffer of silence.
 class SdlAudio {
  public:
-  // Frames per buffer asked of the device.
-  static constexpr int kBufferFrames = 1024;
+  // Frames per buffer asked of the device; a sound server asked for one buffer holds about that
+  // much in all. 2048 (43 ms): on a machine with every core busy a server still ran dry now and
+  // then, for up to a tenth of a second, whatever the buffer (4096 ran dry as often); the gaps are
+  // then passed over, which needs a few requests a quarter of a second, and the picture of the
+  // metronome, shown by the frames taken, runs only one buffer ahead of what is heard.
+  static constexpr int kBufferFrames = 2048;
+  // Nothing sounding or placed for this long closes the device.
+  static constexpr double kIdleSeconds = 2.0;
 
   // Opens the default device. The callback pushes an SDL event of wakeEventType once the device
   // has taken the frame asked for with wakeAt(). Seconds are counted from `start`.
@@ -29,7 +48,14 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool hasSound() const { return device_ != 0; }
+  bool hasSound() const { return device_ != 0 || suspended_; }
+  // The device is open and taking sound (not closed while idle, not lost).
+  bool deviceOpen() const { return device_ != 0; }
+  // Closes the device once it has had nothing to play for kIdleSeconds; the next sound placed
+  // opens it again. Cheap while the device is busy.
+  void suspendIfIdle();
+  // Frames of the timeline passed over so far because the device ran dry.
+  std::int64_t framesPassedOver() const { return framesPassedOver_.load(); }
   // SDL's id of the open device, 0 when there is none.
   std::uint32_t deviceId() const { return device_; }
   // From here on the notes are timed by the clock; prints why, once.
@@ -65,6 +91,22 @@ class SdlAudio {
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
   double seconds() const;
+  // Opens the device, not yet started.
+  bool open();
+  void resume();
+  bool pendingEmpty();
+  // The device's last request, as the callback published it, and the frames taken with it.
+  struct Request {
+    std::int64_t first = 0;
+    std::int64_t frames = 0;
+    double seconds = -1;
+    std::int64_t taken = 0;
+  };
+  void publishRequest(std::int64_t first, std::int64_t frames, double seconds);
+  Request lastRequest() const;
+  // At a request of the device for `first` onwards: the frames lost to a gap of the device's,
+  // found from how far the steady clock runs ahead of the count.
+  std::int64_t framesLostToGap(std::int64_t first, double nowSeconds);
 
   const std::chrono::steady_clock::time_point start_;
   std::uint32_t wakeEventType_;
@@ -72,17 +114,40 @@ class SdlAudio {
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};
   // The device's last request: its first frame, its length and when it came (seconds from start,
-  // -1 before the first). Written by the callback under the device lock, read under it.
-  std::int64_t requestFirstFrame_ = 0;
-  std::int64_t requestFrames_ = 0;
-  double requestSeconds_ = -1;
-  double openedSeconds_ = 0;  // when the device was opened: the sound clock's start
+  // -1 before the first). Written by the callback, read by the program, under a sequence count.
+  std::atomic<std::uint64_t> requestSequence_{0};
+  std::atomic<std::int64_t> requestFirstFrame_{0};
+  std::atomic<std::int64_t> requestFrames_{0};
+  std::atomic<double> requestSeconds_{-1};
+  // Tones placed by the program, handed to the callback under pendingMutex_, which the callback
+  // only tries for: on a busy machine the program may be kept from running while it holds it,
+  // and the device must not wait for it. nextFrame_: the first frame no request has claimed.
+  static constexpr std::size_t kPendingTones = 256;
+  std::mutex pendingMutex_;
+  std::vector<ScheduledTone> pending_;
+  std::atomic<std::int64_t> nextFrame_{0};
+  std::atomic<std::int64_t> placedEndFrame_{0};  // the timeline's end, for the callback's idle check
+  double openedSeconds_ = 0;                     // when the device was opened: the sound clock's start
   std::atomic<std::int64_t> wakeAtFrame_{noFrame};
   SoundTimeline timeline_;
-  SquareSynth synth_;  // rendered by the callback; changed only under the device lock
+  SquareSynth synth_;  // the callback's; the program touches it only under the device lock
   // Without a device: the frame count and clock reading the clock-timed count starts from.
   std::int64_t clockBaseFrames_ = 0;
   double clockBaseSeconds_ = 0;
+  bool suspended_ = false;             // closed while idle; opened by the next sound
+  std::atomic<bool> idleSeen_{false};  // the callback saw kIdleSeconds of nothing to play
+  // Gaps are looked for only where the device has a clock of its own: SDL's disk and dummy drivers
+  // take sound whenever they are run, so a late run of theirs loses nothing.
+  bool followsDeviceClock_ = false;
+  // How far the steady clock was ahead of the count at the device's recent requests, in frames,
+  // with the request's time: oldest overwritten first.
+  struct Lead {
+    double seconds = 0;
+    double frames = 0;
+  };
+  std::array<Lead, 128> leads_{};
+  std::size_t leadCount_ = 0;
+  std::atomic<std::int64_t> framesPassedOver_{0};
 };
 
 }  // namespace fw

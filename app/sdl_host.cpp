@@ -30,6 +30,8 @@ constexpr double kHeldPictureSlackSeconds = 0.25;
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
 constexpr double kHeldPictureEarlySeconds = 0.001;
+// The display's events are read at most this often by the waits' look around (handleEvents).
+constexpr double kEventReadSeconds = 0.001;
 
 }  // namespace
 
@@ -100,7 +102,9 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
     presentIfDue();
     return;
   }
+  const bool hadSound = audio_.hasSound();
   holdPictureFor(audio_.schedule(tones));
+  if (hadSound && !audio_.hasSound()) showTitle();  // the idle device would not open again
   // Return a lead before the end, so the next string joins on without a gap.
   waitForFrame(audio_.endFrame() - 2 * audio_.bufferFrames());
 }
@@ -117,7 +121,9 @@ void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   handleEvents();
   presentIfDue();
   if (tones.empty()) return;
+  const bool hadSound = audio_.hasSound();
   audio_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * audio_.sampleRateHz())));
+  if (hadSound && !audio_.hasSound()) showTitle();  // the idle device would not open again
 }
 
 void SdlHost::chooseInput(std::string deviceName, bool hearWhileSounding) {
@@ -143,7 +149,7 @@ void SdlHost::beep() {
 
 void SdlHost::waitForFrame(std::int64_t frame) {
   for (;;) {
-    if (!audio_.hasSound()) {
+    if (!audio_.deviceOpen()) {
       const std::int64_t now = audio_.framesPlayed();
       waitUntil(monotonicSeconds() + audio_.framesToSeconds(frame - now), [] { return false; });
       if (audio_.framesPlayed() >= frame) return;
@@ -157,13 +163,13 @@ void SdlHost::waitForFrame(std::int64_t frame) {
     const double allowance = audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
     try {
       waitUntil(monotonicSeconds() + allowance,
-                [&] { return !audio_.hasSound() || audio_.framesPlayed() >= frame; });
+                [&] { return !audio_.deviceOpen() || audio_.framesPlayed() >= frame; });
     } catch (...) {
       audio_.wakeAt(SdlAudio::noFrame);
       throw;
     }
     audio_.wakeAt(SdlAudio::noFrame);
-    if (audio_.hasSound() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
+    if (audio_.deviceOpen() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
   }
 }
 
@@ -181,7 +187,9 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
       timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) handleEvent(event);
+    const bool woken = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    lastPumpSeconds_ = monotonicSeconds();  // the wait read the display's events on its way out
+    if (woken) handleEvent(event);
   }
 }
 
@@ -191,8 +199,17 @@ void SdlHost::checkWindow() const {
 
 void SdlHost::handleEvents() {
   checkWindow();
+  // Reading the display's events costs a few system calls; the metronome looks for them several
+  // times a step. What other threads post (the audio's wake-up, a signal's quit) is in SDL's queue
+  // at once, so a look within a millisecond of the last read only takes what is queued.
+  const double now = monotonicSeconds();
+  if (now - lastPumpSeconds_ >= kEventReadSeconds) {
+    SDL_PumpEvents();
+    lastPumpSeconds_ = now;
+  }
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handleEvent(event);
+  audio_.suspendIfIdle();
 }
 
 void SdlHost::handleEvent(const SDL_Event& event) {
@@ -210,7 +227,7 @@ void SdlHost::handleEvent(const SDL_Event& event) {
       for (std::string& key : typedKeys(event.text.text)) pushKey(std::move(key));
       break;
     case SDL_AUDIODEVICEREMOVED:
-      if (event.adevice.iscapture == 0 && audio_.hasSound() && event.adevice.which == audio_.deviceId()) {
+      if (event.adevice.iscapture == 0 && audio_.deviceOpen() && event.adevice.which == audio_.deviceId()) {
         loseSound("the audio device was removed");
       }
       break;
@@ -304,7 +321,16 @@ void SdlHost::holdFinalScreen(double maxSeconds) {
 }
 
 void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame) {
-  const int rectangles = window_.show(pixels);
+  // Rows last drawn in before the picture shown now are as the window shows them. A held picture
+  // is older than the screen, so this may take in rows changed after it too: they are compared.
+  SdlWindow::Rows rows;
+  if (screen_ != nullptr) {
+    for (int y = 0; y < kScreenHeight; ++y)
+      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
+  } else {
+    rows.set();
+  }
+  const int rectangles = window_.show(pixels, rows);
   presentedChange_ = change;
   lastPresentSeconds_ = monotonicSeconds();
   if (trace_.on()) {

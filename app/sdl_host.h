@@ -108,6 +108,7 @@ class SdlHost final : public Host {
   const Screen* screen_ = nullptr;
   std::uint64_t presentedChange_ = 0;
   double lastPresentSeconds_ = -1.0;
+  double lastPumpSeconds_ = -1.0;  // when SDL last read the display's events
 
   std::deque<HeldPicture> heldPictures_;  // oldest first
 

@@ -18,6 +18,9 @@ constexpr int kDecorationHeight = 48;
 // The picture is compared and sent in bands of one text row: a note's marks, its name and the
 // clock each touch a few of them.
 constexpr int kBandRows = kCellHeight;
+// Rows of the picture in one strip sent to the X server: at the largest scale of a 4K screen a
+// strip of 2560 x 16 pixels, 160 KB.
+constexpr int kStripRows = 4;
 
 // Writes one pixel value of the surface's size (1 to 4 bytes) in the surface's byte order.
 void storePixel(std::uint8_t* at, std::uint32_t value, int bytesPerPixel) {
@@ -43,11 +46,21 @@ void storePixel(std::uint8_t* at, std::uint32_t value, int bytesPerPixel) {
 }
 
 // First and one-past-last column where two rows of the picture differ; equal when they do not.
+// Eight pixels at a time: the rod of the pendulum changes a few dozen rows every step.
 std::pair<int, int> changedColumns(const std::uint8_t* now, const std::uint8_t* before) {
-  if (std::memcmp(now, before, kScreenWidth) == 0) return {0, 0};
+  static_assert(kScreenWidth % 8 == 0);
+  const auto word = [](const std::uint8_t* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, 8);
+    return value;
+  };
   int first = 0;
-  while (now[first] == before[first]) ++first;
+  while (first < kScreenWidth && word(now + first) == word(before + first)) first += 8;
+  if (first == kScreenWidth) return {0, 0};
   int end = kScreenWidth;
+  while (word(now + end - 8) == word(before + end - 8)) end -= 8;
+  // Down to the pixel within the words that differ.
+  while (now[first] == before[first]) ++first;
   while (now[end - 1] == before[end - 1]) --end;
   return {first, end};
 }
@@ -100,6 +113,7 @@ SdlWindow::SdlWindow(const std::string& title) {
                        kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) throw NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  strips_ = x11::Strips::open(window_);
   if (!attachSurface()) {
     const std::string why = SDL_GetError();
     SDL_DestroyWindow(window_);
@@ -116,35 +130,59 @@ void SdlWindow::setTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
+int SdlWindow::bytesPerPixel() const {
+  return strips_ ? strips_->bytesPerPixel() : surface_->format->BytesPerPixel;
+}
+
 bool SdlWindow::attachSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return false;
-  if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) return true;
-  surface_ = surface;
-  surfaceWidth_ = surface->w;
-  surfaceHeight_ = surface->h;
+  if (strips_) {
+    // SDL keeps the size from the server's notices: asking the server would wait for its answer.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    if (width == surfaceWidth_ && height == surfaceHeight_) return true;
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+  } else {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) return true;
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+  }
   // The largest whole-number scale that fits, centred with black bars. A window smaller than the
   // picture (only where a window manager overrides the minimum size) shows its middle.
   placement_.scale = std::max(1, std::min(surfaceWidth_ / kScreenWidth, surfaceHeight_ / kScreenHeight));
   placement_.left = (surfaceWidth_ - kScreenWidth * placement_.scale) / 2;
   placement_.top = (surfaceHeight_ - kScreenHeight * placement_.scale) / 2;
-  for (std::size_t i = 0; i < surfaceColours_.size(); ++i)
-    surfaceColours_[i] = SDL_MapRGB(surface->format, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
-  scaledRow_.assign(
-      static_cast<std::size_t>(kScreenWidth) * placement_.scale * surface->format->BytesPerPixel, 0);
+  for (std::size_t i = 0; i < surfaceColours_.size(); ++i) {
+    surfaceColours_[i] =
+        strips_ ? strips_->pixelValue(kPalette[i].red, kPalette[i].green, kPalette[i].blue)
+                : SDL_MapRGB(surface_->format, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
+  }
+  scaledRow_.assign(static_cast<std::size_t>(kScreenWidth) * placement_.scale * bytesPerPixel(), 0);
   wholePictureDue_ = true;
   return true;
 }
 
-int SdlWindow::show(const Screen::Pixels& picture) {
+int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
   if (!attachSurface()) return 0;  // the window has no surface now; the next show tries again
   int sent = 1;
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  const bool locked = !strips_ && SDL_MUSTLOCK(surface_);
+  if (locked) SDL_LockSurface(surface_);
   if (wholePictureDue_) {
-    SDL_FillRect(surface_, nullptr, surfaceColours_[colour::black]);
-    drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    SDL_UpdateWindowSurface(window_);
+    if (strips_) {
+      fillBars();
+      drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
+      strips_->flush();
+    } else {
+      SDL_FillRect(surface_, nullptr, surfaceColours_[colour::black]);
+      drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
+      if (locked) SDL_UnlockSurface(surface_);
+      SDL_UpdateWindowSurface(window_);
+    }
   } else {
     std::array<SDL_Rect, kScreenHeight / kBandRows> changed{};
     int count = 0;
@@ -152,35 +190,88 @@ int SdlWindow::show(const Screen::Pixels& picture) {
       int first = kScreenWidth;
       int end = 0;
       for (int y = band; y < band + kBandRows; ++y) {
+        if (!rows.test(static_cast<std::size_t>(y))) continue;
         const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
         const auto [rowFirst, rowEnd] = changedColumns(picture.data() + row, shown_.data() + row);
         if (rowFirst == rowEnd) continue;
         first = std::min(first, rowFirst);
         end = std::max(end, rowEnd);
+        // To the X server every row goes with its own span: the pendulum's rod crosses a band
+        // slantwise, so the band's span is many times what its rows changed.
+        if (strips_) drawRows(y, y + 1, rowFirst, rowEnd, picture);
       }
       if (first >= end) continue;
-      drawRows(band, band + kBandRows, first, end, picture);
+      if (!strips_) drawRows(band, band + kBandRows, first, end, picture);
       changed[static_cast<std::size_t>(count++)] = windowRect(band, band + kBandRows, first, end);
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
+    if (strips_) {
+      if (count > 0) strips_->flush();
+    } else {
+      if (locked) SDL_UnlockSurface(surface_);
+      if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
+    }
     sent = count;
   }
-  shown_ = picture;
+  if (wholePictureDue_ || rows.all()) {
+    shown_ = picture;
+  } else {
+    // Only the rows that may have changed: a pendulum's step touches a few dozen of 480.
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (!rows.test(static_cast<std::size_t>(y))) continue;
+      const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+      std::memcpy(shown_.data() + row, picture.data() + row, kScreenWidth);
+    }
+  }
   wholePictureDue_ = false;
   return sent;
 }
 
+void SdlWindow::fillBars() {
+  const int width = kScreenWidth * placement_.scale;
+  const int height = kScreenHeight * placement_.scale;
+  const std::uint32_t black = surfaceColours_[colour::black];
+  const int right = placement_.left + width;
+  const int bottom = placement_.top + height;
+  strips_->fill(0, 0, surfaceWidth_, placement_.top, black);
+  strips_->fill(0, bottom, surfaceWidth_, surfaceHeight_ - bottom, black);
+  strips_->fill(0, placement_.top, placement_.left, height, black);
+  strips_->fill(right, placement_.top, surfaceWidth_ - right, height, black);
+}
+
 void SdlWindow::drawRows(int firstRow, int endRow, int firstColumn, int endColumn,
                          const Screen::Pixels& picture) {
+  if (!strips_) {
+    drawRowsInto(firstRow, endRow, firstColumn, endColumn, picture,
+                 static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, 0, 0);
+    return;
+  }
   const int scale = placement_.scale;
-  const int bytesPerPixel = surface_->format->BytesPerPixel;
-  // The span of the surface the columns land on, clipped to it.
+  const int clipLeft = std::max(0, placement_.left + firstColumn * scale);
+  const int clipRight = std::min(surfaceWidth_, placement_.left + endColumn * scale);
+  if (clipLeft >= clipRight) return;
+  for (int first = firstRow; first < endRow; first += kStripRows) {
+    const int end = std::min(endRow, first + kStripRows);
+    const int top = std::max(0, placement_.top + first * scale);
+    const int bottom = std::min(surfaceHeight_, placement_.top + end * scale);
+    if (top >= bottom) continue;
+    int pitch = 0;
+    std::uint8_t* strip = strips_->strip(clipRight - clipLeft, kStripRows * scale, pitch);
+    if (strip == nullptr) return;
+    drawRowsInto(first, end, firstColumn, endColumn, picture, strip, pitch, clipLeft, top);
+    strips_->put(clipLeft, top, clipRight - clipLeft, bottom - top);
+  }
+}
+
+void SdlWindow::drawRowsInto(int firstRow, int endRow, int firstColumn, int endColumn,
+                             const Screen::Pixels& picture, std::uint8_t* target, int pitch, int originX,
+                             int originY) {
+  const int scale = placement_.scale;
+  const int bytesPerPixel = this->bytesPerPixel();
+  // The span of the window the columns land on, clipped to it.
   const int spanLeft = placement_.left + firstColumn * scale;
   const int clipLeft = std::max(0, spanLeft);
   const int clipRight = std::min(surfaceWidth_, placement_.left + endColumn * scale);
   if (clipLeft >= clipRight) return;
-  auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
   for (int y = firstRow; y < endRow; ++y) {
     // One row of the picture, scaled across, then copied down scale times.
     std::uint8_t* out = scaledRow_.data();
@@ -195,8 +286,8 @@ void SdlWindow::drawRows(int firstRow, int endRow, int firstColumn, int endColum
     for (int i = 0; i < scale; ++i) {
       const int surfaceRow = placement_.top + y * scale + i;
       if (surfaceRow < 0 || surfaceRow >= surfaceHeight_) continue;
-      std::memcpy(pixels + static_cast<std::size_t>(surfaceRow) * surface_->pitch +
-                      static_cast<std::size_t>(clipLeft) * bytesPerPixel,
+      std::memcpy(target + static_cast<std::size_t>(surfaceRow - originY) * static_cast<std::size_t>(pitch) +
+                      static_cast<std::size_t>(clipLeft - originX) * bytesPerPixel,
                   from, bytes);
     }
   }

@@ -4,12 +4,15 @@
 #include <SDL_video.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/screen.h"
+#include "x11_strips.h"
 
 struct SDL_Surface;
 
@@ -41,9 +44,10 @@ class SdlVideo {
 // The program's one window, showing the 640 x 480 picture scaled by the largest whole number that
 // fits and centred on black.
 //
-// The picture goes straight into the window's own surface (shared memory with the X server where
-// there is one), no GPU stack: a picture this small costs less to copy than a 3D driver costs to
-// load. Only the bands of the picture that changed since it was last shown are drawn and sent.
+// On X11 the picture goes to the X server in strips of a few rows (x11_strips.h), never a
+// window-sized image; elsewhere into the window's own surface. No GPU stack either way: a picture
+// this small costs less to copy than a 3D driver costs to load. Only the bands of the picture that
+// changed since it was last shown are drawn and sent.
 class SdlWindow {
  public:
   // Opens the window at twice the picture's size when the desktop has room for it; throws
@@ -55,10 +59,14 @@ class SdlWindow {
 
   void setTitle(const std::string& title);
 
+  // Pixel rows of the picture that may differ from what the window shows; the others are known
+  // to be the same and are not even compared.
+  using Rows = std::bitset<kScreenHeight>;
+
   // Shows the picture: what changed since the last show, or all of it when the window lost what it
   // showed (exposed, resized, a new surface). Returns the number of rectangles sent to the display,
   // 0 when the window showed this picture already.
-  int show(const Screen::Pixels& picture);
+  int show(const Screen::Pixels& picture, const Rows& rows = Rows().set());
   // Shows again, all of it, the picture shown last.
   void refresh() {
     invalidate();
@@ -89,9 +97,16 @@ class SdlWindow {
   void readRefreshRate();
   bool attachSurface();
   void drawRows(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture);
+  // Draws the rows into memory that holds the window's pixels from (originX, originY) on.
+  void drawRowsInto(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture,
+                    std::uint8_t* target, int pitch, int originX, int originY);
+  // The black around the picture, on the X server.
+  void fillBars();
+  int bytesPerPixel() const;
   SDL_Rect windowRect(int firstRow, int endRow, int firstColumn, int endColumn) const;
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<x11::Strips> strips_;  // on X11; otherwise the surface
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;

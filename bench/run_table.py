@@ -6,8 +6,10 @@ reference it must beat, and whether it does.
 
 The two long real-time runs (1000 notes on the window program's host, ten minutes of the
 metronome) go side by side in the background, each on an X server of its own, while the short
-ones run one after the other; the whole takes about eleven minutes. --quick (or
-FRETWISE_BENCH_QUICK=1) runs everything shorter, in about a minute, and says so above the table.
+ones run one after the other, and then the metronome on a real sound server, beside gtick, with the
+machine loaded for ten minutes of it (sound_server_bench.py); the whole takes about thirteen
+minutes. --quick (or FRETWISE_BENCH_QUICK=1) runs everything shorter, in about two minutes, and
+says so above the table.
 Build first (make bench does both). Every program's whole output is kept in BUILD_DIR/bench/logs;
 the measuring programs print their figures as lines "result KEY VALUE UNIT [WHERE]".
 """
@@ -38,7 +40,7 @@ QUICK = {"notes": 80, "metronome_seconds": 50, "starts_window": 3, "starts_full_
 
 # First X server numbers to try, one apart from the next by more than runs could take, so that the
 # runs side by side never race for the same display.
-SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340}
+SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350}
 
 RESULT = re.compile(r"^result (\S+) (\S+) (\S+)(?: (.*))?$")
 
@@ -208,10 +210,43 @@ def pitch_tracker_rows(table, step):
     table.row("processor while listening", f"{share:.2f} % of a core", "2 %", share <= 2)
 
 
+def sound_server_rows(table, step):
+    loaded = step.value("real.loaded_seconds")
+    table.heading(f"Metronome at speed 150 on a real sound server (PulseAudio), beside gtick in the same run; "
+                  f"{loaded or 0:.0f} s of it with {step.where('real.loaded_seconds') or 'a load'} (h)")
+    ours = {k.split(".", 2)[2]: v for k, v in step.results.items() if k.startswith("real.fretwise.")}
+    theirs = {k.split(".", 2)[2]: v for k, v in step.results.items() if k.startswith("real.gtick.")}
+    if step.failed or "loaded_slips" not in ours:
+        failed_row(table, "the metronome on a sound server", step)
+        return
+
+    def figure(values, key, default=float("nan")):
+        return values[key][0] if key in values else default
+
+    slips, intervals = figure(ours, "loaded_slips"), ours["loaded_slips"][2]
+    table.row(f"slips under load", f"{slips:.0f} {intervals}",
+              f"0; gtick {figure(theirs, 'loaded_slips'):.0f} {theirs.get('loaded_slips', (0, '', ''))[2]}", slips == 0)
+    table.row("slips in the whole run", f"{figure(ours, 'slips'):.0f} {ours['slips'][2]}",
+              f"0; gtick {figure(theirs, 'slips'):.0f} {theirs.get('slips', (0, '', ''))[2]}", figure(ours, "slips") == 0)
+    table.row("worst tick from the grid of the first", f"{figure(ours, 'worst_error'):.0f} samples",
+              f"gtick {figure(theirs, 'worst_error'):.0f} samples", None)
+    first = figure(ours, "first_interval_error")
+    table.row("first tick after the idle device, to the next", f"{first:+.0f} samples from 60/S", "within 1 sample",
+              abs(first) <= 1)
+    table.row("server's underruns (its log)", f"{figure(ours, 'underruns'):.0f}",
+              f"gtick {figure(theirs, 'underruns'):.0f}", None)
+    idle, their_idle = figure(ours, "idle_processor"), figure(theirs, "idle_processor")
+    table.row("processor waiting in the main menu", f"{idle:.2f} % of a core",
+              f"under 0.3 %; gtick stopped {their_idle:.2f} %", idle < 0.3)
+    ticking, their_ticking = figure(ours, "ticking_processor"), figure(theirs, "ticking_processor")
+    table.row("processor while ticking", f"{ticking:.2f} % of a core", f"under 1 %; gtick {their_ticking:.2f} %",
+              ticking < 1)
+
+
 def practice_rows(table, step):
-    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (h)."""
+    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (i)."""
     table.heading(f"Practice tools: a trained scale (80 by 20 to 160), and ten count-ins at speed {TEMPO} "
-                  "from SDL's disk audio (h)")
+                  "from SDL's disk audio (i)")
     speeds = [step.value(f"trainer.pass{n}") for n in range(1, 7)]
     if None in speeds:
         failed_row(table, "trained scale", step)
@@ -236,7 +271,9 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window", "fretwise_bench_pitch_tracker", "fretwise_practice_timing"]
+              "fretwise_bench_window", "fretwise_bench_pitch_tracker",
+              "fretwise_practice_timing"]
+    app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
         print(f"run_table: build first (make bench); missing {', '.join(missing)}", file=sys.stderr)
@@ -248,7 +285,7 @@ def main():
     started = datetime.datetime.now()
     load_before = os.getloadavg()[0]
     print(f"Fretwise benchmark, {'QUICK run (shorter runs, figures less sure)' if quick else 'full run'}: "
-          f"about {'one minute' if quick else 'eleven minutes'}; each program's output in "
+          f"about {'two minutes' if quick else 'thirteen minutes'}; each program's output in "
           f"{LOGS.relative_to(ROOT)}", flush=True)
 
     environment = {"BUILD_DIR": str(BUILD)}
@@ -273,6 +310,12 @@ def main():
         seconds).run()
     web_page = Step("web_page", ["node", "bench/web_page.mjs", "--loads", str(plan["starts_window"]),
                                  "--seconds", str(plan["seconds"])]).run()
+    # The real sound path last, as it loads the machine for most of its run: the figures above are
+    # taken without that load; the two disk-audio runs still going count their samples, whatever
+    # the load.
+    sound_server = Step("sound_server", [
+        "xvfb-run", "-a", "-n", str(SERVERS["sound_server"]), "-s", "-screen 0 1920x1080x24",
+        str(ROOT / "bench" / "sound_server_bench.py"), str(app)] + (["--quick"] if quick else [])).run()
     notes.finish()
     metronome.finish()
     load_after = os.getloadavg()[0]
@@ -315,6 +358,8 @@ def main():
     table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
     pitch_tracker_rows(table, pitch_tracker)
 
+    sound_server_rows(table, sound_server)
+
     table.heading("Drawing, wall time a call (Google Benchmark), beside a quarter note at speed 240 (e)")
     for key, figure in (("BM_ShowNote", "showNote"), ("BM_DrawPracticeScreen", "the whole practice screen")):
         value = drawing.value(key)
@@ -350,15 +395,22 @@ def main():
                "the note; an octave error: a reading half an octave or more off. Processor: a minute of plucks "
                "through the tracker, as a share of one core.")
     table.note(WEB_PAGE_NOTE)
-    table.note("(h) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
+    table.note("(h) Each program plays into a PulseAudio server of its own (a null sink at 48 kHz, mono), run by "
+               "the benchmark and stopped after, and is recorded with parec from the sink's monitor. A tick is "
+               "the first sound after 64 silent samples; a slip is an interval between two ticks that is not a "
+               "whole number of beats (60/150 s, 19,200 samples) to within one sample. The processor of each is "
+               "measured over the same seconds: waiting in the first screen (Fretwise's main menu, past the two "
+               "seconds after which it closes its idle sound device; gtick stopped), then ticking; then stress-ng "
+               "keeps every core but one busy while both tick on. The first tick is the first sound after the "
+               "device was closed.")
+    table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
     failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen,
-                               web_page)
-              if s.failed]
+                               web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "fixture_files.h"
-#include "window/x_image_colour.h"
+#include "x_image_colour.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/synth_measurements.h"
+#include "synth_measurements.h"
 
 namespace fw {
 namespace {

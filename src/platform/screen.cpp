@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,15 @@ Screen::Screen() {
   clear();
 }
 
+void Screen::touchRows(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, kScreenHeight - 1);
+  for (int y = first; y <= last; ++y) rowChanges_[static_cast<std::size_t>(y)] = changeCount_ + 1;
+}
+
 void Screen::clear() {
   pixels_.fill(kBackgroundColour);
+  touchRows(0, kScreenHeight - 1);
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++changeCount_;
@@ -36,7 +44,7 @@ void Screen::clear() {
 void Screen::setPoint(int x, int y, int colour) {
   if (!onScreen(x, y)) return;
   pixels_[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour & 15);
-  ++changeCount_;
+  rowChanges_[static_cast<std::size_t>(y)] = ++changeCount_;
 }
 
 int Screen::point(int x, int y) const {
@@ -106,6 +114,7 @@ void Screen::paint(int x, int y, int colour) {
     while (fillable(right + 1, seedY)) ++right;
     for (int px = left; px <= right; ++px)
       pixels_[seedY * kScreenWidth + px] = static_cast<std::uint8_t>(colour);
+    touchRows(seedY, seedY);
     for (int neighbourY : {seedY - 1, seedY + 1}) {
       bool inRun = false;
       for (int px = left; px <= right; ++px) {
@@ -132,6 +141,7 @@ SavedImage Screen::save(int x1, int y1, int x2, int y2) const {
 }
 
 void Screen::put(int x, int y, const SavedImage& image) {
+  touchRows(y, y + image.height - 1);
   for (int row = 0; row < image.height; ++row) {
     for (int column = 0; column < image.width; ++column) {
       if (onScreen(x + column, y + row)) {
@@ -151,6 +161,7 @@ void Screen::drawGlyph(int row, int column, std::uint8_t code) {
   const Glyph& glyph = screenFont()[code];
   const int left = (column - 1) * kCellWidth;
   const int top = (row - 1) * kCellHeight;
+  touchRows(top, top + kCellHeight - 1);
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
       const bool set = (glyph[y] & (0x80 >> x)) != 0;

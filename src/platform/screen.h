@@ -74,11 +74,18 @@ class Screen {
   const Pixels& pixels() const { return pixels_; }
   // Grows with every change of the picture, so a host can tell when to show it again.
   std::uint64_t changeCount() const { return changeCount_; }
+  // The change count of the last change that drew in pixel row y (0 <= y < 480), so that a host
+  // showing the picture of change c need look again only at the rows changed after c.
+  std::uint64_t rowChangeCount(int y) const { return rowChanges_[static_cast<std::size_t>(y)]; }
 
  private:
   void drawGlyph(int row, int column, std::uint8_t code);
+  // Rows first..last (clipped) are drawn in by the change under way, the one that makes the
+  // change count one more when it ends.
+  void touchRows(int first, int last);
 
   Pixels pixels_{};
+  std::array<std::uint64_t, kScreenHeight> rowChanges_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   std::uint64_t changeCount_ = 0;

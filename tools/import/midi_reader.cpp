@@ -6,21 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <utility>
 
 #include "import_failure.h"
 #include "midi_layout.h"
+#include "midi_notes.h"
 
 namespace fw::import {
 
 namespace {
-
-constexpr int kPercussionChannel = 9;  // channel 10 as musicians count
-// More bars than any piece has (hours of music): a file whose time signature makes bars of a tick
-// or two would otherwise fill the memory with bar lines, and every conversion would go through them.
-constexpr std::size_t kMostBars = 10000;
 
 // What the library says while it reads: it reports damage through glib's log and may still hand
 // back a file, with the damaged track cut short. Either way the file is not to be trusted.
@@ -80,126 +74,26 @@ struct SmfDeleter {
   }
 };
 
-// Text of a file as UTF-8: older files often name their tracks in Latin-1, which is read as such
-// when the bytes are no UTF-8.
-std::string asUtf8(const char* text) {
-  if (g_utf8_validate(text, -1, nullptr)) return text;
-  std::string utf8;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x80) {
-      utf8 += static_cast<char>(byte);
-    } else {
-      utf8 += static_cast<char>(0xC0 | byte >> 6);
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 Melody readTrack(smf_track_t* track, std::int64_t ticksPerQuarter) {
-  Melody melody;
-  melody.ticksPerQuarter = ticksPerQuarter;
-  std::map<std::pair<int, int>, std::int64_t> sounding;  // (channel, key) -> start
+  TrackNotes notes(ticksPerQuarter);
   std::int64_t lastTime = 0;
-  int drumNotes = 0;
   while (smf_event_t* event = smf_track_get_next_event(track)) {
     lastTime = event->time_pulses;
     if (smf_event_is_metadata(event)) {
       // 0xFF 0x03: the track's name.
-      if (melody.name.empty() && event->midi_buffer_length > 1 && event->midi_buffer[1] == 0x03) {
+      if (event->midi_buffer_length > 1 && event->midi_buffer[1] == 0x03) {
         if (char* text = smf_event_extract_text(event)) {
-          melody.name = asUtf8(text);
+          notes.name(text);
           std::free(text);
         }
       }
       continue;
     }
     if (event->midi_buffer_length < 3) continue;
-    const int status = event->midi_buffer[0] & 0xF0;
-    const int channel = event->midi_buffer[0] & 0x0F;
-    const int key = event->midi_buffer[1];
-    const int velocity = event->midi_buffer[2];
-    if (status != 0x80 && status != 0x90) continue;
-    if (channel == kPercussionChannel) {
-      if (status == 0x90 && velocity > 0) ++drumNotes;
-      continue;
-    }
-    const auto playing = sounding.find({channel, key});
-    // A note-on with velocity 0 is a note-off; a second note-on of a sounding key ends the first.
-    if (playing != sounding.end()) {
-      if (event->time_pulses > playing->second)
-        melody.tones.push_back({playing->second, event->time_pulses, key});
-      sounding.erase(playing);
-    }
-    if (status == 0x90 && velocity > 0) sounding[{channel, key}] = event->time_pulses;
+    notes.channelEvent(event->time_pulses, event->midi_buffer[0], event->midi_buffer[1],
+                       event->midi_buffer[2]);
   }
-  // A note the track never ends lasts to the track's end.
-  for (const auto& [channelKey, start] : sounding)
-    if (lastTime > start) melody.tones.push_back({start, lastTime, channelKey.second});
-  std::sort(melody.tones.begin(), melody.tones.end(), [](const Tone& a, const Tone& b) {
-    return a.start != b.start ? a.start < b.start : a.key < b.key;
-  });
-  if (melody.tones.empty()) melody.drumNotes = drumNotes;
-  return melody;
-}
-
-// Bar lines from tick 0 to past `end`, by the file's time signatures; a change of signature starts
-// a new bar.
-std::vector<std::int64_t> barLines(const MidiForLibrary& file, std::int64_t ticksPerQuarter,
-                                   std::int64_t end) {
-  struct Signature {
-    std::int64_t at;
-    std::int64_t barTicks;
-  };
-  std::vector<TimeSignature> given = file.signatures;
-  // By time; of two at the same time, the later in the file holds.
-  std::stable_sort(given.begin(), given.end(),
-                   [](const TimeSignature& a, const TimeSignature& b) { return a.at < b.at; });
-  std::vector<Signature> signatures;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    if (i + 1 < given.size() && given[i + 1].at == given[i].at) continue;
-    if (given[i].beats <= 0) continue;
-    const std::int64_t barTicks = ticksPerQuarter * 4 * given[i].beats >> given[i].noteValuePower;
-    if (barTicks <= 0) continue;
-    if (signatures.empty() || signatures.back().barTicks != barTicks)
-      signatures.push_back({given[i].at, barTicks});
-  }
-  if (signatures.empty() || signatures.front().at > 0)
-    signatures.insert(signatures.begin(), {0, ticksPerQuarter * 4});
-
-  std::vector<std::int64_t> bars;
-  std::size_t current = 0;
-  for (std::int64_t bar = 0; bar <= end;) {
-    if (bars.size() == kMostBars) {
-      // Either the music is that long, or a time signature makes bars shorter than any note.
-      std::int64_t shortest = signatures.front().barTicks;
-      for (const Signature& signature : signatures) shortest = std::min(shortest, signature.barTicks);
-      if (shortest * 2 >= ticksPerQuarter) {
-        // Most often one wait between two events, damaged or written so, makes most of it.
-        const std::string wait = file.longestWait * 2 > end
-                                     ? " (a single wait of " + std::to_string(file.longestWait) +
-                                           " ticks between two events, in " + file.longestWaitAt + ")"
-                                     : "";
-        throw ImportFailure{exitStatus::unreadableInput, "its notes last to tick " + std::to_string(end) +
-                                                             ", more than " + std::to_string(kMostBars) +
-                                                             " bars: longer than any melody" + wait};
-      }
-      throw ImportFailure{exitStatus::unreadableInput,
-                          "a time signature makes bars of " + std::to_string(shortest) +
-                              (shortest == 1 ? " tick" : " ticks") + " (a quarter is " +
-                              std::to_string(ticksPerQuarter) + "), so that its notes span more than " +
-                              std::to_string(kMostBars) + " bars"};
-    }
-    bars.push_back(bar);
-    std::int64_t next = bar + signatures[current].barTicks;
-    if (current + 1 < signatures.size() && signatures[current + 1].at <= next) {
-      next = std::max(bar + 1, signatures[current + 1].at);
-      ++current;
-    }
-    bar = next;
-  }
-  return bars;
+  return notes.finish(lastTime);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ inline std::vector<std::int16_t> naiveSquare(double hz, std::size_t frames) {
   return out;
 }
 
+// The measurement's own Bessel function, written apart from the synthesiser's on purpose: the
+// spectrum's window must not share a fault with the filter it judges, so neither borrows the other's.
 inline double besselI0(double x) {
   double term = 1;
   double sum = 1;

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The metronome on a real sound server, beside a Debian metronome (gtick) in the same run: each
+program plays into a PulseAudio server of its own with a null sink, recorded with parec, under one
+X server (run this under xvfb-run).
+
+  sound_server_bench.py FRETWISE_BINARY [--quick]
+
+Both wait in their first screen (processor measured), then tick at 150 (processor measured), then
+go on ticking while stress-ng keeps every core but one busy, for ten minutes (--quick: 40 s). Every
+interval between two ticks of the recording is compared with 60/150 s; one that is not a whole
+number of beats to within a sample is a slip. Prints lines "result KEY VALUE UNIT [WHERE]" for
+bench/run_table.py, and keeps the recordings and the servers' logs in --keep FOLDER if given.
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "support"))
+import sound_server  # noqa: E402
+
+SPEED = 150
+BEAT = 60 / SPEED * sound_server.RATE
+# In the main menu this long before its processor is measured: past the two seconds of nothing to
+# play after which the window program closes its sound device.
+MENU_SETTLE_SECONDS = 4
+GTICK_SETTINGS = f"""SampleFilename = <default>
+SoundDevice = <pulseaudio>
+Speed = {SPEED}
+Volume = 100
+Meter = 1
+Accents = 1
+VisualTick = 0
+"""
+
+
+def result(key, value, unit, where=""):
+    print(f"result {key} {value} {unit}{' ' + where if where else ''}", flush=True)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=60).stdout.strip()
+
+
+def window_of(pattern):
+    return xdotool("search", "--sync", "--onlyvisible", "--name", pattern).splitlines()[0]
+
+
+def keys(window, *names):
+    xdotool("windowfocus", "--sync", window, "key", "--delay", "150", *names)
+
+
+class Player:
+    """One metronome program on a sound server of its own, recorded from the start."""
+
+    def __init__(self, name, folder):
+        self.name = name
+        self.folder = folder
+        self.server = sound_server.PulseServer(folder / "server")
+        self.recorder = sound_server.Recorder(self.server, folder / "sound.raw")
+        self.process = None
+        self.window = None
+
+    def start(self, command, environment):
+        self.server.start()
+        self.recorder.start()
+        env = dict(os.environ, **self.server.environment(), **environment)
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=open(self.folder / "stdout.txt", "w"), stderr=subprocess.STDOUT)
+
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.recorder.stop()
+        self.server.stop()
+
+    def report(self, idle, ticking, loaded_from_tick):
+        ticks = []
+        for onset in sound_server.onsets(self.recorder.samples()):
+            # A tick that a gap cut through starts again after its hole: one tick, not two.
+            if not ticks or onset - ticks[-1] > BEAT / 2:
+                ticks.append(onset)
+        prefix = f"real.{self.name}"
+        result(f"{prefix}.idle_processor", f"{idle:.3f}", "%")
+        result(f"{prefix}.ticking_processor", f"{ticking:.3f}", "%")
+        result(f"{prefix}.underruns", self.server.underruns(), "underruns", "in the server's log")
+        result(f"{prefix}.ticks", len(ticks), "ticks")
+        if len(ticks) < 3:
+            return
+        errors, slips = sound_server.grid(ticks, BEAT)
+        loaded = [t for t in ticks if t >= loaded_from_tick(ticks)]
+        _, loaded_slips = sound_server.grid(loaded, BEAT) if len(loaded) > 1 else ([], 0)
+        result(f"{prefix}.slips", slips, "slips", f"of {len(ticks) - 1} intervals")
+        result(f"{prefix}.loaded_slips", loaded_slips, "slips", f"of {max(0, len(loaded) - 1)} intervals")
+        result(f"{prefix}.loaded_span", f"{(loaded[-1] - loaded[0]) / sound_server.RATE:.1f}" if loaded else "0", "s")
+        result(f"{prefix}.worst_error", f"{max(abs(e) for e in errors):.0f}", "samples", "from the grid of the first tick")
+        result(f"{prefix}.first_interval_error", f"{ticks[1] - ticks[0] - BEAT:+.0f}", "samples",
+               "first tick to second, against 60/S")
+
+
+def processor(players, seconds):
+    """Each player's share of one core over the next `seconds`, in %, all measured at once."""
+    before = {p.name: sound_server.processor_seconds(p.process.pid) for p in players}
+    started = time.monotonic()
+    time.sleep(seconds)
+    spent = time.monotonic() - started
+    return {p.name: 100 * (sound_server.processor_seconds(p.process.pid) - before[p.name]) / spent for p in players}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--keep")
+    arguments = parser.parse_args()
+    idle_seconds, ticking_seconds, loaded_seconds = (6, 10, 40) if arguments.quick else (20, 30, 600)
+    if not shutil.which("gtick") or not shutil.which("stress-ng"):
+        print("sound_server_bench: needs gtick and stress-ng (scripts/install-deps --bench)", file=sys.stderr)
+        return 1
+    work = pathlib.Path(arguments.keep or tempfile.mkdtemp())
+    work.mkdir(parents=True, exist_ok=True)
+    ours = Player("fretwise", work / "fretwise")
+    theirs = Player("gtick", work / "gtick")
+    stress = None
+    try:
+        for player in (ours, theirs):
+            player.folder.mkdir(parents=True, exist_ok=True)
+        (theirs.folder / ".gtickrc").write_text(GTICK_SETTINGS)
+        ours.start([arguments.binary, "--dir", str(ours.folder / "run"), "--seed"], {})
+        theirs.start(["gtick"], {"HOME": str(theirs.folder)})
+        ours.window = window_of("^Fretwise$")
+        theirs.window = window_of("^GTick")
+        time.sleep(1)
+        keys(ours.window, "space")  # the title, to the main menu
+        time.sleep(MENU_SETTLE_SECONDS)
+        idle = processor((ours, theirs), idle_seconds)
+
+        keys(ours.window, "m", "p")
+        keys(theirs.window, "ctrl+s")
+        time.sleep(2)
+        ticking = processor((ours, theirs), ticking_seconds)
+
+        cores = os.cpu_count() or 2
+        loaded_at = time.monotonic()
+        # In the benchmark's own session: in one of its own, the kernel's sharing between sessions
+        # would take the processor from the disk-audio runs still going beside this one instead.
+        stress = subprocess.Popen(["stress-ng", "--cpu", str(max(1, cores - 1)), "--timeout", f"{loaded_seconds}s",
+                                   "--quiet"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        stress.wait(loaded_seconds + 60)
+        loaded_for = time.monotonic() - loaded_at
+        time.sleep(1)
+    finally:
+        if stress and stress.poll() is None:
+            stress.kill()
+            stress.wait()
+        for player in (ours, theirs):
+            player.stop()
+    result("real.loaded_seconds", f"{loaded_for:.1f}", "s", f"stress-ng on {max(1, cores - 1)} of {cores} cores")
+    # The loaded part is the recording's last loaded_for seconds, less the second after the load.
+    for player in (ours, theirs):
+        player.report(idle[player.name], ticking[player.name],
+                      lambda ticks: ticks[-1] - (loaded_for - 1) * sound_server.RATE)
+    if not arguments.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The window program on a real sound server, PulseAudio of the test's own: waiting in the main menu
+it has no stream open on the server, and the metronome's ticks keep their grid across an underrun.
+The server's process is stopped for 100 ms while the metronome ticks (every stream on it runs dry)
+and let go again, and the ticks recorded from the server's sink must lie on the beat grid of the
+first one, within a millisecond, before the stop and after it: only what sounded in the moment
+after the stop may come late. The first tick is the first sound after the idle device opened again,
+so it is on time too, or every other tick would be off its grid.
+
+  sound_server_test.py FRETWISE_BINARY    (under an X server: DISPLAY set, xdotool installed)
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import sound_server  # noqa: E402
+
+SPEED = 150
+BEAT = 60 / SPEED * sound_server.RATE
+# A tick may land this far from its beat: the server's clock and the program's are read through
+# their wake-ups, which come a fraction of a millisecond apart from the sound itself. A tick that
+# slipped by the stop is off by the better part of 100 ms.
+TOLERANCE = sound_server.RATE // 1000
+BINARY = None
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+class SoundServer(unittest.TestCase):
+    def test_idle_closes_the_stream_and_ticks_keep_their_grid_across_an_underrun(self):
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            server = sound_server.PulseServer(folder / "server").start()
+            recorder = sound_server.Recorder(server, folder / "sound.raw")
+            program = None
+            try:
+                recorder.start()
+                environment = dict(os.environ, **server.environment())
+                program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"], env=environment,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+                window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
+                time.sleep(1)  # past the title's first picture
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                time.sleep(3.5)  # the main menu, past the two seconds of nothing to play
+                streams_idle = server.streams()
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                time.sleep(3)
+                streams_ticking = server.streams()
+                underruns_before = server.underruns()
+                server.stop_for(0.1)
+                time.sleep(4)
+                underruns_after = server.underruns()
+                program.terminate()
+                program.wait(10)
+            finally:
+                if program and program.poll() is None:
+                    program.kill()
+                    program.wait()
+                recorder.stop()
+                server.stop()
+            self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
+            ticks = []
+            for onset in sound_server.onsets(recorder.samples()):
+                # A tick the stop cut through starts again after its hole: one tick, not two.
+                if not ticks or onset - ticks[-1] > BEAT / 2:
+                    ticks.append(onset)
+            # The ticks of about six seconds at 150.
+            self.assertGreaterEqual(len(ticks), 12, f"ticks at {ticks}")
+            errors, slips = sound_server.grid(ticks, BEAT)
+            print(f"{len(ticks)} ticks, {slips} slips, errors {[round(e) for e in errors]}; "
+                  f"server underruns {server.underruns()}", file=sys.stderr)
+            self.assertGreater(underruns_after, underruns_before, "the stop made the server run dry")
+            # What sounded while the gap was being found (a quarter of a second after it) may come
+            # late: at most the two ticks there, one after the other. Every other tick is on the grid.
+            off = [(k, round(e)) for k, e in enumerate(errors) if abs(e) > TOLERANCE]
+            late = [k for k, _ in off]
+            self.assertTrue(len(off) <= 2 and late == list(range(late[0], late[0] + len(late))) if off else True,
+                            f"ticks off their grid (tick, samples) of {len(ticks)}: {off}; "
+                            f"stderr: {program.stderr.read().decode(errors='replace')}")
+
+
+if __name__ == "__main__":
+    BINARY = sys.argv.pop(1)
+    unittest.main()
