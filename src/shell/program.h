@@ -32,7 +32,7 @@ struct Settings {
   std::string leftHanded = "N";
   // The practice tools, kept on extra lines too: the speed trainer, and the beats of metronome ticks
   // that count continuous play in (0 none; the menu turns on a bar of four).
-  SpeedTrainer trainer;
+  SpeedTrainer trainer{};
   int countInBeats = 0;
 
   bool operator==(const Settings&) const = default;
