@@ -250,6 +250,26 @@ def sound_server_rows(table, step):
               ticking < 1)
 
 
+def practice_rows(table, step):
+    """The trained scale's speeds pass by pass, and the count-in's ticks and first note (i)."""
+    table.heading(f"Practice tools: a trained scale (80 by 20 to 160), and ten count-ins at speed {TEMPO} "
+                  "from SDL's disk audio (i)")
+    speeds = [step.value(f"trainer.pass{n}") for n in range(1, 7)]
+    if None in speeds:
+        failed_row(table, "trained scale", step)
+    else:
+        wanted = [80, 100, 120, 140, 160, 160]
+        table.row("speed of each pass, from its notes", " ".join(f"{v:.1f}" for v in speeds),
+                  " ".join(map(str, wanted)), all(abs(v - w) < 0.01 for v, w in zip(speeds, wanted)))
+    tick, note = step.value("count_in.worst_tick_error"), step.value("count_in.worst_first_note_error")
+    if step.failed or tick is None or note is None:
+        failed_row(table, "count-in", step)
+        return
+    table.row("ticks, worst error from their beat grid", f"{tick:.3f} samples", "half a sample", tick <= 0.5)
+    table.row("first note, from one beat after the last tick", f"{note:.3f} samples", "half a sample",
+              note <= 0.5)
+
+
 def main():
     quick = "--quick" in sys.argv[1:] or os.environ.get("FRETWISE_BENCH_QUICK", "") not in ("", "0")
     unknown = [a for a in sys.argv[1:] if a != "--quick"]
@@ -258,7 +278,8 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window", "fretwise_bench_pitch_tracker"]
+              "fretwise_bench_window", "fretwise_bench_pitch_tracker",
+              "fretwise_practice_timing"]
     app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
@@ -282,6 +303,7 @@ def main():
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
+    practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
     drawing_results(drawing)
@@ -355,6 +377,7 @@ def main():
 
     table.heading("The page (build-web/) in headless Chromium (g)")
     web_page_rows(table, web_page, failed_row)
+    practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
     start_resolution = max((w.value("start_up.resolution") or 0) for w in (window, full_screen))
@@ -388,12 +411,14 @@ def main():
                "seconds after which it closes its idle sound device; gtick stopped), then ticking; then stress-ng "
                "keeps every core but one busy while both tick on. The first tick is the first sound after the "
                "device was closed.")
+    table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
+               "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, drawing, window, full_screen, web_page,
-                               sound_server) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen,
+                               web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "pluck_signal.h"
 #include "png_writer.h"
 #include "screen/practice_screen.h"
+#include "shell/instruments.h"
 
 namespace fw {
 namespace {
@@ -73,6 +75,61 @@ const GoldenPicture kGoldenPictures[] = {
      [](HeadlessRun& run) {
        run.startAtMainMenu();
        run.script("key m\nkey p\nwait 1\n");
+       run.run();
+     }},
+    // The trainer and count-in menu, both turned on, the trainer from 80 by 10 to 120.
+    {"practice_tools_menu",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script(
+           "key o\nkey p\nkey t\nkey c\nkey s\ntype 80\nkey enter\nkey p\ntype 10\nkey enter\n"
+           "key g\ntype 120\nkey enter\n");
+       run.run();
+     }},
+    // The second pass of a trained scale: the speed has risen from 80 to 90.
+    {"practice_screen_trained_pass",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.trainer = {true, 80, 10, 120}; });
+       run.script("key s\nkey p\nwait 7\n");
+       run.run();
+     }},
+    // The song menu with bars 2 to 2 of the song looped.
+    {"song_menu_loop",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key p\nkey b\ntype 2\nkey enter\ntype 2\nkey enter\n");
+       run.run();
+     }},
+    // The first question of a neck round answered wrongly: the marker, the answer and the note.
+    {"quiz_neck_answered",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key f\nkey n\ntype g\nkey enter\n");
+       run.run();
+     }},
+    // The first question of the play round, the note asked for plucked: told right, its place marked.
+    {"quiz_play_answered",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key f\nkey p\nwait 0.5\n");
+       run.host.then([&run] {
+         const Instrument instrument = instrumentOf(run.program.settings);
+         static const std::vector<float> pluck = karplusStrongPluck(
+             noteFrequencyHz(instrument.openNote(run.program.noteString) + run.program.noteFret), 0.6, 5);
+         run.host.feedInput(pluck);
+       });
+       run.script("wait 0.7\n");
+       run.run();
+     }},
+    // The score of a staff round of ten answers, each after a second.
+    {"quiz_score",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       std::string keys = "key f\nkey s\n";
+       for (int i = 0; i < 10; ++i)
+         keys += std::string("wait 1\ntype ") + (i < 3 ? "e" : "c") + "\nkey enter\nkey space\n";
+       run.script(keys);
        run.run();
      }},
     // Drop D, D major without a capo: the third note, F#2, four frets up the lowered low string.

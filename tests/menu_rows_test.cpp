@@ -8,7 +8,9 @@
 
 #include "headless_fixture.h"
 #include "options/options_menu.h"
+#include "options/practice_tools_menu.h"
 #include "platform/keys.h"
+#include "practice/fretboard_quiz.h"
 #include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
 #include "practice/song_menu.h"
@@ -78,6 +80,8 @@ TEST(MenuRows, EveryMenuShowsEachRowWhereItSaysWithAKeyOfItsOwn) {
       {"song menu", songMenu, songMenuRows()},
       {"metronome menu", metronomeMenu, metronomeMenuRows()},
       {"options menu", optionsMenu, optionsMenuRows()},
+      {"practice tools menu", practiceToolsMenu, practiceToolsMenuRows()},
+      {"quiz menu", fretboardQuiz, fretboardQuizRows()},
   };
   for (const auto& m : menus) {
     std::set<char> keys;

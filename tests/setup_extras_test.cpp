@@ -46,7 +46,7 @@ TEST(SetupExtras, ReadingPassesOverWhatItDoesNotKnowAndRefusesWhatASettingMayNot
   } cases[] = {
       // A setting the file does not name was written as its default.
       {"nothing after the nine", "", "Standard", "N", true},
-      {"an unknown number setting", "\"Count-in\",4\r\n\"Tuning\",\"Drop C\"\r\n", "Drop C", "N", true},
+      {"an unknown number setting", "\"Drone\",4\r\n\"Tuning\",\"Drop C\"\r\n", "Drop C", "N", true},
       {"an unknown text setting with a comma", "\"Quiz\",\"a, b\"\r\n\"Left-handed\",\"Y\"\r\n", "Standard",
        "Y", true},
       {"pairs on one line", "\"Left-handed\",\"Y\",\"Tuning\",\"DADGAD\"\r\n", "DADGAD", "Y", true},

@@ -19,6 +19,7 @@ void showPracticeScreen(Program& program) {
 
 void leavePlayer(Program& program) {
   holdClock(program);
+  program.passSpeed = 0;
   program.screen.clear();
 }
 

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "music/count_in.h"
 #include "music/note_output.h"
 #include "music/play_keys.h"
 #include "music/player_frame.h"
 #include "music/scale_construction.h"
+#include "music/speed_trainer.h"
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
@@ -26,18 +28,18 @@ void playScale(Program& program) {
   const bool stepPlay = program.modeKey == playMode::step;
   for (;;) {  // every restart comes back here and rebuilds from the settings
     const ScaleSteps steps = buildScaleSteps(program);
-    const std::string tempo = stepPlay ? kStepPlayTempo : tempoCommand(program.settings.speed);
     program.noteLength = kScaleNoteLength;
     // A key typed ahead of continuous play is dropped, so play does not pause or stop at once.
     if (!stepPlay) pollKeyboard(program);
 
     showPracticeScreen(program);
     const ScaleRun run = scaleRange(program.settings, steps);
+    if (!stepPlay) playCountIn(program, startPass(program, 0));
 
     bool restart = false;
-    while (!restart) {
+    for (int passNumber = 0; !restart; ++passNumber) {
       startClock(program);
-      sound(program, tempo);
+      sound(program, stepPlay ? kStepPlayTempo : tempoCommand(startPass(program, passNumber)));
       const ScalePass pass = nextPass(steps, run, program.settings, program.random);
       // A pass without a note would go round without ever asking for a key.
       if (pass.empty()) {

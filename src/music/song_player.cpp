@@ -4,10 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "music/count_in.h"
 #include "music/note_output.h"
 #include "music/note_table.h"
 #include "music/play_keys.h"
 #include "music/player_frame.h"
+#include "music/song_sections.h"
+#include "music/speed_trainer.h"
 #include "shell/clock.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
@@ -123,7 +126,17 @@ void playSong(Program& program) {
     if (continuous) program.lastKey = pollKeyboard(program);
     resetPassCounters(song);
 
-    int slot = Song::kFirstPlayedSlot;
+    // Continuous play goes round the looped section, or round the whole song while the speed
+    // trainer runs its passes; otherwise it plays the song once, as step play does.
+    const SlotRange section = continuous && program.loop.onFor(program.settings.songNumber)
+                                  ? barSlots(song, program.loop.firstBar, program.loop.lastBar)
+                                  : SlotRange{};
+    const bool goesRound = continuous && (!section.empty() || program.settings.trainer.on);
+    int passNumber = 0;
+    int speed = continuous ? startPass(program, passNumber) : program.settings.speed;
+    if (continuous) playCountIn(program, speed);
+
+    int slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
     int silentSlots = 0;
     PlayControl control = PlayControl::proceed;
     for (;;) {
@@ -131,10 +144,19 @@ void playSong(Program& program) {
       if (!continuous) waitKey(program);
       control = handlePlayKey(program);
       if (control != PlayControl::proceed) break;
-      sound(program, tempoCommand(program.settings.speed));
-      const SongStep step = stepSong(song, slot);
+      sound(program, tempoCommand(speed));
+      const SongStep step = section.empty() ? stepSong(song, slot) : stepSection(song, slot, section);
       if (continuous) program.lastKey = pollKeyboard(program);
-      if (step.kind == SongStep::Kind::end || silentSlots > kMostSilentSlots) break;
+      if (silentSlots > kMostSilentSlots) break;
+      if (step.kind == SongStep::Kind::end) {
+        if (!goesRound) break;
+        // The next pass, from the top, each repeat counted afresh.
+        resetPassCounters(song);
+        slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
+        speed = startPass(program, ++passNumber);
+        ++silentSlots;
+        continue;
+      }
       ++silentSlots;
       if (step.kind == SongStep::Kind::rest) {
         program.noteLength = step.length;

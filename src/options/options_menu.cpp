@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "options/instrument_menu.h"
+#include "options/practice_tools_menu.h"
 #include "options/setting_dialogs.h"
 #include "options/setup_file.h"
 #include "options/tempo_names.h"
@@ -126,6 +127,9 @@ constexpr MenuRow kOptionsMenuRows[] = {
     {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},
     {"i", "Instrument", {21, 30}, openScreen<instrumentMenu>},
+    // The one free line of the frame above the others: the trainer and the count-in on a menu of
+    // their own.
+    {"p", "Practice tools", {10, 30}, openScreen<practiceToolsMenu>},
 };
 
 }  // namespace

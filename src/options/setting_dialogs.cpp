@@ -1,5 +1,6 @@
 #include "options/setting_dialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -110,6 +111,17 @@ void keyshiftDialog(Program& program) {
     const std::string shown = offeredText(value);
     offer = leadingNumber(shown) == value ? shown : program.editText;
   }
+}
+
+std::optional<int> wholeNumberEntry(Program& program, int row, int column, int offered) {
+  program.screen.locate(row, column);
+  program.editText = offered == 0 ? std::string() : std::to_string(offered);
+  program.editBoxX = -1;
+  editLine(program);
+  if (program.editText == keys::escape) return std::nullopt;
+  // Far outside every range that asks for one, and so still a whole number of the int's width.
+  const double typed = std::clamp(leadingNumber(program.editText), -1e6, 1e6);
+  return static_cast<int>(std::trunc(typed));
 }
 
 }  // namespace fw

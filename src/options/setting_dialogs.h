@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace fw {
 
 struct Program;
@@ -11,5 +13,10 @@ void directionDialog(Program& program);
 void octavesDialog(Program& program);
 // The keyshift typed as a number 0 to 11; a refused entry is offered again until accepted or Escape.
 void keyshiftDialog(Program& program);
+
+// A whole number typed at (row, column) of the screen, the field offering `offered` (nothing offered
+// when it is 0): the number the text starts with, a fraction dropped, 0 for a text that is no number.
+// Nothing when the entry is left with Escape.
+std::optional<int> wholeNumberEntry(Program& program, int row, int column, int offered);
 
 }  // namespace fw

@@ -14,12 +14,26 @@ bool isYesOrNo(std::string_view text) {
   return text == kMuteOn || text == kMuteOff;
 }
 
+// The trainer's four values in one text, so that the trainer is one line of the file.
+bool readSpeedTrainer(FieldReader& fields, Settings& settings) {
+  const std::optional<std::string> text = fields.readText();
+  if (!text) return false;
+  const std::optional<SpeedTrainer> trainer = speedTrainerFromText(*text);
+  if (!trainer) return false;
+  settings.trainer = *trainer;
+  return true;
+}
+
 // One row a setting: adding a setting to the file is adding its row here (and its field to
 // Settings). Rows keep their order for good, as files written before hold them in it.
 constexpr ExtraSetting kExtraSettings[] = {
     textSetting<&Settings::tuning, isTuningName>("Tuning"),
     textSetting<&Settings::ownTuning, isOwnTuningText>("Own tuning"),
     textSetting<&Settings::leftHanded, isYesOrNo>("Left-handed"),
+    {"Speed trainer", readSpeedTrainer,
+     [](const Settings& s) { return extra::quoted(speedTrainerText(s.trainer)); },
+     [](const Settings& s) { return s.trainer == Settings{}.trainer; }},
+    wholeNumberSetting<&Settings::countInBeats, kCountInBeatsRange>("Count-in"),
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a

@@ -9,6 +9,10 @@
 namespace fw {
 
 void tempoName(Program& program) {
+  tempoName(program, program.settings.speed);
+}
+
+void tempoName(Program& program, int speedShown) {
   // Only these exact speeds have a name; every text is eight cells wide so that it covers the last one.
   constexpr std::array<std::pair<int, std::string_view>, 7> kNames{{{50, "Largo   "},
                                                                     {70, "Adagio  "},
@@ -19,7 +23,7 @@ void tempoName(Program& program) {
                                                                     {170, "Presto  "}}};
   std::string_view name = "--      ";
   for (const auto& [speed, text] : kNames) {
-    if (program.settings.speed == speed) {
+    if (speedShown == speed) {
       name = text;
       break;
     }

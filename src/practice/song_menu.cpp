@@ -8,6 +8,7 @@
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
+#include "practice/song_loop.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
@@ -85,6 +86,8 @@ constexpr MenuRow kSongMenuRows[] = {
     {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
     {"l", "Listen", {21, 30}, openScreen<listenSong>},
+    // The top line of the frame, clear of the selection and of what the instrument cannot reach.
+    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop},
 };
 
 }  // namespace

@@ -71,16 +71,25 @@ void drawStatusPanel(Program& program) {
   // The values all start at column 51; the speed is a number and brings its own leading blank.
   screen.printAt(3, 40, "Time:    ");
   screen.printAt(4, 40, "Speed:   ");
-  screen.locate(4, 50);
-  screen.printNumber(kSpeedRange.clamp(settings.speed));
   screen.printAt(5, 40, "Tempo:   ");
-  screen.locate(5, 51);
-  tempoName(program);
+  printPlaySpeed(program);
   screen.printAt(6, 40, "Mute:    ");
   screen.printAt(6, 51, settings.mute);
   screen.printAt(7, 40, "Keyshift:");
   screen.printAt(7, 51, noteNames[static_cast<std::size_t>(kKeyshiftRange.clamp(settings.keyshift))]);
   screen.printAt(9, 40, "Note:");
+}
+
+void printPlaySpeed(Program& program) {
+  Screen& screen = program.screen;
+  const int speed = program.passSpeed > 0 ? program.passSpeed : program.settings.speed;
+  screen.locate(4, 50);
+  // Four cells, so a speed of two digits wipes the last digit of one of three.
+  screen.print("    ");
+  screen.locate(4, 50);
+  screen.printNumber(kSpeedRange.clamp(speed));
+  screen.locate(5, 51);
+  tempoName(program, speed);
 }
 
 }  // namespace fw

@@ -15,6 +15,9 @@ int staffPanelBottom(const Instrument& instrument);
 // The whole practice screen on a cleared screen: neck, frames, key help, staff with clef, status.
 void drawPracticeScreen(Program& program);
 void drawStatusPanel(Program& program);
+// The speed and tempo of the status panel brought up to date: the speed of the pass while the speed
+// trainer runs (program.passSpeed), the speed setting otherwise.
+void printPlaySpeed(Program& program);
 
 // The parts the tuner screen shares with it:
 // the cyan frames round the screen, the right-hand panel and the status box;

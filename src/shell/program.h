@@ -8,6 +8,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/practice_settings.h"
 #include "shell/song_table.h"
 
 namespace fw {
@@ -29,6 +30,10 @@ struct Settings {
   std::string tuning = "Standard";
   std::string ownTuning = "E A D G B E";
   std::string leftHanded = "N";
+  // The practice tools, kept on extra lines too: the speed trainer, and the beats of metronome ticks
+  // that count continuous play in (0 none; the menu turns on a bar of four).
+  SpeedTrainer trainer{};
+  int countInBeats = 0;
 
   bool operator==(const Settings&) const = default;
 };
@@ -66,6 +71,11 @@ struct Program {
   double placedSoundEnd = 0;
 
   Settings settings;
+  // The section of a song that continuous play loops.
+  LoopSection loop;
+  // The speed the pass being played runs at while the speed trainer is on; 0 when play runs at the
+  // speed setting.
+  int passSpeed = 0;
   std::string metronomeNote = "c";
   double noteLength = 4;  // in sixteenths
   std::string modeKey;    // last main-menu key, or one of the playMode letters

@@ -14,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "music/count_in.h"
+#include "music/note_output.h"
+#include "music/player_frame.h"
 #include "platform/music_macro.h"
 #include "platform/screen.h"
 #include "sdl_host.h"
+#include "shell/program.h"
+#include "shell/waits.h"
 
 namespace fw {
 namespace {
@@ -131,6 +136,41 @@ TEST_F(DiskAudio, TwoHundredNotesAndABeepLandOnTheirGridToTheSample) {
   std::printf("onsets: %zu, first at frame %lld, last at %lld, worst distance from the grid %lld frames\n",
               found.size(), static_cast<long long>(found.front()), static_cast<long long>(found.back()),
               worst);
+}
+
+// The count-in as the players sound it, through the device: four ticks placed ahead on the sound
+// clock, then the notes sounded one after another. Speed 137 puts a beat at 21021.9 frames, so the
+// ticks and the first note share one grid only if the note joins on at the ticks' exact end.
+TEST_F(DiskAudio, TheCountInsTicksAndTheFirstNoteLandOnOneGridToTheSample) {
+  constexpr int kSpeed = 137;
+  const long double beatFrames = 60.0L / kSpeed * kSampleRateHz;
+  {
+    SdlHost host;
+    ASSERT_TRUE(host.hasSound());
+    Program program(host);
+    program.settings.speed = kSpeed;
+    program.settings.countInBeats = 4;
+    host.sleepUntil(host.monotonicSeconds() + 0.1);
+    playCountIn(program, kSpeed);
+    sound(program, tempoCommand(kSpeed));
+    program.noteLength = 4;
+    // Legato notes of other pitches follow without a gap, so only the first note's onset shows.
+    for (const char* note : {"o2 a", "o3 e", "o2 a", "o3 e"}) playNote(program, note);
+    const std::int64_t end = host.framesPlayed() + 2 * SdlHost::kAudioBufferFrames + 4800;
+    while (host.framesPlayed() < end) host.sleepUntil(host.monotonicSeconds() + 0.01);
+  }
+
+  const std::vector<std::int64_t> found = onsets(readSamples(file_));
+  ASSERT_EQ(found.size(), 5u);  // four ticks and the first note
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(found[static_cast<std::size_t>(k)], found[0] + std::llround(k * beatFrames)) << "onset " << k;
+  }
+  std::printf(
+      "count-in at %d: ticks at frames %lld %lld %lld %lld, first note at %lld, %lld frames after the "
+      "last tick (a beat is %.1f)\n",
+      kSpeed, static_cast<long long>(found[0]), static_cast<long long>(found[1]),
+      static_cast<long long>(found[2]), static_cast<long long>(found[3]), static_cast<long long>(found[4]),
+      static_cast<long long>(found[4] - found[3]), static_cast<double>(beatFrames));
 }
 
 }  // namespace

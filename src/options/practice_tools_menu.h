@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+
+#include "shell/menu_rows.h"
+
+namespace fw {
+
+struct Program;
+
+// The speed trainer (on or off, start speed, step, target) and the count-in (on or off), on a menu
+// of their own reached from the options; returns on "e" or Escape.
+void practiceToolsMenu(Program& program);
+std::span<const MenuRow> practiceToolsMenuRows();
+
+}  // namespace fw

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/menu_rows.h"
+
+namespace fw {
+
+struct Program;
+struct Instrument;
+
+// The fretboard quiz: a round of questions, each a note shown on the neck (a marker at a string
+// and fret) or on the staff, whose name the learner types: the letter, and "#" for a sharp; or a
+// note named with a string, which the learner plays on the guitar and the program hears.
+enum class QuizRound { neck, staff, play };
+
+inline constexpr int kQuizQuestions = 10;
+
+// One question: where the note is shown and the name that answers it.
+struct QuizQuestion {
+  int string = 1;  // 1 (the lowest) up; the neck round's marker
+  int fret = 0;    // 0 (open) .. 12
+  int note = 1;    // the note number
+};
+
+// A question drawn from two numbers of the generator, each in [0, 1), for the instrument: any of its
+// strings and frets 0..12 for the neck and for playing (the note is the one fretted there, without
+// a capo), any note of its range for the staff.
+QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double first, double second);
+
+// Whether a typed answer names the note: its letter in either case and "#" for a sharp, blanks
+// around them allowed; nothing else.
+bool isRightAnswer(std::string_view typed, std::string_view noteName);
+
+struct QuizScore {
+  int right = 0;
+  int wrong = 0;
+  double answerSeconds = 0;  // all the answers' times added up
+
+  int answered() const { return right + wrong; }
+  // The mean time from a question shown to its answer given; 0 before any answer.
+  double meanAnswerSeconds() const { return answered() == 0 ? 0 : answerSeconds / answered(); }
+};
+
+// The question of the play round in words: "Play F# on string 3 (D)", the strings counted from
+// the lowest, as the tuner's keys count them, with the open string's note.
+std::string playPrompt(const Instrument& instrument, const QuizQuestion& question);
+
+// A round of kQuizQuestions questions on the practice screen, then the score; Escape at a
+// question or after it leaves without the score (in the play round "e" too, as in listening play).
+void runQuiz(Program& program, QuizRound round);
+// The quiz's own menu, from the main menu: the rounds, and the way out.
+void fretboardQuiz(Program& program);
+std::span<const MenuRow> fretboardQuizRows();
+
+}  // namespace fw
