@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
     const std::int64_t framesStart = host.framesPlayed();
     fw::sound(program, "t" + std::to_string(tempo) + " mn");
     for (int i = 0; i < count; ++i) {
-      const fw::NoteEntry& note = fw::noteEntry(fw::kLowestNote + i % fw::kHighestNote);
+      // The standard guitar's notes, E2 to E5, as the analysis expects them.
+      constexpr int kFirst = 1;
+      constexpr int kNotes = 37;
+      const fw::NoteEntry& note = fw::noteEntry(kFirst + i % kNotes);
       program.screen.locate(1 + i % 30, 1);
       program.screen.print(std::string(note.name) + "  ");
       fw::sound(program, std::string(note.noteText) + "4");
