@@ -1,8 +1,8 @@
 #include "shell/practice_settings.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
-#include <sstream>
+#include <vector>
 
 namespace fw {
 
@@ -16,16 +16,25 @@ std::optional<int> wholeNumberIn(const std::string& word, SettingRange range) {
   return value;
 }
 
+// The words of a text, split at blanks and tabs. (A string stream would do it too, but brings the
+// whole of the stream library into the page's program.)
+std::vector<std::string> wordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  for (;;) {
+    at = text.find_first_not_of(" \t\r\n\v\f", at);
+    if (at == std::string_view::npos) return words;
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n\v\f", at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+}
+
 }  // namespace
 
 std::optional<SpeedTrainer> speedTrainerFromText(std::string_view text) {
-  std::istringstream words{std::string(text)};
-  std::array<std::string, 4> word;
-  for (std::string& w : word) {
-    if (!(words >> w)) return std::nullopt;
-  }
-  std::string extra;
-  if (words >> extra) return std::nullopt;
+  const std::vector<std::string> word = wordsOf(text);
+  if (word.size() != 4) return std::nullopt;
   if (word[0] != kSettingOn && word[0] != kSettingOff) return std::nullopt;
   const auto start = wholeNumberIn(word[1], kSpeedRange);
   const auto step = wholeNumberIn(word[2], kTrainerStepRange);
