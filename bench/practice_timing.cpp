@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_audio_samples.h"
 #include "music/count_in.h"
 #include "music/note_output.h"
 #include "music/player_frame.h"
@@ -62,22 +63,6 @@ void trainedScale() {
   std::printf("result trainer.passes %d passes %s\n", kPasses, speeds.c_str());
 }
 
-std::vector<std::int64_t> onsets(const std::vector<std::int16_t>& samples) {
-  // The first sound after 64 or more silent samples, as the other sound benchmarks count it.
-  constexpr std::size_t kGapFrames = 64;
-  std::vector<std::int64_t> found;
-  std::size_t silent = kGapFrames;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) {
-      ++silent;
-      continue;
-    }
-    if (silent >= kGapFrames) found.push_back(static_cast<std::int64_t>(i));
-    silent = 0;
-  }
-  return found;
-}
-
 // Rounds of a count-in and its first note through the device, each a bar of four ticks and a note
 // with the silence of a beat after it; the worst error of the ticks from their beat grid and of the
 // first note from one beat after the last tick.
@@ -108,12 +93,9 @@ int countIn(int speed, int rounds) {
     const std::int64_t end = host.framesPlayed() + 2 * fw::SdlHost::kAudioBufferFrames + 4800;
     while (host.framesPlayed() < end) host.sleepUntil(host.monotonicSeconds() + 0.01);
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::int16_t> samples = fw::disk_audio::readSamples(file);
   std::filesystem::remove(file);
-  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-  const std::vector<std::int64_t> found = onsets(samples);
+  const std::vector<std::int64_t> found = fw::disk_audio::onsets(samples);
 
   const double beat = 60.0 * fw::kSampleRateHz / speed;
   double worstTick = 0;

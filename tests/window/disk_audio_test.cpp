@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_audio_samples.h"
 #include "music/count_in.h"
 #include "music/note_output.h"
 #include "music/player_frame.h"
@@ -33,32 +34,10 @@ namespace fs = std::filesystem;
 // race ahead of the program, and every note would start on a timeline that ran dry.
 constexpr const char kDiskAudioDelayMs[] = "";  // empty: the driver's own pace
 
-// A string of silence this long counts as the gap before an onset; single zero samples occur at
-// the wave's zero crossings.
-constexpr std::size_t kGapFrames = 64;
-
-std::vector<std::int16_t> readSamples(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-  return samples;
-}
-
-// Frames where sound starts after at least kGapFrames of silence.
-std::vector<std::int64_t> onsets(const std::vector<std::int16_t>& samples) {
-  std::vector<std::int64_t> found;
-  std::size_t silent = kGapFrames;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) {
-      ++silent;
-      continue;
-    }
-    if (silent >= kGapFrames) found.push_back(static_cast<std::int64_t>(i));
-    silent = 0;
-  }
-  return found;
-}
+// Onsets come after a string of silence (tests/support); single zero samples occur at the wave's
+// zero crossings.
+using disk_audio::onsets;
+using disk_audio::readSamples;
 
 // The disk driver and the dummy video driver: everything SdlHost does, without a sound card or a
 // display.
