@@ -18,8 +18,8 @@ import sys
 from collections import defaultdict
 
 # The imports that suspend: our own waits (EM_ASYNC_JS makes them __asyncjs__*), and fd_sync, which
-# saves the browser's storage when a file is flushed. Emscripten's list of its own has more, none of
-# which the program imports; any of them appearing would be caught below.
+# saves the browser's storage when a file is flushed; and those of emscripten's own list that a
+# C++ program could come to import.
 SUSPENDING_IMPORTS = re.compile(r'^(env\.__asyncjs__.*|wasi_snapshot_preview1\.fd_sync|env\.emscripten_sleep'
                                 r'|env\.emscripten_wget.*|env\.emscripten_idb_.*|env\._emval_await)$')
 # The exception helpers call the table's function at their first argument with the rest.
@@ -175,16 +175,8 @@ def compress(names, keep_out):
     """The remove-list: for each name, its shortest prefix ending at a '::' or a space or before a
     '(' or a '<' that matches none of keep_out, followed by '*'; or the name itself. No entry
     matches a name of keep_out."""
-    keep_out = sorted(keep_out)
-
     def clear_of_keep_out(entry):
-        if entry.count('*') > MAX_STARS:
-            return False
-        if '*' not in entry[:-1]:
-            if entry.endswith('*'):
-                return not any(k.startswith(entry[:-1]) for k in keep_out)
-            return entry not in keep_out
-        return not any(wildcard_match(entry, k) for k in keep_out)
+        return entry.count('*') <= MAX_STARS and not any(wildcard_match(entry, k) for k in keep_out)
 
     chosen = set()
     covered_by = set()  # the prefixes chosen, for names they already cover
