@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <optional>
 
 #include "hang_up_signal.h"
 #include "platform/program_end.h"
@@ -23,9 +22,6 @@ constexpr char kSilentWindowTitle[] = "Fretwise (no sound)";
 constexpr double kAudioStallSeconds = 1.0;
 constexpr double kBeepHz = 800;
 constexpr double kBeepSeconds = 0.25;
-// A picture held for its note is shown this long after the note was due at the latest, should the
-// device stop taking sound.
-constexpr double kHeldPictureSlackSeconds = 0.25;
 // Waits wake on whole milliseconds, rounded up, and SDL counts its timeouts in whole milliseconds
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
@@ -263,18 +259,10 @@ void SdlHost::pushKey(std::string key) {
 
 void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
   if (screen_ == nullptr) return;
-  const std::uint64_t newest = heldPictures_.empty() ? presentedChange_ : heldPictures_.back().change;
-  if (screen_->changeCount() == newest) return;  // nothing was drawn for this sound
   const double now = monotonicSeconds();
   const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(
       0, onsetFrame - static_cast<std::int64_t>(std::floor(audio_.audibleFrame(now)))));
-  heldPictures_.push_back({std::make_unique<Screen::Pixels>(screen_->pixels()), screen_->changeCount(),
-                           onsetFrame, now + heardIn + kHeldPictureSlackSeconds});
-}
-
-bool SdlHost::isDue(const HeldPicture& picture, double nowSeconds) {
-  return nowSeconds >= picture.latestSeconds || audio_.audibleFrame(nowSeconds + kHeldPictureEarlySeconds) >=
-                                                    static_cast<double>(picture.onsetFrame);
+  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, now, heardIn);
 }
 
 bool SdlHost::liveChanged() const {
@@ -283,7 +271,7 @@ bool SdlHost::liveChanged() const {
 
 double SdlHost::nextPresentSeconds() {
   if (!heldPictures_.empty()) {
-    const HeldPicture& next = heldPictures_.front();
+    const HeldPictures::Picture& next = heldPictures_.next();
     const double now = monotonicSeconds();
     const double framesToGo = static_cast<double>(next.onsetFrame) - audio_.audibleFrame(now);
     return std::min(next.latestSeconds,
@@ -295,12 +283,7 @@ double SdlHost::nextPresentSeconds() {
 void SdlHost::presentIfDue() {
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
-    // When several are due at once only the latest is shown: the notes of the others are over.
-    std::optional<HeldPicture> due;
-    while (!heldPictures_.empty() && isDue(heldPictures_.front(), now)) {
-      due = std::move(heldPictures_.front());
-      heldPictures_.pop_front();
-    }
+    const auto due = heldPictures_.takeDue(now, audio_.audibleFrame(now + kHeldPictureEarlySeconds));
     if (due) {
       show(*due->pixels, due->change, due->onsetFrame);
     } else if (window_.needsWholePicture()) {

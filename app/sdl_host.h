@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/held_pictures.h"
 #include "platform/host.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
@@ -85,14 +86,7 @@ class SdlHost final : public Host {
   // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
   // is held until that sound is heard; any other change is shown at once, at most once per display
   // frame, once no held picture is waiting before it.
-  struct HeldPicture {
-    std::unique_ptr<Screen::Pixels> pixels;
-    std::uint64_t change = 0;     // the screen's change count it shows
-    std::int64_t onsetFrame = 0;  // shown when this frame is heard
-    double latestSeconds = 0;     // or by then, should the sound stall
-  };
   void holdPictureFor(std::int64_t onsetFrame);
-  bool isDue(const HeldPicture& picture, double nowSeconds);
   bool liveChanged() const;
   void presentIfDue();
   double nextPresentSeconds();
@@ -110,7 +104,7 @@ class SdlHost final : public Host {
   double lastPresentSeconds_ = -1.0;
   double lastPumpSeconds_ = -1.0;  // when SDL last read the display's events
 
-  std::deque<HeldPicture> heldPictures_;  // oldest first
+  HeldPictures heldPictures_;
 
   std::deque<std::string> keys_;
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <optional>
 
 #include "platform/palette.h"
 
@@ -41,8 +40,6 @@ constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
 // passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
-// A picture held for its note is shown this long after the note was due at the latest.
-constexpr double kHeldPictureSlackSeconds = 0.25;
 // A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
 constexpr double kAudioStallSeconds = 1.0;
 
@@ -186,19 +183,15 @@ void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
 
 void WebHost::holdPictureFor(std::int64_t onsetFrame) {
   if (screen_ == nullptr) return;
-  const std::uint64_t newest = heldPictures_.empty() ? presentedChange_ : heldPictures_.back().change;
-  if (screen_->changeCount() == newest) return;  // nothing was drawn for this sound
-  const double now = monotonicSeconds();
   const double heardIn =
       audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
-  heldPictures_.push_back({std::make_unique<Screen::Pixels>(screen_->pixels()), screen_->changeCount(),
-                           onsetFrame, now + heardIn + kHeldPictureSlackSeconds});
+  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, monotonicSeconds(), heardIn);
 }
 
 double WebHost::nextPresentSeconds() {
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
-    const HeldPicture& next = heldPictures_.front();
+    const HeldPictures::Picture& next = heldPictures_.next();
     const double toGo =
         audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
     return std::min(next.latestSeconds, now + toGo);
@@ -211,14 +204,7 @@ void WebHost::presentIfDue() {
   if (screen_ == nullptr) return;
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
-    // When several are due at once only the latest is shown: the notes of the others are over.
-    std::optional<HeldPicture> due;
-    const std::int64_t heard = audio_.framesPlayed();
-    while (!heldPictures_.empty() &&
-           (now >= heldPictures_.front().latestSeconds || heard >= heldPictures_.front().onsetFrame)) {
-      due = std::move(heldPictures_.front());
-      heldPictures_.pop_front();
-    }
+    const auto due = heldPictures_.takeDue(now, static_cast<double>(audio_.framesPlayed()));
     if (due) show(*due->pixels, due->change);
     if (!heldPictures_.empty()) return;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/held_pictures.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "web_audio.h"
@@ -61,12 +62,6 @@ class WebHost final : public Host {
   void waitUntil(double deadlineSeconds, const std::function<bool()>& done);
   void waitForFrame(std::int64_t frame);
 
-  struct HeldPicture {
-    std::unique_ptr<Screen::Pixels> pixels;
-    std::uint64_t change = 0;     // the screen's change count it shows
-    std::int64_t onsetFrame = 0;  // shown when this frame is heard
-    double latestSeconds = 0;     // or by then, should the sound stall
-  };
   void holdPictureFor(std::int64_t onsetFrame);
   void presentIfDue();
   double nextPresentSeconds();
@@ -80,7 +75,7 @@ class WebHost final : public Host {
   std::uint64_t presentedChange_ = 0;
   bool presentedAny_ = false;
   double lastPresentSeconds_ = -1.0;
-  std::deque<HeldPicture> heldPictures_;  // oldest first
+  HeldPictures heldPictures_;
   std::deque<std::string> keys_;
   std::vector<std::uint8_t> rgba_;  // the canvas's picture, four bytes a pixel
 };
