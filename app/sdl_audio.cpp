@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "pulse_stream.h"
+
 namespace fw {
 
 namespace {
@@ -55,16 +57,54 @@ SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_
   quietenAlsa();
   const char* driver = SDL_GetCurrentAudioDriver();
   const std::string_view name = driver == nullptr ? "" : driver;
-  followsDeviceClock_ = name != "disk" && name != "dummy";
-  pending_.reserve(kPendingTones);
-  if (!open()) {
-    lose(SDL_GetError());
-    return;
+  if (name == "pulseaudio") {
+    std::string refused;
+    pulse_ = PulseStream::connect("Fretwise", refused);  // else SDL's own stream, as anywhere else
   }
-  SDL_PauseAudioDevice(device_, 0);
+  // A stream of our own keeps the server's clock by itself. SDL's disk and dummy drivers take sound
+  // whenever they are run, so a late run of theirs loses nothing.
+  followsDeviceClock_ = !pulse_ && name != "disk" && name != "dummy";
+  pending_.reserve(kPendingTones);
+  if (!open()) lose(SDL_GetError());
+}
+
+bool SdlAudio::opened() const {
+  if (pulse_) return pulse_->isOpen();
+  return device_ != 0;
+}
+
+void SdlAudio::lockDevice() {
+  if (pulse_) return pulse_->lock();
+  SDL_LockAudioDevice(device_);
+}
+
+void SdlAudio::unlockDevice() {
+  if (pulse_) return pulse_->unlock();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::closeDevice() {
+  if (pulse_) return pulse_->close();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 bool SdlAudio::open() {
+  openedSeconds_ = seconds();
+  publishRequest(framesTaken_.load(), 0, -1, static_cast<double>(framesTaken_.load() - bufferFrames_));
+  nextFrame_.store(framesTaken_.load());
+  leadCount_ = 0;
+  idleSeen_.store(false);
+  openFrame_ = framesTaken_.load();
+  lastSoundFrame_ = -std::numeric_limits<double>::infinity();
+  if (pulse_) {
+    std::string refused;
+    const bool opened = pulse_->open(
+        kSampleRateHz, kStreamFrames, kRequestFrames,
+        [this](std::span<std::int16_t> out, double lagFrames) { fill(out, lagFrames); }, refused);
+    if (!opened) SDL_SetError("%s", refused.c_str());
+    return opened;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -78,38 +118,29 @@ bool SdlAudio::open() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) return false;
   bufferFrames_ = obtained.samples;
-  openedSeconds_ = seconds();
-  publishRequest(framesTaken_.load(), 0, -1);
-  nextFrame_.store(framesTaken_.load());
-  leadCount_ = 0;
-  idleSeen_.store(false);
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::suspendIfIdle() {
-  if (device_ == 0 || !idleSeen_.load()) return;
-  SDL_LockAudioDevice(device_);
+  if (!opened() || !idleSeen_.load()) return;
+  lockDevice();
   const bool idle = synth_.silent() && pendingEmpty() && framesTaken_.load() >= timeline_.endFrame();
   const std::int64_t taken = framesTaken_.load();
-  SDL_UnlockAudioDevice(device_);
+  unlockDevice();
   if (!idle) {
     idleSeen_.store(false);
     return;
   }
   // The count goes on by the clock from where the device left it, as it does without a device.
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  closeDevice();
   suspended_ = true;
   clockBaseFrames_ = taken;
   clockBaseSeconds_ = seconds();
 }
 
-void SdlAudio::resume() {
+void SdlAudio::resumeCount() {
   suspended_ = false;
-  if (!open()) {
-    lose(SDL_GetError());
-    return;
-  }
   // The device starts on the frame the clock has come to: what was placed from there on sounds
   // at its time.
   const double since = seconds() - clockBaseSeconds_;
@@ -117,8 +148,11 @@ void SdlAudio::resume() {
       clockBaseFrames_ + static_cast<std::int64_t>(std::ceil(since * timeline_.sampleRateHz()));
   framesTaken_.store(now);
   nextFrame_.store(now);
-  publishRequest(now, 0, -1);
-  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudio::resume() {
+  // Opened once the sound that opens it is placed, so that the device's first request takes it.
+  if (!open()) lose(SDL_GetError());
 }
 
 bool SdlAudio::pendingEmpty() {
@@ -126,12 +160,13 @@ bool SdlAudio::pendingEmpty() {
   return pending_.empty();
 }
 
-void SdlAudio::publishRequest(std::int64_t first, std::int64_t frames, double seconds) {
+void SdlAudio::publishRequest(std::int64_t first, std::int64_t frames, double seconds, double heard) {
   // A sequence lock: odd while the three change, so a reader that saw it move reads again.
   requestSequence_.fetch_add(1, std::memory_order_acq_rel);
   requestFirstFrame_.store(first, std::memory_order_relaxed);
   requestFrames_.store(frames, std::memory_order_relaxed);
   requestSeconds_.store(seconds, std::memory_order_relaxed);
+  requestHeard_.store(heard, std::memory_order_relaxed);
   requestSequence_.fetch_add(1, std::memory_order_release);
 }
 
@@ -140,23 +175,25 @@ SdlAudio::Request SdlAudio::lastRequest() const {
     const std::uint64_t before = requestSequence_.load(std::memory_order_acquire);
     Request request{
         requestFirstFrame_.load(std::memory_order_relaxed), requestFrames_.load(std::memory_order_relaxed),
-        requestSeconds_.load(std::memory_order_relaxed), framesTaken_.load(std::memory_order_relaxed)};
+        requestSeconds_.load(std::memory_order_relaxed), requestHeard_.load(std::memory_order_relaxed),
+        framesTaken_.load(std::memory_order_relaxed)};
     std::atomic_thread_fence(std::memory_order_acquire);
     if (before % 2 == 0 && requestSequence_.load(std::memory_order_relaxed) == before) return request;
   }
 }
 
 SdlAudio::~SdlAudio() {
-  if (device_ == 0) {
+  if (!opened()) {
+    pulse_.reset();
     if (suspended_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   // One more buffer carries the release.
-  SDL_LockAudioDevice(device_);
+  lockDevice();
   const bool sounding = !synth_.silent();
   synth_.stopAll();
   const std::int64_t stopFrame = framesTaken_.load();
-  SDL_UnlockAudioDevice(device_);
+  unlockDevice();
   {
     const std::lock_guard lock(pendingMutex_);
     pending_.clear();
@@ -164,7 +201,8 @@ SdlAudio::~SdlAudio() {
   const std::int64_t fadedFrame =
       stopFrame + bufferFrames_ + timeline_.secondsToFrames(SquareSynth::kReleaseSeconds);
   for (int waited = 0; sounding && waited < 20 && framesTaken_.load() < fadedFrame; ++waited) SDL_Delay(5);
-  SDL_CloseAudioDevice(device_);
+  closeDevice();
+  pulse_.reset();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -179,10 +217,8 @@ void SdlAudio::lose(const std::string& why) {
     clockBaseSeconds_ = seconds();
   }
   suspended_ = false;
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
-  }
+  closeDevice();
+  pulse_.reset();
   // Nothing more to hear: the sound system's threads and libraries can go.
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::cerr << "fretwise: no sound (" << (why.empty() ? "no audio device" : why)
@@ -191,50 +227,55 @@ void SdlAudio::lose(const std::string& why) {
 
 void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   SdlAudio& self = *static_cast<SdlAudio*>(audio);
-  const auto frames = static_cast<std::int64_t>(static_cast<std::size_t>(length) / sizeof(std::int16_t));
-  const std::span out(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(frames));
-  const double now = self.seconds();
-  std::int64_t first = self.framesTaken_.load();
-  if (self.followsDeviceClock_) {
-    const std::int64_t lost = self.framesLostToGap(first, now);
+  const std::size_t frames = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+  // SDL's device plays a buffer it asks for after the one it asked for before.
+  self.fill(std::span(reinterpret_cast<std::int16_t*>(stream), frames), self.bufferFrames_);
+}
+
+void SdlAudio::fill(std::span<std::int16_t> out, double lagFrames) {
+  const auto frames = static_cast<std::int64_t>(out.size());
+  const double now = seconds();
+  std::int64_t first = framesTaken_.load();
+  if (followsDeviceClock_) {
+    const std::int64_t lost = framesLostToGap(first, now);
     // The synthesiser goes through the frames of the gap unheard, so a tone it was in the middle
     // of ends where it would have.
     for (std::int64_t skipped = 0; skipped < lost;) {
       const std::int64_t part = std::min<std::int64_t>(lost - skipped, static_cast<std::int64_t>(out.size()));
-      self.synth_.render(first + skipped, out.first(static_cast<std::size_t>(part)));
+      synth_.render(first + skipped, out.first(static_cast<std::size_t>(part)));
       skipped += part;
     }
     first += lost;
-    self.framesPassedOver_.fetch_add(lost);
+    framesPassedOver_.fetch_add(lost);
   }
   // The tones the program placed since the last request. The program holds the lock only to
   // place them, but it may be kept from running meanwhile on a busy machine: the device is not
   // kept waiting for it. What is placed so late lies at or after the frames claimed here, as the
   // program places nothing before nextFrame_.
-  const bool taking = self.pendingMutex_.try_lock();
+  const bool taking = pendingMutex_.try_lock();
   if (taking) {
-    self.synth_.add(self.pending_);
-    self.pending_.clear();
+    synth_.add(pending_);
+    pending_.clear();
   }
-  self.nextFrame_.store(first + frames);
-  if (taking) self.pendingMutex_.unlock();
-  self.publishRequest(first, frames, now);
-  self.synth_.render(first, out);
+  nextFrame_.store(first + frames);
+  if (taking) pendingMutex_.unlock();
+  publishRequest(first, frames, now, static_cast<double>(first) - lagFrames);
+  synth_.render(first, out);
   const std::int64_t taken = first + frames;
-  self.framesTaken_.store(taken);
+  framesTaken_.store(taken);
   // Nothing sounding or placed for a while: the program's next wait closes the device.
-  if (!self.idleSeen_.load() && self.synth_.silent() &&
-      taken >= self.placedEndFrame_.load() + self.timeline_.secondsToFrames(kIdleSeconds)) {
-    self.idleSeen_.store(true);
+  if (!idleSeen_.load() && synth_.silent() &&
+      taken >= placedEndFrame_.load() + timeline_.secondsToFrames(kIdleSeconds)) {
+    idleSeen_.store(true);
     SDL_Event event{};
-    event.type = self.wakeEventType_;
+    event.type = wakeEventType_;
     SDL_PushEvent(&event);
   }
   // Wake the program's wait once the device has come to the frame it waits for.
-  std::int64_t wakeAt = self.wakeAtFrame_.load();
-  if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
+  std::int64_t wakeAt = wakeAtFrame_.load();
+  if (taken >= wakeAt && wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
     SDL_Event event{};
-    event.type = self.wakeEventType_;
+    event.type = wakeEventType_;
     SDL_PushEvent(&event);  // safe from any thread
   }
 }
@@ -269,62 +310,80 @@ std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {
 }
 
 std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
-  if (suspended_) resume();
-  if (device_ == 0) {
+  const bool resuming = suspended_;
+  if (resuming) resumeCount();
+  if (!resuming && !opened()) {
     const auto scheduled = timeline_.schedule(tones, framesPlayed());
     return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
   }
-  // Under the hand-over lock the callback claims no frames: the tones go on the timeline at or
-  // after the first frame it has not claimed.
-  const std::lock_guard lock(pendingMutex_);
-  const auto scheduled = timeline_.schedule(tones, nextFrame_.load());
-  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
-  placedEndFrame_.store(timeline_.endFrame());
-  return scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
+  std::int64_t first = 0;
+  {
+    // Under the hand-over lock the callback claims no frames: the tones go on the timeline at or
+    // after the first frame it has not claimed.
+    const std::lock_guard lock(pendingMutex_);
+    const auto scheduled = timeline_.schedule(tones, nextFrame_.load());
+    pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+    placedEndFrame_.store(timeline_.endFrame());
+    first = scheduled.empty() ? timeline_.endFrame() : scheduled.front().startFrame;
+  }
+  if (resuming) resume();
+  return first;
 }
 
 void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
-  if (suspended_) resume();
-  if (device_ == 0) {
+  const bool resuming = suspended_;
+  if (resuming) resumeCount();
+  if (!resuming && !opened()) {
     timeline_.scheduleAt(tones, startFrame, framesPlayed());
     return;
   }
-  const std::lock_guard lock(pendingMutex_);
-  const auto scheduled = timeline_.scheduleAt(tones, startFrame, nextFrame_.load());
-  pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
-  placedEndFrame_.store(timeline_.endFrame());
+  {
+    const std::lock_guard lock(pendingMutex_);
+    const auto scheduled = timeline_.scheduleAt(tones, startFrame, nextFrame_.load());
+    pending_.insert(pending_.end(), scheduled.begin(), scheduled.end());
+    placedEndFrame_.store(timeline_.endFrame());
+  }
+  if (resuming) resume();
 }
 
 double SdlAudio::soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) {
   const double rate = timeline_.sampleRateHz();
   stalled = false;
-  if (device_ == 0) return static_cast<double>(clockBaseFrames_) / rate + (nowSeconds - clockBaseSeconds_);
+  if (!opened()) return static_cast<double>(clockBaseFrames_) / rate + (nowSeconds - clockBaseSeconds_);
   // Read without the device's lock: the callback must never wait for a program kept from running.
   const Request request = lastRequest();
   const double takenAt = request.seconds < 0 ? openedSeconds_ : request.seconds;
   const double since = nowSeconds - takenAt;
-  if (since > stallSeconds) {
+  // SDL's count of frames taken runs one buffer ahead of what is heard. A stream of our own holds
+  // more than that, so its clock is what it says is heard, one SDL buffer on: the metronome's swing
+  // is shown as far ahead of its ticks as through SDL, and still places them well before the
+  // stream takes them.
+  const double base = pulse_ ? request.heard + kBufferFrames : static_cast<double>(request.taken);
+  if (since > stallSeconds + startAllowanceSeconds()) {
     stalled = true;
-    return static_cast<double>(request.taken) / rate;
+    return base / rate;
   }
-  return static_cast<double>(request.taken) / rate + std::clamp(since, 0.0, bufferFrames_ / rate);
+  // Requests come a request's frames apart: the clock runs on that far.
+  const auto runOn = static_cast<double>(request.frames > 0 ? request.frames : bufferFrames_);
+  const double frame = base + std::clamp(since * rate, 0.0, runOn);
+  if (!pulse_) return frame / rate;
+  // The server's word on what is heard wavers by a few frames from one request to the next: the
+  // clock never steps back for it.
+  lastSoundFrame_ = std::max(lastSoundFrame_, frame);
+  return lastSoundFrame_ / rate;
 }
 
 double SdlAudio::audibleFrame(double nowSeconds) {
-  if (device_ == 0) return static_cast<double>(framesPlayed());
+  if (!opened()) return static_cast<double>(framesPlayed());
   const Request request = lastRequest();
-  const std::int64_t first = request.first;
-  const std::int64_t frames = request.frames;
-  const double at = request.seconds;
-  const auto behind = static_cast<double>(first - bufferFrames_);
-  if (at < 0) return behind;
+  if (request.seconds < 0) return request.heard;
   // Never past where the next request would put it: a late request does not let the clock run on.
-  const double since = std::max(0.0, nowSeconds - at) * timeline_.sampleRateHz();
-  return behind + std::min(since, static_cast<double>(frames));
+  const double since = std::max(0.0, nowSeconds - request.seconds) * timeline_.sampleRateHz();
+  return request.heard + std::min(since, static_cast<double>(request.frames));
 }
 
 std::int64_t SdlAudio::framesPlayed() {
-  if (device_ != 0) return framesTaken_.load();
+  if (opened()) return framesTaken_.load();
   const double since = seconds() - clockBaseSeconds_;
   return clockBaseFrames_ + static_cast<std::int64_t>(std::floor(since * timeline_.sampleRateHz()));
 }

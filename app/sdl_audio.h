@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/square_synth.h"
 
 namespace fw {
+
+class PulseStream;
 
 // The audio device and the one sample timeline the program's notes go on. The count of frames the
 // device has taken is the master clock of the timeline. Without a device (none there, or it failed
@@ -29,6 +32,10 @@ namespace fw {
 // While nothing sounds or is placed for a while the device is closed, the frames counted on by the
 // clock meanwhile, and opened again by the next sound placed: a sound server otherwise wakes the
 // program for every buffer of silence.
+//
+// Where SDL's sound goes to a PulseAudio server, the program opens a stream of its own on it
+// (pulse_stream.h), which wakes it half as often, keeps the server's clock across a gap by itself
+// and says how late what it takes is heard.
 class SdlAudio {
  public:
   // Frames per buffer asked of the device; a sound server asked for one buffer holds about that
@@ -37,8 +44,18 @@ class SdlAudio {
   // then passed over, which needs a few requests a quarter of a second, and the picture of the
   // metronome, shown by the frames taken, runs only one buffer ahead of what is heard.
   static constexpr int kBufferFrames = 2048;
+  // A stream of our own on a sound server: PulseAudio splits a stream's latency into its sink's,
+  // twice over, and two requests. 64 ms in all leaves the sink the 10.7 ms it had under SDL's
+  // stream (less would wake the server far more often) and asks for 21.3 ms at a time, twice as
+  // much as SDL's stream was asked for.
+  static constexpr int kStreamFrames = 3072;
+  static constexpr int kRequestFrames = 1024;
   // Nothing sounding or placed for this long closes the device.
   static constexpr double kIdleSeconds = 2.0;
+  // A device just opened may take this long more than usual to ask for a second buffer: a sound
+  // server's sink that had nothing to play may have rendered silence as far ahead as its longest
+  // latency (PulseAudio's is 2 s), which a new stream cannot take back.
+  static constexpr double kStartSeconds = 2.5;
 
   // Opens the default device. The callback pushes an SDL event of wakeEventType once the device
   // has taken the frame asked for with wakeAt(). Seconds are counted from `start`.
@@ -48,12 +65,17 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool hasSound() const { return device_ != 0 || suspended_; }
+  bool hasSound() const { return opened() || suspended_; }
   // The device is open and taking sound (not closed while idle, not lost).
-  bool deviceOpen() const { return device_ != 0; }
+  bool deviceOpen() const { return opened(); }
   // Closes the device once it has had nothing to play for kIdleSeconds; the next sound placed
   // opens it again. Cheap while the device is busy.
   void suspendIfIdle();
+  // How much longer than usual the device may take to ask for more: kStartSeconds until it has
+  // taken more since it opened than it holds (so it has played some of it).
+  double startAllowanceSeconds() const {
+    return framesTaken_.load() - openFrame_ > 2 * kStreamFrames ? 0.0 : kStartSeconds;
+  }
   // Frames of the timeline passed over so far because the device ran dry.
   std::int64_t framesPassedOver() const { return framesPassedOver_.load(); }
   // SDL's id of the open device, 0 when there is none.
@@ -72,9 +94,10 @@ class SdlAudio {
   std::int64_t framesPlayed();
   // The frames of one device buffer.
   int bufferFrames() const { return bufferFrames_; }
-  // The frame reaching the listener at this moment (seconds from `start`): the device plays one
-  // buffer behind the one it last asked for, and moves on at its rate between its requests. Without
-  // a device, the frame the clock has counted to.
+  // The frame reaching the listener at this moment (seconds from `start`): as far behind the
+  // device's last request as the device said (SDL's, one buffer; a stream of our own, the server's
+  // latency), moving on at its rate between its requests. Without a device, the frame the clock has
+  // counted to.
   double audibleFrame(double nowSeconds);
   // The sound clock, in seconds of the timeline: the frames the device has taken, run on at its
   // rate between its requests but never past the next one, so it keeps the device's own pace
@@ -90,9 +113,18 @@ class SdlAudio {
 
  private:
   static void callback(void* audio, std::uint8_t* stream, int length);
+  // The device asks for `out`, whose first frame it will play lagFrames after the one heard now.
+  void fill(std::span<std::int16_t> out, double lagFrames);
   double seconds() const;
-  // Opens the device, not yet started.
+  // Opens the device and starts it.
   bool open();
+  bool opened() const;
+  void lockDevice();
+  void unlockDevice();
+  void closeDevice();
+  // Coming back from idle: the count goes on from the frame the clock has come to, then the device
+  // opens.
+  void resumeCount();
   void resume();
   bool pendingEmpty();
   // The device's last request, as the callback published it, and the frames taken with it.
@@ -100,9 +132,10 @@ class SdlAudio {
     std::int64_t first = 0;
     std::int64_t frames = 0;
     double seconds = -1;
+    double heard = 0;  // the frame heard at the request
     std::int64_t taken = 0;
   };
-  void publishRequest(std::int64_t first, std::int64_t frames, double seconds);
+  void publishRequest(std::int64_t first, std::int64_t frames, double seconds, double heard);
   Request lastRequest() const;
   // At a request of the device for `first` onwards: the frames lost to a gap of the device's,
   // found from how far the steady clock runs ahead of the count.
@@ -110,7 +143,8 @@ class SdlAudio {
 
   const std::chrono::steady_clock::time_point start_;
   std::uint32_t wakeEventType_;
-  std::uint32_t device_ = 0;
+  std::uint32_t device_ = 0;            // SDL's device, when the sound goes through SDL
+  std::unique_ptr<PulseStream> pulse_;  // the stream of our own, on a sound server
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};
   // The device's last request: its first frame, its length and when it came (seconds from start,
@@ -119,6 +153,7 @@ class SdlAudio {
   std::atomic<std::int64_t> requestFirstFrame_{0};
   std::atomic<std::int64_t> requestFrames_{0};
   std::atomic<double> requestSeconds_{-1};
+  std::atomic<double> requestHeard_{0};
   // Tones placed by the program, handed to the callback under pendingMutex_, which the callback
   // only tries for: on a busy machine the program may be kept from running while it holds it,
   // and the device must not wait for it. nextFrame_: the first frame no request has claimed.
@@ -136,6 +171,8 @@ class SdlAudio {
   double clockBaseSeconds_ = 0;
   bool suspended_ = false;             // closed while idle; opened by the next sound
   std::atomic<bool> idleSeen_{false};  // the callback saw kIdleSeconds of nothing to play
+  std::int64_t openFrame_ = 0;         // the count when the device last opened
+  double lastSoundFrame_ = 0;          // the stream's sound clock, as last read
   // Gaps are looked for only where the device has a clock of its own: SDL's disk and dummy drivers
   // take sound whenever they are run, so a late run of theirs loses nothing.
   bool followsDeviceClock_ = false;

@@ -156,7 +156,8 @@ void SdlHost::waitForFrame(std::int64_t frame) {
     // The callback sends an event when it gets there; the deadline only catches a device that
     // has stopped taking sound.
     audio_.wakeAt(frame);
-    const double allowance = audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
+    const double allowance =
+        audio_.framesToSeconds(frame - before) + kAudioStallSeconds + audio_.startAllowanceSeconds();
     try {
       waitUntil(monotonicSeconds() + allowance,
                 [&] { return !audio_.deviceOpen() || audio_.framesPlayed() >= frame; });

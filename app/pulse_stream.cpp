@@ -1,0 +1,241 @@
+#include "pulse_stream.h"
+
+#if defined(FRETWISE_HAVE_PULSE)
+#include <pulse/pulseaudio.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+
+namespace fw {
+
+#if defined(FRETWISE_HAVE_PULSE)
+
+namespace {
+
+constexpr std::size_t kFrameBytes = sizeof(std::int16_t);
+// How often the server is asked where its playback stands; in between, the library runs its
+// answer on by the local clock. Asking with every write would cost a round trip each time.
+constexpr std::chrono::microseconds kTimingInterval{1'000'000};
+
+std::uint64_t nowMicroseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace
+
+std::unique_ptr<PulseStream> PulseStream::connect(const std::string& appName, std::string& error) {
+  std::unique_ptr<PulseStream> pulse(new PulseStream());
+  pulse->mainloop_ = pa_threaded_mainloop_new();
+  if (pulse->mainloop_ == nullptr) {
+    error = "no PulseAudio main loop";
+    return nullptr;
+  }
+  pa_threaded_mainloop_set_name(pulse->mainloop_, "FretwiseSound");
+  pulse->context_ = pa_context_new(pa_threaded_mainloop_get_api(pulse->mainloop_), appName.c_str());
+  if (pulse->context_ == nullptr) {
+    error = "no PulseAudio context";
+    return nullptr;
+  }
+  pa_context_set_state_callback(pulse->context_, &PulseStream::contextChanged, pulse.get());
+  // No server is started for us: the sound system found one already, or we would not be here.
+  if (pa_context_connect(pulse->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    error = pulse->contextError();
+    return nullptr;
+  }
+  if (pa_threaded_mainloop_start(pulse->mainloop_) < 0) {
+    error = "the PulseAudio main loop did not start";
+    return nullptr;
+  }
+  pulse->lock();
+  pa_context_state_t state = pa_context_get_state(pulse->context_);
+  while (PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY) {
+    pa_threaded_mainloop_wait(pulse->mainloop_);
+    state = pa_context_get_state(pulse->context_);
+  }
+  pulse->unlock();
+  if (state != PA_CONTEXT_READY) {
+    error = pulse->contextError();
+    return nullptr;
+  }
+  return pulse;
+}
+
+PulseStream::~PulseStream() {
+  close();
+  if (context_ != nullptr) {
+    if (mainloop_ != nullptr) lock();
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    if (mainloop_ != nullptr) unlock();
+  }
+  if (mainloop_ != nullptr) pa_threaded_mainloop_stop(mainloop_);
+  if (context_ != nullptr) pa_context_unref(context_);
+  if (mainloop_ != nullptr) pa_threaded_mainloop_free(mainloop_);
+}
+
+std::string PulseStream::contextError() const {
+  return context_ == nullptr ? "no PulseAudio context" : pa_strerror(pa_context_errno(context_));
+}
+
+void PulseStream::lock() {
+  pa_threaded_mainloop_lock(mainloop_);
+}
+
+void PulseStream::unlock() {
+  pa_threaded_mainloop_unlock(mainloop_);
+}
+
+void PulseStream::contextChanged(pa_context* /*context*/, void* self) {
+  pa_threaded_mainloop_signal(static_cast<PulseStream*>(self)->mainloop_, 0);
+}
+
+void PulseStream::streamChanged(pa_stream* /*stream*/, void* self) {
+  pa_threaded_mainloop_signal(static_cast<PulseStream*>(self)->mainloop_, 0);
+}
+
+void PulseStream::writable(pa_stream* /*stream*/, std::size_t /*bytes*/, void* self) {
+  static_cast<PulseStream*>(self)->fill();
+}
+
+bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source source, std::string& error) {
+  close();
+  lock();
+  rateHz_ = rateHz;
+  source_ = std::move(source);
+  started_ = false;
+  timingAsked_ = false;
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rateHz), 1};
+  stream_ = pa_stream_new(context_, "Fretwise", &spec, nullptr);
+  if (stream_ == nullptr) {
+    error = contextError();
+    unlock();
+    return false;
+  }
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = static_cast<std::uint32_t>(bufferFrames * kFrameBytes);
+  // No prebuffering: the stream is started by hand, and a stream that ran dry goes on playing
+  // (silence) rather than waiting to be filled again, so that its clock keeps the server's.
+  attributes.prebuf = 0;
+  attributes.minreq = static_cast<std::uint32_t>(requestFrames * kFrameBytes);
+  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  pa_stream_set_state_callback(stream_, &PulseStream::streamChanged, this);
+  pa_stream_set_write_callback(stream_, &PulseStream::writable, this);
+  // The buffer's length is the latency in all, the sink's own included; timing is run on between
+  // the server's answers, which come when asked (fill()).
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
+  if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+    error = contextError();
+    unlock();
+    close();
+    return false;
+  }
+  pa_stream_state_t state = pa_stream_get_state(stream_);
+  while (PA_STREAM_IS_GOOD(state) && state != PA_STREAM_READY) {
+    pa_threaded_mainloop_wait(mainloop_);
+    state = pa_stream_get_state(stream_);
+  }
+  if (state != PA_STREAM_READY) {
+    error = contextError();
+    unlock();
+    close();
+    return false;
+  }
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
+    bufferFrames_ = static_cast<int>(granted->tlength / kFrameBytes);
+  // The first request was filled on the way here (fill()). Playback starts now: a server whose
+  // sink had gone to sleep with nothing to play is woken by it, rather than at the end of the long
+  // block it went to sleep for.
+  fill();
+  started_ = true;
+  if (pa_operation* start = pa_stream_trigger(stream_, nullptr, nullptr)) pa_operation_unref(start);
+  unlock();
+  return true;
+}
+
+void PulseStream::close() {
+  if (stream_ == nullptr) return;
+  lock();
+  pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+  source_ = nullptr;
+  unlock();
+}
+
+double PulseStream::lagFrames(std::size_t writableBytes) {
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (started_ && pa_stream_get_latency(stream_, &latency, &negative) == 0) {
+    const double frames = static_cast<double>(latency) * rateHz_ / 1e6;
+    return negative != 0 ? -frames : frames;
+  }
+  // Before the server's first answer: what it holds, as far as we know.
+  const auto held = static_cast<double>(bufferFrames_) - static_cast<double>(writableBytes / kFrameBytes);
+  return std::max(0.0, held);
+}
+
+void PulseStream::fill() {
+  if (stream_ == nullptr || !source_) return;
+  std::size_t writable = pa_stream_writable_size(stream_);
+  if (writable == static_cast<std::size_t>(-1)) return;  // the stream failed
+  writable -= writable % kFrameBytes;
+  if (writable == 0) return;
+  double lag = lagFrames(writable);
+  while (writable > 0) {
+    void* data = nullptr;
+    std::size_t bytes = writable;
+    if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || data == nullptr) return;
+    bytes = std::min(bytes, writable);
+    bytes -= bytes % kFrameBytes;
+    if (bytes == 0) {
+      pa_stream_cancel_write(stream_);
+      return;
+    }
+    source_(std::span(static_cast<std::int16_t*>(data), bytes / kFrameBytes), lag);
+    if (pa_stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    lag += static_cast<double>(bytes / kFrameBytes);
+    writable -= bytes;
+  }
+  const std::uint64_t now = nowMicroseconds();
+  if (started_ && !timingAsked_ &&
+      now - timingAskedAt_ >= static_cast<std::uint64_t>(kTimingInterval.count())) {
+    pa_operation* asking = pa_stream_update_timing_info(
+        stream_,
+        [](pa_stream* /*stream*/, int /*success*/, void* self) {
+          static_cast<PulseStream*>(self)->timingAsked_ = false;
+        },
+        this);
+    if (asking != nullptr) {
+      pa_operation_unref(asking);
+      timingAsked_ = true;
+      timingAskedAt_ = now;
+    }
+  }
+}
+
+#else
+
+// Built without the library: SDL's own stream serves every sound system.
+
+std::unique_ptr<PulseStream> PulseStream::connect(const std::string& /*appName*/, std::string& error) {
+  error = "built without PulseAudio";
+  return nullptr;
+}
+PulseStream::~PulseStream() = default;
+bool PulseStream::open(int, int, int, Source, std::string& error) {
+  error = "built without PulseAudio";
+  return false;
+}
+void PulseStream::close() {}
+void PulseStream::lock() {}
+void PulseStream::unlock() {}
+
+#endif
+
+}  // namespace fw

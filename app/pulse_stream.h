@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace fw {
+
+// A playback stream of the program's own on a PulseAudio server (or a server that speaks its
+// protocol), for where SDL's stream on it costs too much: SDL asks the server for one buffer and
+// lets it choose how often to ask for more, a quarter of that buffer at a time, which wakes the
+// program a hundred times a second while anything sounds. Here the server asks for half the buffer
+// at a time, and says how late what is written now will be heard.
+//
+// The stream never waits for sound once started: if the program falls behind, the server plays
+// silence, its read position runs on past what was written, and what is written for the frames
+// already past is dropped. So a gap delays only what was meant for it, and the stream's frame count
+// keeps the server's clock.
+class PulseStream {
+ public:
+  // Fills `out` with the next frames, `lagFrames` ahead of the frame heard at this moment. Called on
+  // the stream's own thread, under lock().
+  using Source = std::function<void(std::span<std::int16_t> out, double lagFrames)>;
+
+  // Connects to the server the environment names (or the usual one); nullptr with the reason in
+  // `error` when there is none to be had.
+  static std::unique_ptr<PulseStream> connect(const std::string& appName, std::string& error);
+  ~PulseStream();
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  // Opens a 16-bit mono stream at `rateHz` that holds about `bufferFrames` in all, asked for
+  // `requestFrames` at a time, fills it from `source` and starts it. False with the reason in
+  // `error` when the server refuses.
+  bool open(int rateHz, int bufferFrames, int requestFrames, Source source, std::string& error);
+  // Ends the stream (the connection stays, for the next one).
+  void close();
+  bool isOpen() const { return stream_ != nullptr; }
+  // The frames the server holds in all, as it granted them.
+  int bufferFrames() const { return bufferFrames_; }
+  // While locked, the source is not called.
+  void lock();
+  void unlock();
+
+ private:
+  PulseStream() = default;
+  static void contextChanged(pa_context* context, void* self);
+  static void streamChanged(pa_stream* stream, void* self);
+  static void writable(pa_stream* stream, std::size_t bytes, void* self);
+  void fill();
+  // How far ahead of what is heard now the next frame written will be, in frames.
+  double lagFrames(std::size_t writableBytes);
+  std::string contextError() const;
+
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  Source source_;
+  int rateHz_ = 0;
+  int bufferFrames_ = 0;
+  bool started_ = false;
+  // When the server was last asked where its playback stands (the stream's own microseconds).
+  std::uint64_t timingAskedAt_ = 0;
+  bool timingAsked_ = false;
+};
+
+}  // namespace fw
