@@ -5,9 +5,10 @@ The server's process is stopped for 100 ms while the metronome ticks (every stre
 and let go again, and the ticks recorded from the server's sink must lie on the beat grid of the
 first one, within a millisecond, before the stop and after it: only what sounded in the moment
 after the stop may come late. The first tick is the first sound after the idle device opened again,
-so it is on time too, or every other tick would be off its grid.
+so it is on time too, or every other tick would be off its grid. And a stream opened a moment after
+the idle one closed, which the server plays only once its sink has caught up, still sounds.
 
-  sound_server_test.py FRETWISE_BINARY    (under an X server: DISPLAY set, xdotool installed)
+  sound_server_test.py FRETWISE_BINARY [TEST]    (under an X server: DISPLAY set, xdotool installed)
 """
 
 import os
@@ -88,6 +89,39 @@ class SoundServer(unittest.TestCase):
                             f"ticks off their grid (tick, samples) of {len(ticks)}: {off}; "
                             f"stderr: {program.stderr.read().decode(errors='replace')}")
 
+    def test_a_stream_opened_just_after_the_idle_one_closed_sounds(self):
+        # A sink left with nothing to play renders silence as far ahead as its longest latency (with
+        # nothing recording from it to keep its latency short); a stream opened within that time is
+        # not played until it has passed. The program must wait for it, not take the device for lost
+        # and go on without sound.
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            server = sound_server.PulseServer(folder / "server").start()
+            program = None
+            try:
+                environment = dict(os.environ, **server.environment())
+                program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"], env=environment,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+                window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
+                time.sleep(1)
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                # The title's sound opened the stream; two seconds after it the program closed it.
+                time.sleep(3)
+                streams_idle = server.streams()
+                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                time.sleep(4)
+                streams_ticking = server.streams()
+                program.terminate()
+                program.wait(10)
+            finally:
+                if program and program.poll() is None:
+                    program.kill()
+                    program.wait()
+                server.stop()
+            errors = program.stderr.read().decode(errors="replace")
+            self.assertNotIn("no sound", errors)
+            self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
 
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
