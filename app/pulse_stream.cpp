@@ -17,6 +17,8 @@ constexpr std::size_t kFrameBytes = sizeof(std::int16_t);
 // How often the server is asked where its playback stands; in between, the library runs its
 // answer on by the local clock. Asking with every write would cost a round trip each time.
 constexpr std::chrono::microseconds kTimingInterval{1'000'000};
+// How long the server is given to answer when connecting or opening a stream.
+constexpr pa_usec_t kAnswerSeconds = 5;
 
 std::uint64_t nowMicroseconds() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -50,14 +52,14 @@ std::unique_ptr<PulseStream> PulseStream::connect(const std::string& appName, st
     return nullptr;
   }
   pulse->lock();
-  pa_context_state_t state = pa_context_get_state(pulse->context_);
-  while (PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY) {
-    pa_threaded_mainloop_wait(pulse->mainloop_);
-    state = pa_context_get_state(pulse->context_);
-  }
+  const bool answered = pulse->waitUntil([&] {
+    const pa_context_state_t state = pa_context_get_state(pulse->context_);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  });
+  const bool ready = pa_context_get_state(pulse->context_) == PA_CONTEXT_READY;
   pulse->unlock();
-  if (state != PA_CONTEXT_READY) {
-    error = pulse->contextError();
+  if (!ready) {
+    error = answered ? pulse->contextError() : "the PulseAudio server did not answer";
     return nullptr;
   }
   return pulse;
@@ -86,6 +88,27 @@ void PulseStream::lock() {
 
 void PulseStream::unlock() {
   pa_threaded_mainloop_unlock(mainloop_);
+}
+
+bool PulseStream::waitUntil(const std::function<bool()>& done) {
+  // A server that has stopped answering (its process stopped, say) must not keep the program
+  // waiting for ever: a timer of the main loop's ends the wait.
+  bool timedOut = false;
+  struct Timer {
+    PulseStream* self;
+    bool* timedOut;
+  } timer{this, &timedOut};
+  pa_time_event* event = pa_context_rttime_new(
+      context_, pa_rtclock_now() + kAnswerSeconds * PA_USEC_PER_SEC,
+      [](pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*at*/, void* data) {
+        auto* fired = static_cast<Timer*>(data);
+        *fired->timedOut = true;
+        pa_threaded_mainloop_signal(fired->self->mainloop_, 0);
+      },
+      &timer);
+  while (!done() && !timedOut) pa_threaded_mainloop_wait(mainloop_);
+  if (event != nullptr) pa_threaded_mainloop_get_api(mainloop_)->time_free(event);
+  return !timedOut || done();
 }
 
 void PulseStream::contextChanged(pa_context* /*context*/, void* self) {
@@ -133,13 +156,12 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
     close();
     return false;
   }
-  pa_stream_state_t state = pa_stream_get_state(stream_);
-  while (PA_STREAM_IS_GOOD(state) && state != PA_STREAM_READY) {
-    pa_threaded_mainloop_wait(mainloop_);
-    state = pa_stream_get_state(stream_);
-  }
-  if (state != PA_STREAM_READY) {
-    error = contextError();
+  const bool answered = waitUntil([&] {
+    const pa_stream_state_t state = pa_stream_get_state(stream_);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  });
+  if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    error = answered ? contextError() : "the PulseAudio server did not answer";
     unlock();
     close();
     return false;

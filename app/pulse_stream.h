@@ -54,6 +54,9 @@ class PulseStream {
   static void streamChanged(pa_stream* stream, void* self);
   static void writable(pa_stream* stream, std::size_t bytes, void* self);
   void fill();
+  // Waits, locked, until done() holds or the server has been given long enough to answer; false
+  // when it has not answered.
+  bool waitUntil(const std::function<bool()>& done);
   // How far ahead of what is heard now the next frame written will be, in frames.
   double lagFrames(std::size_t writableBytes);
   std::string contextError() const;
