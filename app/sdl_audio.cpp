@@ -46,8 +46,8 @@ constexpr double kGapSettleSeconds = 0.5;
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start)
-    : start_(start), wakeEventType_(wakeEventType) {
+SdlAudio::SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start)
+    : start_(start), wakeup_(wakeup) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     lose(SDL_GetError());
     return;
@@ -226,17 +226,11 @@ void SdlAudio::callback(void* audio, std::uint8_t* stream, int length) {
   if (!self.idleSeen_.load() && self.synth_.silent() &&
       taken >= self.placedEndFrame_.load() + self.timeline_.secondsToFrames(kIdleSeconds)) {
     self.idleSeen_.store(true);
-    SDL_Event event{};
-    event.type = self.wakeEventType_;
-    SDL_PushEvent(&event);
+    self.wakeup_.signal();
   }
   // Wake the program's wait once the device has come to the frame it waits for.
   std::int64_t wakeAt = self.wakeAtFrame_.load();
-  if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
-    SDL_Event event{};
-    event.type = self.wakeEventType_;
-    SDL_PushEvent(&event);  // safe from any thread
-  }
+  if (taken >= wakeAt && self.wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) self.wakeup_.signal();
 }
 
 std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {

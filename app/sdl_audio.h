@@ -13,6 +13,7 @@
 #include "platform/music_macro.h"
 #include "platform/sound_timeline.h"
 #include "platform/square_synth.h"
+#include "wakeup.h"
 
 namespace fw {
 
@@ -40,9 +41,9 @@ class SdlAudio {
   // Nothing sounding or placed for this long closes the device.
   static constexpr double kIdleSeconds = 2.0;
 
-  // Opens the default device. The callback pushes an SDL event of wakeEventType once the device
-  // has taken the frame asked for with wakeAt(). Seconds are counted from `start`.
-  SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start);
+  // Opens the default device. The callback signals `wakeup` once the device has taken the frame
+  // asked for with wakeAt(), and once it has seen the device idle. Seconds are counted from `start`.
+  SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start);
   // Lets the sound fade rather than stop dead, then closes the device.
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
@@ -84,7 +85,7 @@ class SdlAudio {
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
-  // Asks for a wake-up event when the device has taken this frame; noFrame asks for none.
+  // Asks for a wake-up when the device has taken this frame; noFrame asks for none.
   static constexpr std::int64_t noFrame = std::numeric_limits<std::int64_t>::max();
   void wakeAt(std::int64_t frame) { wakeAtFrame_.store(frame); }
 
@@ -109,7 +110,7 @@ class SdlAudio {
   std::int64_t framesLostToGap(std::int64_t first, double nowSeconds);
 
   const std::chrono::steady_clock::time_point start_;
-  std::uint32_t wakeEventType_;
+  Wakeup& wakeup_;
   std::uint32_t device_ = 0;
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};

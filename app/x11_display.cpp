@@ -22,6 +22,7 @@ namespace {
 // process: what they need has to live here. There is only one window.
 std::atomic<unsigned long> watchedWindow{0};
 std::atomic<bool> watchedWindowDestroyed{false};
+Display* watchedDisplay = nullptr;
 XErrorHandler previousErrorHandler = nullptr;
 
 int endOnLostDisplay(Display* /*display*/) {
@@ -104,6 +105,7 @@ void watchWindow(SDL_Window* window) {
   SDL_SysWMinfo info{};
   if (!x11Of(window, info)) return;
   watchedWindow = info.info.x11.window;
+  watchedDisplay = info.info.x11.display;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -119,6 +121,18 @@ bool windowDestroyed() {
   return watchedWindowDestroyed;
 }
 
+int connectionFd() {
+  return watchedDisplay != nullptr ? ConnectionNumber(watchedDisplay) : -1;
+}
+
+bool eventsWaiting() {
+  if (watchedDisplay == nullptr) return false;
+  // Looking beyond Xlib's own queue moves what the connection holds into it, reading the
+  // connection once; a lost connection ends the program on the way, as in SDL's own reads.
+  return XEventsQueued(watchedDisplay, QueuedAlready) > 0 ||
+         XEventsQueued(watchedDisplay, QueuedAfterReading) > 0;
+}
+
 #else
 
 bool windowManagerMakesFullScreen(SDL_Window*) {
@@ -130,6 +144,12 @@ bool windowDestroyed(const SDL_SysWMmsg*) {
   return false;
 }
 bool windowDestroyed() {
+  return false;
+}
+int connectionFd() {
+  return -1;
+}
+bool eventsWaiting() {
   return false;
 }
 

@@ -25,4 +25,13 @@ void watchWindow(SDL_Window* window);
 bool windowDestroyed(const SDL_SysWMmsg* message);
 bool windowDestroyed();
 
+// The connection to the display of the watched window, for a wait of the program's own: its file
+// descriptor, -1 on other video systems, where SDL's own wait is the one to use.
+int connectionFd();
+// Whether the display has sent events that SDL has not taken yet: those Xlib holds, those the
+// connection read on the way of a flush or a reply (then they are no longer on the connection, and
+// a wait on its descriptor would not see them), and those waiting on the connection. One read of
+// the connection, which does not block; false on other video systems.
+bool eventsWaiting();
+
 }  // namespace fw::x11
