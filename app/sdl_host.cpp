@@ -315,7 +315,16 @@ double SdlHost::nextPresentSeconds() {
     return std::min(next.latestSeconds,
                     now + std::max(0.0, framesToGo / audio_.sampleRateHz() - kHeldPictureEarlySeconds));
   }
-  return liveChanged() ? lastPresentSeconds_ + window_.framePeriodSeconds() : kNoDeadline;
+  return liveChanged() ? lastPresentSeconds_ + presentIntervalSeconds() : kNoDeadline;
+}
+
+double SdlHost::presentIntervalSeconds() const {
+  // Half a display frame. A whole one would hold back every change that comes less than a frame
+  // after the last: the metronome at 150 steps its pendulum every 14.3 ms, and at 60 Hz (16.7 ms)
+  // one step in six or seven was drawn over before it was shown, and every other step was shown
+  // late by a wait of its own. At half a frame each step is shown as it is drawn, while a burst of
+  // changes (a screen drawn in many small waits) is still sent at most twice a frame.
+  return window_.framePeriodSeconds() / 2;
 }
 
 void SdlHost::presentIfDue() {
@@ -329,7 +338,7 @@ void SdlHost::presentIfDue() {
     }
     if (!heldPictures_.empty()) return;
   }
-  if (liveChanged() && now >= lastPresentSeconds_ + window_.framePeriodSeconds())
+  if (liveChanged() && now >= lastPresentSeconds_ + presentIntervalSeconds())
     show(screen_->pixels(), screen_->changeCount(), -1);
 }
 

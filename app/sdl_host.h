@@ -27,7 +27,7 @@ namespace fw {
 //
 // Every wait blocks in the OS, on the display's connection and the audio's wake-up (on X11; elsewhere
 // in SDL_WaitEventTimeout), SDL reading the display's events only when there are some, and shows the screen
-// when it has changed, at most once per display frame; what was drawn for a note is shown when the note is
+// when it has changed, at most twice per display frame; what was drawn for a note is shown when the note is
 // heard, not when it is queued (a lead of a few buffers ahead, to keep continuous play gapless). Closing the
 // window throws ProgramEnd{windowClosed} from whatever wait the program is in. Without an audio device the
 // program still runs, its notes timed by the clock on the same sample timeline, and the window's title says
@@ -92,10 +92,12 @@ class SdlHost final : public Host {
   void pushKey(std::string key);
 
   // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
-  // is held until that sound is heard; any other change is shown at once, at most once per display
+  // is held until that sound is heard; any other change is shown at once, at most twice per display
   // frame, once no held picture is waiting before it.
   void holdPictureFor(std::int64_t onsetFrame);
   bool liveChanged() const;
+  // The least time between two showings of live changes.
+  double presentIntervalSeconds() const;
   void presentIfDue();
   double nextPresentSeconds();
   void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame);
