@@ -210,7 +210,7 @@ void SdlHost::waitForEvents(int timeoutMs) {
     return;
   }
   // What a flush or a reply since the last look read off the connection is not seen by a wait on it.
-  if (x11::eventsWaiting()) {
+  if (x11::eventsHeld()) {
     displayToRead_ = true;
     return;
   }

@@ -23,6 +23,8 @@ namespace {
 std::atomic<unsigned long> watchedWindow{0};
 std::atomic<bool> watchedWindowDestroyed{false};
 Display* watchedDisplay = nullptr;
+// The number the next request would get when the connection was last read (0: not yet).
+unsigned long requestAtLastRead = 0;
 XErrorHandler previousErrorHandler = nullptr;
 
 int endOnLostDisplay(Display* /*display*/) {
@@ -129,8 +131,21 @@ bool eventsWaiting() {
   if (watchedDisplay == nullptr) return false;
   // Looking beyond Xlib's own queue moves what the connection holds into it, reading the
   // connection once; a lost connection ends the program on the way, as in SDL's own reads.
-  return XEventsQueued(watchedDisplay, QueuedAlready) > 0 ||
-         XEventsQueued(watchedDisplay, QueuedAfterReading) > 0;
+  if (XEventsQueued(watchedDisplay, QueuedAlready) > 0) return true;
+  const bool any = XEventsQueued(watchedDisplay, QueuedAfterReading) > 0;
+  requestAtLastRead = NextRequest(watchedDisplay);
+  return any;
+}
+
+bool eventsHeld() {
+  if (watchedDisplay == nullptr) return false;
+  if (XEventsQueued(watchedDisplay, QueuedAlready) > 0) return true;
+  if (requestAtLastRead != 0 && NextRequest(watchedDisplay) == requestAtLastRead) return false;
+  return eventsWaiting();
+}
+
+void flushed() {
+  if (watchedDisplay != nullptr) requestAtLastRead = NextRequest(watchedDisplay);
 }
 
 #else
@@ -152,6 +167,10 @@ int connectionFd() {
 bool eventsWaiting() {
   return false;
 }
+bool eventsHeld() {
+  return false;
+}
+void flushed() {}
 
 #endif
 

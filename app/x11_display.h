@@ -33,5 +33,11 @@ int connectionFd();
 // a wait on its descriptor would not see them), and those waiting on the connection. One read of
 // the connection, which does not block; false on other video systems.
 bool eventsWaiting();
+// Whether events have been read off the connection that SDL has not taken yet: those a wait on its
+// descriptor would not see. The connection is read only when requests have gone out since it was
+// last read here or by a flush (flushed()): only sending or waiting for a reply reads it unasked.
+bool eventsHeld();
+// Called after Xlib's flush, which reads what the connection holds into Xlib's queue on its way.
+void flushed();
 
 }  // namespace fw::x11
