@@ -39,6 +39,13 @@ constexpr double kEventReadSeconds = 0.001;
 // tenth of a second.
 constexpr double kEventReadAnywaySeconds = 0.1;
 
+// SDL's own wait is woken by an event another thread posts; ours is not. Of those, a removed audio
+// device is one to act on at once.
+int wakeOnDeviceEvents(void* wakeup, SDL_Event* event) {
+  if (event->type == SDL_AUDIODEVICEREMOVED) static_cast<Wakeup*>(wakeup)->signal();
+  return 0;
+}
+
 }  // namespace
 
 SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
@@ -47,6 +54,7 @@ SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindo
   displayFd_ = wakeup_.fd() >= 0 ? x11::connectionFd() : -1;
   if (displayFd_ >= 0) {
     endSignalsWake_ = std::make_unique<EndSignalsWake>(wakeup_);
+    SDL_AddEventWatch(&wakeOnDeviceEvents, &wakeup_);
   } else {
     wakeup_.alsoPostSdlEvent(SDL_RegisterEvents(1));  // SDL's own wait ends on its events
   }
@@ -55,7 +63,9 @@ SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindo
 }
 
 SdlHost::~SdlHost() {
-  endSignalsWake_.reset();  // before the wake-up it signals goes
+  // Before the wake-up they signal goes.
+  if (displayFd_ >= 0) SDL_DelEventWatch(&wakeOnDeviceEvents, &wakeup_);
+  endSignalsWake_.reset();
 }
 
 void SdlHost::showTitle() {
