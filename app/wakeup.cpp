@@ -20,9 +20,9 @@ void Wakeup::signal() {
     // Fails only when the count is about to overflow, which leaves it readable all the same.
     [[maybe_unused]] const auto written = write(fd_, &one, sizeof one);
   }
-  if (sdlEventType_ != 0) {
+  if (const std::uint32_t type = sdlEventType_.load(); type != 0) {
     SDL_Event event{};
-    event.type = sdlEventType_;
+    event.type = type;
     SDL_PushEvent(&event);
   }
 }

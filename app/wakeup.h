@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace fw {
@@ -22,12 +23,13 @@ class Wakeup {
   int fd() const { return fd_; }
   // Takes the signals so far, so that the descriptor waits again.
   void drain();
-  // From here on every signal also posts an SDL event of this type (0: none).
-  void alsoPostSdlEvent(std::uint32_t eventType) { sdlEventType_ = eventType; }
+  // From here on every signal also posts an SDL event of this type (0: none). The audio may be
+  // signalling already.
+  void alsoPostSdlEvent(std::uint32_t eventType) { sdlEventType_.store(eventType); }
 
  private:
   int fd_ = -1;
-  std::uint32_t sdlEventType_ = 0;
+  std::atomic<std::uint32_t> sdlEventType_{0};
 };
 
 }  // namespace fw
