@@ -48,8 +48,8 @@ constexpr double kGapSettleSeconds = 0.5;
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start)
-    : start_(start), wakeEventType_(wakeEventType) {
+SdlAudio::SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start)
+    : start_(start), wakeup_(wakeup) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     lose(SDL_GetError());
     return;
@@ -267,17 +267,11 @@ void SdlAudio::fill(std::span<std::int16_t> out, double lagFrames) {
   if (!idleSeen_.load() && synth_.silent() &&
       taken >= placedEndFrame_.load() + timeline_.secondsToFrames(kIdleSeconds)) {
     idleSeen_.store(true);
-    SDL_Event event{};
-    event.type = wakeEventType_;
-    SDL_PushEvent(&event);
+    wakeup_.signal();
   }
   // Wake the program's wait once the device has come to the frame it waits for.
   std::int64_t wakeAt = wakeAtFrame_.load();
-  if (taken >= wakeAt && wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) {
-    SDL_Event event{};
-    event.type = wakeEventType_;
-    SDL_PushEvent(&event);  // safe from any thread
-  }
+  if (taken >= wakeAt && wakeAtFrame_.compare_exchange_strong(wakeAt, noFrame)) wakeup_.signal();
 }
 
 std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {

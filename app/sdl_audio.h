@@ -14,6 +14,7 @@
 #include "platform/music_macro.h"
 #include "platform/sound_timeline.h"
 #include "platform/square_synth.h"
+#include "wakeup.h"
 
 namespace fw {
 
@@ -57,9 +58,9 @@ class SdlAudio {
   // latency (PulseAudio's is 2 s), which a new stream cannot take back.
   static constexpr double kStartSeconds = 2.5;
 
-  // Opens the default device. The callback pushes an SDL event of wakeEventType once the device
-  // has taken the frame asked for with wakeAt(). Seconds are counted from `start`.
-  SdlAudio(std::uint32_t wakeEventType, std::chrono::steady_clock::time_point start);
+  // Opens the default device. The callback signals `wakeup` once the device has taken the frame
+  // asked for with wakeAt(), and once it has seen the device idle. Seconds are counted from `start`.
+  SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start);
   // Lets the sound fade rather than stop dead, then closes the device.
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
@@ -107,7 +108,7 @@ class SdlAudio {
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
-  // Asks for a wake-up event when the device has taken this frame; noFrame asks for none.
+  // Asks for a wake-up when the device has taken this frame; noFrame asks for none.
   static constexpr std::int64_t noFrame = std::numeric_limits<std::int64_t>::max();
   void wakeAt(std::int64_t frame) { wakeAtFrame_.store(frame); }
 
@@ -142,7 +143,7 @@ class SdlAudio {
   std::int64_t framesLostToGap(std::int64_t first, double nowSeconds);
 
   const std::chrono::steady_clock::time_point start_;
-  std::uint32_t wakeEventType_;
+  Wakeup& wakeup_;
   std::uint32_t device_ = 0;            // SDL's device, when the sound goes through SDL
   std::unique_ptr<PulseStream> pulse_;  // the stream of our own, on a sound server
   int bufferFrames_ = kBufferFrames;

@@ -1,8 +1,10 @@
 #include "sdl_host.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -26,22 +28,45 @@ constexpr double kBeepSeconds = 0.25;
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
 constexpr double kHeldPictureEarlySeconds = 0.001;
-// The display's events are read at most this often by the waits' look around (handleEvents).
+// The display is looked at for events at most this often by the waits' look around (handleEvents).
 constexpr double kEventReadSeconds = 0.001;
+// SDL's reading of events does more than take the display's: it turns a signal into its quit and
+// hears an input method over its own connection, neither of which the waits block on. A signal that
+// is taken while no wait blocks (by another thread, or between two waits) wakes a wait through its
+// handler; anything else is read at least this often while the program runs, a wait or look after
+// this long reading the events whatever it found. A tenth of a second: typing through an input
+// method would show as a lag beyond that, and at this rate reading costs a few system calls a
+// tenth of a second.
+constexpr double kEventReadAnywaySeconds = 0.1;
+
+// SDL's own wait is woken by an event another thread posts; ours is not. Of those, a removed audio
+// device is one to act on at once.
+int wakeOnDeviceEvents(void* wakeup, SDL_Event* event) {
+  if (event->type == SDL_AUDIODEVICEREMOVED) static_cast<Wakeup*>(wakeup)->signal();
+  return 0;
+}
 
 }  // namespace
 
-SdlHost::SdlHost()
-    : audioWakeEvent_(SDL_RegisterEvents(1)),
-      audio_(audioWakeEvent_, start_),
-      window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
+SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
   closeOnHangUp();
   x11::watchWindow(window_.sdlWindow());
+  displayFd_ = wakeup_.fd() >= 0 ? x11::connectionFd() : -1;
+  if (displayFd_ >= 0) {
+    endSignalsWake_ = std::make_unique<EndSignalsWake>(wakeup_);
+    SDL_AddEventWatch(&wakeOnDeviceEvents, &wakeup_);
+  } else {
+    wakeup_.alsoPostSdlEvent(SDL_RegisterEvents(1));  // SDL's own wait ends on its events
+  }
   SDL_StartTextInput();
   // Nothing is shown yet: the program's first picture is, at once, when it first waits.
 }
 
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost() {
+  // Before the wake-up they signal goes.
+  if (displayFd_ >= 0) SDL_DelEventWatch(&wakeOnDeviceEvents, &wakeup_);
+  endSignalsWake_.reset();
+}
 
 void SdlHost::showTitle() {
   window_.setTitle(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle);
@@ -153,7 +178,7 @@ void SdlHost::waitForFrame(std::int64_t frame) {
     }
     const std::int64_t before = audio_.framesPlayed();
     if (before >= frame) return;
-    // The callback sends an event when it gets there; the deadline only catches a device that
+    // The callback wakes the wait when it gets there; the deadline only catches a device that
     // has stopped taking sound.
     audio_.wakeAt(frame);
     const double allowance =
@@ -171,15 +196,8 @@ void SdlHost::waitForFrame(std::int64_t frame) {
 }
 
 void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {
-  // A wait that ran out found the queue empty on its way: looking again at once would find the
-  // same, at the cost of its system calls.
-  bool queueEmpty = false;
   for (;;) {
-    if (queueEmpty) {
-      checkWindow();
-    } else {
-      handleEvents();
-    }
+    handleEvents();
     presentIfDue();
     if (done()) return;
     const double now = monotonicSeconds();
@@ -190,11 +208,30 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
       // Rounded up: waking a little late is harmless, waking early would spin.
       timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
     }
-    SDL_Event event;
-    queueEmpty = SDL_WaitEventTimeout(&event, timeoutMs) != 1;
-    lastPumpSeconds_ = monotonicSeconds();  // the wait read the display's events on its way out
-    if (!queueEmpty) handleEvent(event);
+    waitForEvents(timeoutMs);
   }
+}
+
+void SdlHost::waitForEvents(int timeoutMs) {
+  if (displayFd_ < 0) {
+    SDL_Event event;
+    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    lastPumpSeconds_ = monotonicSeconds();  // the wait read the display's events on its way out
+    if (got) handleEvent(event);
+    return;
+  }
+  // What a flush or a reply since the last look read off the connection is not seen by a wait on it.
+  if (x11::eventsHeld()) {
+    displayToRead_ = true;
+    return;
+  }
+  pollfd waits[2] = {{displayFd_, POLLIN, 0}, {wakeup_.fd(), POLLIN, 0}};
+  const int ready = poll(waits, 2, timeoutMs);
+  // Interrupted: a signal SDL may have turned into a quit. The display's errors and hang-up are
+  // for Xlib to find, on SDL's reading.
+  if ((ready < 0 && errno == EINTR) || waits[0].revents != 0) displayToRead_ = true;
+  if (waits[1].revents != 0) wakeup_.drain();
+  lastLookSeconds_ = monotonicSeconds();
 }
 
 void SdlHost::checkWindow() const {
@@ -203,17 +240,28 @@ void SdlHost::checkWindow() const {
 
 void SdlHost::handleEvents() {
   checkWindow();
-  // Reading the display's events costs a few system calls; the metronome looks for them several
-  // times a step. What other threads post (the audio's wake-up, a signal's quit) is in SDL's queue
-  // at once, so a look within a millisecond of the last read only takes what is queued.
-  const double now = monotonicSeconds();
-  if (now - lastPumpSeconds_ >= kEventReadSeconds) {
-    SDL_PumpEvents();
-    lastPumpSeconds_ = now;
-  }
+  readDisplay();
+  // What other threads post (a removed audio device) is in SDL's queue at once.
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handleEvent(event);
   audio_.suspendIfIdle();
+}
+
+void SdlHost::readDisplay() {
+  // Reading the display's events costs several system calls, looking whether there are any one;
+  // the metronome looks around several times a step, and a look within a millisecond of the last
+  // would find the same.
+  const double now = monotonicSeconds();
+  if (displayFd_ < 0) {
+    if (now - lastPumpSeconds_ < kEventReadSeconds) return;
+  } else if (!displayToRead_ && now - lastPumpSeconds_ < kEventReadAnywaySeconds) {
+    if (now - lastLookSeconds_ < kEventReadSeconds) return;
+    lastLookSeconds_ = now;
+    if (!x11::eventsWaiting()) return;
+  }
+  SDL_PumpEvents();
+  displayToRead_ = false;
+  lastPumpSeconds_ = lastLookSeconds_ = now;
 }
 
 void SdlHost::handleEvent(const SDL_Event& event) {
@@ -240,7 +288,7 @@ void SdlHost::handleEvent(const SDL_Event& event) {
       checkWindow();
       break;
     default:
-      break;  // the audio callback's wake-up event only ends the wait
+      break;  // the audio's wake-up event (without a display of our own to wait on) only ends the wait
   }
 }
 
@@ -278,7 +326,16 @@ double SdlHost::nextPresentSeconds() {
     return std::min(next.latestSeconds,
                     now + std::max(0.0, framesToGo / audio_.sampleRateHz() - kHeldPictureEarlySeconds));
   }
-  return liveChanged() ? lastPresentSeconds_ + window_.framePeriodSeconds() : kNoDeadline;
+  return liveChanged() ? lastPresentSeconds_ + presentIntervalSeconds() : kNoDeadline;
+}
+
+double SdlHost::presentIntervalSeconds() const {
+  // Half a display frame. A whole one would hold back every change that comes less than a frame
+  // after the last: the metronome at 150 steps its pendulum every 14.3 ms, and at 60 Hz (16.7 ms)
+  // one step in six or seven was drawn over before it was shown, and every other step was shown
+  // late by a wait of its own. At half a frame each step is shown as it is drawn, while a burst of
+  // changes (a screen drawn in many small waits) is still sent at most twice a frame.
+  return window_.framePeriodSeconds() / 2;
 }
 
 void SdlHost::presentIfDue() {
@@ -292,7 +349,7 @@ void SdlHost::presentIfDue() {
     }
     if (!heldPictures_.empty()) return;
   }
-  if (liveChanged() && now >= lastPresentSeconds_ + window_.framePeriodSeconds())
+  if (liveChanged() && now >= lastPresentSeconds_ + presentIntervalSeconds())
     show(screen_->pixels(), screen_->changeCount(), -1);
 }
 

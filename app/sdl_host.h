@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "hang_up_signal.h"
 #include "platform/held_pictures.h"
 #include "platform/host.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
 #include "sdl_capture.h"
 #include "sdl_window.h"
+#include "wakeup.h"
 
 struct SDL_Keysym;
 union SDL_Event;
@@ -23,13 +25,14 @@ namespace fw {
 // The window program's host on SDL2: the window (sdl_window.h), the keyboard as PC key codes
 // (sdl_keys.h), the steady clock, and sound through the audio device (sdl_audio.h).
 //
-// Every wait blocks in the OS (SDL_WaitEventTimeout) and shows the screen when it has changed, at
-// most once per display frame; what was drawn for a note is shown when the note is heard, not when
-// it is queued (a lead of a few buffers ahead, to keep continuous play gapless). Closing the window throws
-// ProgramEnd{windowClosed} from whatever wait the program is in. Without an audio device the program still
-// runs, its notes timed by the clock on the same sample timeline, and the window's title says so. A hang-up
-// signal closes the program as SIGTERM does; a window destroyed by another client throws DisplayLost, and a
-// lost connection to the display ends the process with one line on stderr and status 1.
+// Every wait blocks in the OS, on the display's connection and the audio's wake-up (on X11; elsewhere
+// in SDL_WaitEventTimeout), SDL reading the display's events only when there are some, and shows the screen
+// when it has changed, at most twice per display frame; what was drawn for a note is shown when the note is
+// heard, not when it is queued (a lead of a few buffers ahead, to keep continuous play gapless). Closing the
+// window throws ProgramEnd{windowClosed} from whatever wait the program is in. Without an audio device the
+// program still runs, its notes timed by the clock on the same sample timeline, and the window's title says
+// so. A hang-up signal closes the program as SIGTERM does; a window destroyed by another client throws
+// DisplayLost, and a lost connection to the display ends the process with one line on stderr and status 1.
 class SdlHost final : public Host {
  public:
   // Frames per buffer asked of the audio device; the wait for a string to sound ends two buffers
@@ -75,19 +78,26 @@ class SdlHost final : public Host {
   // Waits in the OS until done() holds or the monotonic clock reaches the deadline, handling events
   // and showing the screen meanwhile.
   void waitUntil(double deadlineSeconds, const std::function<bool()>& done);
+  // Blocks until the display or the audio has something, a signal comes or timeoutMs (-1: none)
+  // has passed.
+  void waitForEvents(int timeoutMs);
   void waitForFrame(std::int64_t frame);
   // Throws DisplayLost once the window has been destroyed under us.
   void checkWindow() const;
   void handleEvents();
+  // Has SDL read the display's events when it may find some.
+  void readDisplay();
   void handleEvent(const SDL_Event& event);
   void handleKeyDown(const SDL_Keysym& key, bool repeat);
   void pushKey(std::string key);
 
   // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
-  // is held until that sound is heard; any other change is shown at once, at most once per display
+  // is held until that sound is heard; any other change is shown at once, at most twice per display
   // frame, once no held picture is waiting before it.
   void holdPictureFor(std::int64_t onsetFrame);
   bool liveChanged() const;
+  // The least time between two showings of live changes.
+  double presentIntervalSeconds() const;
   void presentIfDue();
   double nextPresentSeconds();
   void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame);
@@ -96,13 +106,18 @@ class SdlHost final : public Host {
   SdlVideo video_;
   // Sound comes up before the window, so that the window's first title already says whether there
   // is any.
-  std::uint32_t audioWakeEvent_;
+  Wakeup wakeup_;
   SdlAudio audio_;
   SdlWindow window_;
+  // The display's connection, for the waits to block on; -1 where SDL's own wait is used.
+  int displayFd_ = -1;
+  std::unique_ptr<EndSignalsWake> endSignalsWake_;
   const Screen* screen_ = nullptr;
   std::uint64_t presentedChange_ = 0;
   double lastPresentSeconds_ = -1.0;
   double lastPumpSeconds_ = -1.0;  // when SDL last read the display's events
+  double lastLookSeconds_ = -1.0;  // when the display was last looked at for events
+  bool displayToRead_ = false;     // the last look found something for SDL to read
 
   HeldPictures heldPictures_;
 

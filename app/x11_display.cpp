@@ -22,6 +22,9 @@ namespace {
 // process: what they need has to live here. There is only one window.
 std::atomic<unsigned long> watchedWindow{0};
 std::atomic<bool> watchedWindowDestroyed{false};
+Display* watchedDisplay = nullptr;
+// The number the next request would get when the connection was last read (0: not yet).
+unsigned long requestAtLastRead = 0;
 XErrorHandler previousErrorHandler = nullptr;
 
 int endOnLostDisplay(Display* /*display*/) {
@@ -104,6 +107,7 @@ void watchWindow(SDL_Window* window) {
   SDL_SysWMinfo info{};
   if (!x11Of(window, info)) return;
   watchedWindow = info.info.x11.window;
+  watchedDisplay = info.info.x11.display;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -119,6 +123,31 @@ bool windowDestroyed() {
   return watchedWindowDestroyed;
 }
 
+int connectionFd() {
+  return watchedDisplay != nullptr ? ConnectionNumber(watchedDisplay) : -1;
+}
+
+bool eventsWaiting() {
+  if (watchedDisplay == nullptr) return false;
+  // Looking beyond Xlib's own queue moves what the connection holds into it, reading the
+  // connection once; a lost connection ends the program on the way, as in SDL's own reads.
+  if (XEventsQueued(watchedDisplay, QueuedAlready) > 0) return true;
+  const bool any = XEventsQueued(watchedDisplay, QueuedAfterReading) > 0;
+  requestAtLastRead = NextRequest(watchedDisplay);
+  return any;
+}
+
+bool eventsHeld() {
+  if (watchedDisplay == nullptr) return false;
+  if (XEventsQueued(watchedDisplay, QueuedAlready) > 0) return true;
+  if (requestAtLastRead != 0 && NextRequest(watchedDisplay) == requestAtLastRead) return false;
+  return eventsWaiting();
+}
+
+void flushed() {
+  if (watchedDisplay != nullptr) requestAtLastRead = NextRequest(watchedDisplay);
+}
+
 #else
 
 bool windowManagerMakesFullScreen(SDL_Window*) {
@@ -132,6 +161,16 @@ bool windowDestroyed(const SDL_SysWMmsg*) {
 bool windowDestroyed() {
   return false;
 }
+int connectionFd() {
+  return -1;
+}
+bool eventsWaiting() {
+  return false;
+}
+bool eventsHeld() {
+  return false;
+}
+void flushed() {}
 
 #endif
 

@@ -25,4 +25,19 @@ void watchWindow(SDL_Window* window);
 bool windowDestroyed(const SDL_SysWMmsg* message);
 bool windowDestroyed();
 
+// The connection to the display of the watched window, for a wait of the program's own: its file
+// descriptor, -1 on other video systems, where SDL's own wait is the one to use.
+int connectionFd();
+// Whether the display has sent events that SDL has not taken yet: those Xlib holds, those the
+// connection read on the way of a flush or a reply (then they are no longer on the connection, and
+// a wait on its descriptor would not see them), and those waiting on the connection. One read of
+// the connection, which does not block; false on other video systems.
+bool eventsWaiting();
+// Whether events have been read off the connection that SDL has not taken yet: those a wait on its
+// descriptor would not see. The connection is read only when requests have gone out since it was
+// last read here or by a flush (flushed()): only sending or waiting for a reply reads it unasked.
+bool eventsHeld();
+// Called after Xlib's flush, which reads what the connection holds into Xlib's queue on its way.
+void flushed();
+
 }  // namespace fw::x11

@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include "x11_display.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,6 +131,7 @@ void Strips::fill(int x, int y, int width, int height, std::uint32_t pixel) {
 
 void Strips::flush() {
   XFlush(x_->display);
+  flushed();
 }
 
 #else

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/font.h"
 
@@ -19,6 +21,35 @@ bool onScreen(int x, int y) {
 
 int roundToPixel(double value) {
   return static_cast<int>(std::floor(value + 0.5));
+}
+
+struct UnitPoint {
+  double cos;
+  double sin;
+};
+
+// The cosine and sine of each of `samples` angles evenly round a circle. The pendulum draws its bob
+// at a few dozen sizes over and over, and working these out afresh was most of what a step of the
+// swing cost; the same sums give the same points. Kept for the sizes drawn most recently, a thread's
+// own.
+const std::vector<UnitPoint>& unitCircle(int samples) {
+  static constexpr std::size_t kKeptSizes = 256;
+  static constexpr int kLargestKept = 4096;
+  thread_local std::unordered_map<int, std::vector<UnitPoint>> kept;
+  thread_local std::vector<UnitPoint> unkept;
+  std::vector<UnitPoint>* points = &unkept;
+  if (samples <= kLargestKept) {
+    if (kept.size() >= kKeptSizes && !kept.contains(samples)) kept.clear();
+    auto [entry, added] = kept.try_emplace(samples);
+    points = &entry->second;
+    if (!added) return *points;
+  }
+  points->resize(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
+    const double angle = 2 * std::numbers::pi * i / samples;
+    (*points)[static_cast<std::size_t>(i)] = {std::cos(angle), std::sin(angle)};
+  }
+  return *points;
 }
 
 }  // namespace
@@ -91,11 +122,8 @@ void Screen::circle(double centreX, double centreY, double radius, int colour) {
   // Points around the circle at most a quarter pixel apart: two neighbours then never differ by
   // more than one pixel in x or y, so the outline is 8-connected and closed all the way round.
   const int samples = static_cast<int>(std::ceil(2 * std::numbers::pi * radius * 4)) + 8;
-  for (int i = 0; i < samples; ++i) {
-    const double angle = 2 * std::numbers::pi * i / samples;
-    setPoint(roundToPixel(centreX + radius * std::cos(angle)),
-             roundToPixel(centreY + radius * std::sin(angle)), colour);
-  }
+  for (const UnitPoint& point : unitCircle(samples))
+    setPoint(roundToPixel(centreX + radius * point.cos), roundToPixel(centreY + radius * point.sin), colour);
 }
 
 void Screen::paint(int x, int y, int colour) {
