@@ -333,6 +333,13 @@ TEST(SquareSynth, IsSilentOnceTheLastReleaseHasEnded) {
   synth.render(timeline.endFrame(), after);
   EXPECT_TRUE(synth.silent());
   EXPECT_EQ(after.back(), 0.0f);
+  // A rest rendered past its end leaves nothing queued either.
+  const std::int64_t restFrom = timeline.endFrame() + static_cast<std::int64_t>(after.size());
+  synth.add(timeline.schedule(music.parse("t120 p8"), restFrom));
+  EXPECT_FALSE(synth.silent());
+  std::vector<float> rest(at(timeline.endFrame() - restFrom + 1));
+  synth.render(restFrom, rest);
+  EXPECT_TRUE(synth.silent());
 }
 
 TEST(SquareSynth, StoppingFadesOutFromTheNextFrame) {

@@ -226,25 +226,56 @@ double SquareSynth::next(std::int64_t frame) {
   return kAmplitude * smoothed(gain_) * wave;
 }
 
-void SquareSynth::render(std::int64_t firstFrame, std::span<float> out) {
-  if (silent()) {
-    // Most of the time: the device keeps asking while nothing plays.
-    std::fill(out.begin(), out.end(), 0.0f);
-    return;
+std::size_t SquareSynth::quietFrames(std::int64_t frame, std::size_t frames) {
+  if (gain_ > 0) return 0;
+  // The first frame a queued tone sounds on. next() looks only at the first tone not yet ended, so
+  // a tone sounds no sooner than every tone before it has ended.
+  std::int64_t from = frame;
+  std::int64_t sounds = frame + static_cast<std::int64_t>(frames);
+  for (const ScheduledTone& tone : queue_) {
+    if (tone.endFrame <= from) continue;
+    const std::int64_t start = std::max(tone.startFrame, from);
+    if (tone.frequencyHz > 0 && start < tone.soundEndFrame) {
+      sounds = std::min(sounds, start);
+      break;
+    }
+    from = tone.endFrame;
+    if (from >= sounds) break;
   }
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<float>(next(firstFrame + static_cast<std::int64_t>(i)));
+  const auto quiet = static_cast<std::size_t>(sounds - frame);
+  if (quiet == 0) return 0;
+  const std::int64_t last = frame + static_cast<std::int64_t>(quiet) - 1;
+  while (!queue_.empty() && queue_.front().endFrame <= last) {
+    queue_.pop_front();
+    if (oscillatorTone_ > 0) --oscillatorTone_;
+  }
+  return quiet;
+}
+
+void SquareSynth::render(std::int64_t firstFrame, std::span<float> out) {
+  // Silence is written as it is, without a step of the synthesiser per frame: the device keeps
+  // asking while nothing plays, and the metronome is silent between its ticks.
+  for (std::size_t i = 0; i < out.size();) {
+    const std::int64_t frame = firstFrame + static_cast<std::int64_t>(i);
+    if (const std::size_t quiet = quietFrames(frame, out.size() - i); quiet > 0) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), quiet, 0.0f);
+      i += quiet;
+      continue;
+    }
+    out[i++] = static_cast<float>(next(frame));
   }
 }
 
 void SquareSynth::render(std::int64_t firstFrame, std::span<std::int16_t> out) {
-  if (silent()) {
-    std::fill(out.begin(), out.end(), std::int16_t{0});
-    return;
-  }
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double sample = std::clamp(next(firstFrame + static_cast<std::int64_t>(i)), -1.0, 1.0);
-    out[i] = static_cast<std::int16_t>(std::lround(sample * 32767.0));
+  for (std::size_t i = 0; i < out.size();) {
+    const std::int64_t frame = firstFrame + static_cast<std::int64_t>(i);
+    if (const std::size_t quiet = quietFrames(frame, out.size() - i); quiet > 0) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), quiet, std::int16_t{0});
+      i += quiet;
+      continue;
+    }
+    const double sample = std::clamp(next(frame), -1.0, 1.0);
+    out[i++] = static_cast<std::int16_t>(std::lround(sample * 32767.0));
   }
 }
 

@@ -60,6 +60,9 @@ class SquareSynth {
 
   // One sample, advancing the oscillator and the envelope by one frame.
   double next(std::int64_t frame);
+  // How many of the `frames` from `frame` on are plain silence, nothing sounding nor fading (at
+  // most `frames`), with the tones that end in them dropped as next() would drop them.
+  std::size_t quietFrames(std::int64_t frame, std::size_t frames);
   // The pitch the oscillator takes at `frame`: the tone sounding there, or else the last one.
   void followQueue(std::int64_t frame);
   // One frame of the oscillator, drawing the edges it passes.
