@@ -11,6 +11,7 @@ the idle one closed, which the server plays only once its sink has caught up, st
   sound_server_test.py FRETWISE_BINARY [TEST]    (under an X server: DISPLAY set, xdotool installed)
 """
 
+import contextlib
 import os
 import pathlib
 import subprocess
@@ -36,37 +37,43 @@ def xdotool(*arguments):
                           timeout=30).stdout.strip()
 
 
+@contextlib.contextmanager
+def running_program(folder, server):
+    """The window program on the server, and its window; ended (killed if need be) on the way out."""
+    program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"],
+                               env=dict(os.environ, **server.environment()), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        yield program, xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
+        program.terminate()
+        program.wait(10)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
 class SoundServer(unittest.TestCase):
     def test_idle_closes_the_stream_and_ticks_keep_their_grid_across_an_underrun(self):
         with tempfile.TemporaryDirectory() as folder:
             folder = pathlib.Path(folder)
             server = sound_server.PulseServer(folder / "server").start()
             recorder = sound_server.Recorder(server, folder / "sound.raw")
-            program = None
             try:
                 recorder.start()
-                environment = dict(os.environ, **server.environment())
-                program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"], env=environment,
-                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.PIPE)
-                window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
-                time.sleep(1)  # past the title's first picture
-                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
-                time.sleep(3.5)  # the main menu, past the two seconds of nothing to play
-                streams_idle = server.streams()
-                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
-                time.sleep(3)
-                streams_ticking = server.streams()
-                underruns_before = server.underruns()
-                server.stop_for(0.1)
-                time.sleep(4)
-                underruns_after = server.underruns()
-                program.terminate()
-                program.wait(10)
+                with running_program(folder, server) as (program, window):
+                    time.sleep(1)  # past the title's first picture
+                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                    time.sleep(3.5)  # the main menu, past the two seconds of nothing to play
+                    streams_idle = server.streams()
+                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                    time.sleep(3)
+                    streams_ticking = server.streams()
+                    underruns_before = server.underruns()
+                    server.stop_for(0.1)
+                    time.sleep(4)
+                    underruns_after = server.underruns()
             finally:
-                if program and program.poll() is None:
-                    program.kill()
-                    program.wait()
                 recorder.stop()
                 server.stop()
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
@@ -97,27 +104,17 @@ class SoundServer(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             folder = pathlib.Path(folder)
             server = sound_server.PulseServer(folder / "server").start()
-            program = None
             try:
-                environment = dict(os.environ, **server.environment())
-                program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"], env=environment,
-                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.PIPE)
-                window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
-                time.sleep(1)
-                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
-                # The title's sound opened the stream; two seconds after it the program closed it.
-                time.sleep(3)
-                streams_idle = server.streams()
-                xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
-                time.sleep(4)
-                streams_ticking = server.streams()
-                program.terminate()
-                program.wait(10)
+                with running_program(folder, server) as (program, window):
+                    time.sleep(1)
+                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                    # The title's sound opened the stream; two seconds after it the program closed it.
+                    time.sleep(3)
+                    streams_idle = server.streams()
+                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                    time.sleep(4)
+                    streams_ticking = server.streams()
             finally:
-                if program and program.poll() is None:
-                    program.kill()
-                    program.wait()
                 server.stop()
             errors = program.stderr.read().decode(errors="replace")
             self.assertNotIn("no sound", errors)
