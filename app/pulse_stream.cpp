@@ -168,12 +168,10 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
   }
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
     bufferFrames_ = static_cast<int>(granted->tlength / kFrameBytes);
-  // The first request was filled on the way here (fill()). Playback starts now: a server whose
-  // sink had gone to sleep with nothing to play is woken by it, rather than at the end of the long
-  // block it went to sleep for.
+  // The server's first request usually came on the way here; whatever of it the write callback
+  // has not taken yet is filled now. Without prebuffering the stream plays from here on.
   fill();
   started_ = true;
-  if (pa_operation* start = pa_stream_trigger(stream_, nullptr, nullptr)) pa_operation_unref(start);
   unlock();
   return true;
 }

@@ -42,8 +42,6 @@ class PulseStream {
   // Ends the stream (the connection stays, for the next one).
   void close();
   bool isOpen() const { return stream_ != nullptr; }
-  // The frames the server holds in all, as it granted them.
-  int bufferFrames() const { return bufferFrames_; }
   // While locked, the source is not called.
   void lock();
   void unlock();
@@ -66,7 +64,7 @@ class PulseStream {
   pa_stream* stream_ = nullptr;
   Source source_;
   int rateHz_ = 0;
-  int bufferFrames_ = 0;
+  int bufferFrames_ = 0;  // what the server holds in all, as it granted it
   bool started_ = false;
   // When the server was last asked where its playback stands (the stream's own microseconds).
   std::uint64_t timingAskedAt_ = 0;
