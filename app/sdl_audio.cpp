@@ -91,7 +91,7 @@ void SdlAudio::closeDevice() {
 
 bool SdlAudio::open() {
   openedSeconds_ = seconds();
-  publishRequest(framesTaken_.load(), 0, -1, static_cast<double>(framesTaken_.load() - bufferFrames_));
+  publishRequest(0, -1, static_cast<double>(framesTaken_.load() - bufferFrames_));
   nextFrame_.store(framesTaken_.load());
   leadCount_ = 0;
   idleSeen_.store(false);
@@ -160,10 +160,9 @@ bool SdlAudio::pendingEmpty() {
   return pending_.empty();
 }
 
-void SdlAudio::publishRequest(std::int64_t first, std::int64_t frames, double seconds, double heard) {
+void SdlAudio::publishRequest(std::int64_t frames, double seconds, double heard) {
   // A sequence lock: odd while the three change, so a reader that saw it move reads again.
   requestSequence_.fetch_add(1, std::memory_order_acq_rel);
-  requestFirstFrame_.store(first, std::memory_order_relaxed);
   requestFrames_.store(frames, std::memory_order_relaxed);
   requestSeconds_.store(seconds, std::memory_order_relaxed);
   requestHeard_.store(heard, std::memory_order_relaxed);
@@ -174,9 +173,8 @@ SdlAudio::Request SdlAudio::lastRequest() const {
   for (;;) {
     const std::uint64_t before = requestSequence_.load(std::memory_order_acquire);
     Request request{
-        requestFirstFrame_.load(std::memory_order_relaxed), requestFrames_.load(std::memory_order_relaxed),
-        requestSeconds_.load(std::memory_order_relaxed), requestHeard_.load(std::memory_order_relaxed),
-        framesTaken_.load(std::memory_order_relaxed)};
+        requestFrames_.load(std::memory_order_relaxed), requestSeconds_.load(std::memory_order_relaxed),
+        requestHeard_.load(std::memory_order_relaxed), framesTaken_.load(std::memory_order_relaxed)};
     std::atomic_thread_fence(std::memory_order_acquire);
     if (before % 2 == 0 && requestSequence_.load(std::memory_order_relaxed) == before) return request;
   }
@@ -259,7 +257,7 @@ void SdlAudio::fill(std::span<std::int16_t> out, double lagFrames) {
   }
   nextFrame_.store(first + frames);
   if (taking) pendingMutex_.unlock();
-  publishRequest(first, frames, now, static_cast<double>(first) - lagFrames);
+  publishRequest(frames, now, static_cast<double>(first) - lagFrames);
   synth_.render(first, out);
   const std::int64_t taken = first + frames;
   framesTaken_.store(taken);

@@ -130,13 +130,12 @@ class SdlAudio {
   bool pendingEmpty();
   // The device's last request, as the callback published it, and the frames taken with it.
   struct Request {
-    std::int64_t first = 0;
     std::int64_t frames = 0;
     double seconds = -1;
     double heard = 0;  // the frame heard at the request
     std::int64_t taken = 0;
   };
-  void publishRequest(std::int64_t first, std::int64_t frames, double seconds, double heard);
+  void publishRequest(std::int64_t frames, double seconds, double heard);
   Request lastRequest() const;
   // At a request of the device for `first` onwards: the frames lost to a gap of the device's,
   // found from how far the steady clock runs ahead of the count.
@@ -148,10 +147,9 @@ class SdlAudio {
   std::unique_ptr<PulseStream> pulse_;  // the stream of our own, on a sound server
   int bufferFrames_ = kBufferFrames;
   std::atomic<std::int64_t> framesTaken_{0};
-  // The device's last request: its first frame, its length and when it came (seconds from start,
-  // -1 before the first). Written by the callback, read by the program, under a sequence count.
+  // The device's last request: its length, when it came (seconds from start, -1 before the first)
+  // and the frame heard then. Written by the callback, read by the program, under a sequence count.
   std::atomic<std::uint64_t> requestSequence_{0};
-  std::atomic<std::int64_t> requestFirstFrame_{0};
   std::atomic<std::int64_t> requestFrames_{0};
   std::atomic<double> requestSeconds_{-1};
   std::atomic<double> requestHeard_{0};
