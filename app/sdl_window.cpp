@@ -15,12 +15,12 @@ namespace {
 // Room a window manager takes for the title bar and borders, on top of the picture.
 constexpr int kDecorationWidth = 8;
 constexpr int kDecorationHeight = 48;
-// The picture is compared and sent in bands of one text row: a note's marks, its name and the
-// clock each touch a few of them.
-constexpr int kBandRows = kCellHeight;
 // Rows of the picture in one strip sent to the X server: at the largest scale of a 4K screen a
 // strip of 2560 x 16 pixels, 160 KB.
 constexpr int kStripRows = 4;
+// What a rectangle filled by the X server costs to send, in bytes; a changed row whose runs of one
+// colour would cost more than its pixels is sent as pixels.
+constexpr int kFillBytes = 16;
 
 // Writes one pixel value of the surface's size (1 to 4 bytes) in the surface's byte order.
 void storePixel(std::uint8_t* at, std::uint32_t value, int bytesPerPixel) {
@@ -184,33 +184,14 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
       SDL_UpdateWindowSurface(window_);
     }
   } else {
-    std::array<SDL_Rect, kScreenHeight / kBandRows> changed{};
-    int count = 0;
-    for (int band = 0; band < kScreenHeight; band += kBandRows) {
-      int first = kScreenWidth;
-      int end = 0;
-      for (int y = band; y < band + kBandRows; ++y) {
-        if (!rows.test(static_cast<std::size_t>(y))) continue;
-        const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-        const auto [rowFirst, rowEnd] = changedColumns(picture.data() + row, shown_.data() + row);
-        if (rowFirst == rowEnd) continue;
-        first = std::min(first, rowFirst);
-        end = std::max(end, rowEnd);
-        // To the X server every row goes with its own span: the pendulum's rod crosses a band
-        // slantwise, so the band's span is many times what its rows changed.
-        if (strips_) drawRows(y, y + 1, rowFirst, rowEnd, picture);
-      }
-      if (first >= end) continue;
-      if (!strips_) drawRows(band, band + kBandRows, first, end, picture);
-      changed[static_cast<std::size_t>(count++)] = windowRect(band, band + kBandRows, first, end);
-    }
     if (strips_) {
-      if (count > 0) strips_->flush();
+      sent = sendChanges(picture, rows);
     } else {
+      std::array<SDL_Rect, kScreenHeight / kBandRows> changed{};
+      sent = drawChangedBands(picture, rows, changed);
       if (locked) SDL_UnlockSurface(surface_);
-      if (count > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
+      if (sent > 0) SDL_UpdateWindowSurfaceRects(window_, changed.data(), sent);
     }
-    sent = count;
   }
   if (wholePictureDue_ || rows.all()) {
     shown_ = picture;
@@ -224,6 +205,53 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
   }
   wholePictureDue_ = false;
   return sent;
+}
+
+int SdlWindow::sendChanges(const Screen::Pixels& picture, const Rows& rows) {
+  const int pixelBytes = placement_.scale * placement_.scale * bytesPerPixel();
+  int sent = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!rows.test(static_cast<std::size_t>(y))) continue;
+    const std::uint8_t* row = picture.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    const auto [first, end] = changedColumns(row, shown_.data() + static_cast<std::size_t>(y) * kScreenWidth);
+    if (first == end) continue;
+    if (!fills_.addRow(y, row, first, end, (end - first) * pixelBytes / kFillBytes)) {
+      drawRows(y, y + 1, first, end, picture);
+      ++sent;
+    }
+  }
+  const std::vector<FillRect>& fills = fills_.finish();
+  for (int colour = 0; colour < 16; ++colour) {
+    fillRects_.clear();
+    for (const FillRect& f : fills)
+      if (f.colour == colour) fillRects_.push_back(windowRect(f.top, f.bottom, f.left, f.right));
+    if (fillRects_.empty()) continue;
+    strips_->fillRectangles(surfaceColours_[static_cast<std::size_t>(colour)], fillRects_);
+  }
+  sent += static_cast<int>(fills.size());
+  if (sent > 0) strips_->flush();
+  return sent;
+}
+
+int SdlWindow::drawChangedBands(const Screen::Pixels& picture, const Rows& rows,
+                                std::array<SDL_Rect, kScreenHeight / kBandRows>& changed) {
+  int count = 0;
+  for (int band = 0; band < kScreenHeight; band += kBandRows) {
+    int first = kScreenWidth;
+    int end = 0;
+    for (int y = band; y < band + kBandRows; ++y) {
+      if (!rows.test(static_cast<std::size_t>(y))) continue;
+      const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+      const auto [rowFirst, rowEnd] = changedColumns(picture.data() + row, shown_.data() + row);
+      if (rowFirst == rowEnd) continue;
+      first = std::min(first, rowFirst);
+      end = std::max(end, rowEnd);
+    }
+    if (first >= end) continue;
+    drawRows(band, band + kBandRows, first, end, picture);
+    changed[static_cast<std::size_t>(count++)] = windowRect(band, band + kBandRows, first, end);
+  }
+  return count;
 }
 
 void SdlWindow::fillBars() {

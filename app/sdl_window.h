@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fill_runs.h"
 #include "platform/screen.h"
 #include "x11_strips.h"
 
@@ -45,9 +46,10 @@ class SdlVideo {
 // fits and centred on black.
 //
 // On X11 the picture goes to the X server in strips of a few rows (x11_strips.h), never a
-// window-sized image; elsewhere into the window's own surface. No GPU stack either way: a picture
-// this small costs less to copy than a 3D driver costs to load. Only the bands of the picture that
-// changed since it was last shown are drawn and sent.
+// window-sized image, and what changed since it was last shown mostly as rectangles of one colour
+// for the server to fill (fill_runs.h); elsewhere into the window's own surface, the bands that
+// changed. No GPU stack either way: a picture this small costs less to copy than a 3D driver costs
+// to load.
 class SdlWindow {
  public:
   // Opens the window at twice the picture's size when the desktop has room for it; throws
@@ -100,6 +102,16 @@ class SdlWindow {
   // Draws the rows into memory that holds the window's pixels from (originX, originY) on.
   void drawRowsInto(int firstRow, int endRow, int firstColumn, int endColumn, const Screen::Pixels& picture,
                     std::uint8_t* target, int pitch, int originX, int originY);
+  // Sends what changed to the X server, as rectangles it fills where that is less to send than
+  // the pixels; returns how many rectangles were sent.
+  int sendChanges(const Screen::Pixels& picture, const Rows& rows);
+  // The surface is compared and drawn in bands of one text row: a note's marks, its name and the
+  // clock each touch a few of them.
+  static constexpr int kBandRows = kCellHeight;
+  // Draws the bands that changed into the surface; returns how many, their window rectangles in
+  // `changed`.
+  int drawChangedBands(const Screen::Pixels& picture, const Rows& rows,
+                       std::array<SDL_Rect, kScreenHeight / kBandRows>& changed);
   // The black around the picture, on the X server.
   void fillBars();
   int bytesPerPixel() const;
@@ -107,6 +119,8 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<x11::Strips> strips_;  // on X11; otherwise the surface
+  FillRuns fills_;
+  std::vector<SDL_Rect> fillRects_;
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;

@@ -27,6 +27,7 @@ struct Strips::Connection {
   unsigned long blueMask = 0;
   XImage* image = nullptr;  // the strip; its data is `pixels`, ours
   std::vector<std::uint8_t> pixels;
+  std::vector<XRectangle> rectangles;
 
   void dropImage() {
     if (image == nullptr) return;
@@ -129,6 +130,19 @@ void Strips::fill(int x, int y, int width, int height, std::uint32_t pixel) {
                  static_cast<unsigned>(height));
 }
 
+void Strips::fillRectangles(std::uint32_t pixel, std::span<const SDL_Rect> rectangles) {
+  Connection& x = *x_;
+  x.rectangles.clear();
+  for (const SDL_Rect& r : rectangles) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    x.rectangles.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                            static_cast<unsigned short>(r.h)});
+  }
+  if (x.rectangles.empty()) return;
+  XSetForeground(x.display, x.gc, pixel);
+  XFillRectangles(x.display, x.window, x.gc, x.rectangles.data(), static_cast<int>(x.rectangles.size()));
+}
+
 void Strips::flush() {
   XFlush(x_->display);
   flushed();
@@ -150,6 +164,7 @@ std::uint8_t* Strips::strip(int, int, int&) {
 }
 void Strips::put(int, int, int, int) {}
 void Strips::fill(int, int, int, int, std::uint32_t) {}
+void Strips::fillRectangles(std::uint32_t, std::span<const SDL_Rect>) {}
 void Strips::flush() {}
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace fw::x11 {
 
@@ -31,6 +32,8 @@ class Strips {
   void put(int x, int y, int width, int height);
   // Fills a rectangle of the window with one pixel value.
   void fill(int x, int y, int width, int height, std::uint32_t pixel);
+  // Fills rectangles of the window with one pixel value.
+  void fillRectangles(std::uint32_t pixel, std::span<const SDL_Rect> rectangles);
   // Sends what was put on its way, without waiting for it.
   void flush();
 

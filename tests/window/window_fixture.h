@@ -259,6 +259,23 @@ inline std::uint32_t pixel(const std::string& window, int x, int y, const std::s
   return rgb;
 }
 
+// Every pixel of a window as 0xRRGGBB, row by row; empty when it cannot be read.
+inline std::vector<std::uint32_t> windowPixels(const std::string& window, int width, int height,
+                                               const std::string& displayName = "") {
+  XConnection connection(displayName);
+  std::vector<std::uint32_t> pixels;
+  Display* display = connection.get();
+  if (display == nullptr) return pixels;
+  XImage* image = XGetImage(display, std::stoul(window), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(test::imageColour(image, x, y));
+  XDestroyImage(image);
+  return pixels;
+}
+
 // The main menu, seen in a window or on the screen with the picture at the given scale and offset.
 inline bool showsMainMenu(const std::string& window, int scale, int left, int top,
                           const std::string& display = "") {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "window_fixture.h"
 
@@ -21,6 +23,39 @@ TEST_F(WindowProgram, ShowsTheMainMenuAndQuitsOnQThenY) {
   // Any key ends the title sequence; in the main menu Escape only draws the menu again.
   ASSERT_TRUE(passStartUp(window)) << program.errors();
   sendKeys(window, "q y");
+  EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
+}
+
+// Once a screen is drawn, the window shows what drawing the whole picture afresh shows, after all
+// the changes sent on the way: the pendulum's steps as the rectangles they changed, then the
+// metronome's menu over them.
+TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
+  Child program(FRETWISE_APP_BINARY, directory_, {"SDL_AUDIODRIVER=dummy"});
+  const std::string window = findWindow();
+  ASSERT_FALSE(window.empty()) << program.errors();
+  ASSERT_TRUE(passStartUp(window)) << program.errors();
+  sendKeys(window, "m p");
+  std::this_thread::sleep_for(1700ms);
+  sendKeys(window, "e");
+  std::this_thread::sleep_for(700ms);
+  const std::vector<std::uint32_t> changed = windowPixels(window, 1280, 960);
+  ASSERT_EQ(changed.size(), 1280u * 960u);
+  EXPECT_EQ(pixel(window, 2 * 320, 2 * 348), 0x000000u) << "the metronome's pendulum is still shown";
+  // Unmapped and mapped again, the window has lost its pixels and is drawn whole.
+  shell("xdotool windowunmap --sync " + window + " windowmap --sync " + window);
+  std::this_thread::sleep_for(700ms);
+  const std::vector<std::uint32_t> whole = windowPixels(window, 1280, 960);
+  ASSERT_EQ(whole.size(), changed.size());
+  std::size_t differing = 0;
+  std::size_t first = 0;
+  for (std::size_t i = whole.size(); i-- > 0;) {
+    if (whole[i] != changed[i]) {
+      ++differing;
+      first = i;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "first at (" << first % 1280 << ", " << first / 1280 << ")";
+  sendKeys(window, "e q y");
   EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
 }
 
