@@ -135,8 +135,8 @@ void Strips::fillRectangles(std::uint32_t pixel, std::span<const SDL_Rect> recta
   x.rectangles.clear();
   for (const SDL_Rect& r : rectangles) {
     if (r.w <= 0 || r.h <= 0) continue;
-    x.rectangles.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
-                            static_cast<unsigned short>(r.h)});
+    x.rectangles.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                            static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
   }
   if (x.rectangles.empty()) return;
   XSetForeground(x.display, x.gc, pixel);

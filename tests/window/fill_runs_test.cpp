@@ -25,8 +25,8 @@ using fw::FillRect;
 using fw::FillRuns;
 
 // Rows of a picture as text, one character a pixel: a colour's digit, or '.' for a pixel that did not
-// change (only at either end: the row's changed span lies between them). A row of only '.' is not changed and not added; a row
-// starting with '!' has more runs than a row may have.
+// change (only at either end: the row's changed span lies between them). A row of only '.' is not changed and
+// not added; a row starting with '!' has more runs than a row may have.
 std::vector<FillRect> rectanglesOf(const std::vector<std::string>& rows) {
   FillRuns runs;
   for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
@@ -38,7 +38,8 @@ std::vector<FillRect> rectanglesOf(const std::vector<std::string>& rows) {
     const auto end = row.find_last_not_of('.') + 1;
     std::vector<std::uint8_t> pixels;
     for (char c : row) pixels.push_back(c == '.' ? 0 : static_cast<std::uint8_t>(c - '0'));
-    const bool taken = runs.addRow(y, pixels.data(), static_cast<int>(first), static_cast<int>(end), busy ? 0 : 99);
+    const bool taken =
+        runs.addRow(y, pixels.data(), static_cast<int>(first), static_cast<int>(end), busy ? 0 : 99);
     EXPECT_EQ(taken, !busy) << "row " << y;
   }
   return runs.finish();
@@ -53,7 +54,9 @@ TEST(FillRuns, RunsOfTheSameColumnsAndColourGrowDownward) {
   const std::vector<Case> cases{
       {"a bar", {".33.", ".33.", ".33."}, {{0, 3, 1, 3, 3}}},
       {"two colours side by side", {"1122", "1122"}, {{0, 2, 0, 2, 1}, {0, 2, 2, 4, 2}}},
-      {"a slant: every row its own", {"3...", ".3..", "..3."}, {{0, 1, 0, 1, 3}, {1, 2, 1, 2, 3}, {2, 3, 2, 3, 3}}},
+      {"a slant: every row its own",
+       {"3...", ".3..", "..3."},
+       {{0, 1, 0, 1, 3}, {1, 2, 1, 2, 3}, {2, 3, 2, 3, 3}}},
       {"a run that widens starts anew", {".3.", "333"}, {{0, 1, 1, 2, 3}, {1, 2, 0, 3, 3}}},
       {"same columns, other colour", {"44", "55"}, {{0, 1, 0, 2, 4}, {1, 2, 0, 2, 5}}},
       {"an unchanged row between ends it", {"66", "..", "66"}, {{0, 1, 0, 2, 6}, {2, 3, 0, 2, 6}}},
