@@ -248,6 +248,13 @@ def sound_server_rows(table, step):
     ticking, their_ticking = figure(ours, "ticking_processor"), figure(theirs, "ticking_processor")
     table.row("processor while ticking", f"{ticking:.2f} % of a core", f"under 1 %; gtick {their_ticking:.2f} %",
               ticking < 1)
+    wakeups, their_wakeups = figure(ours, "ticking_wakeups"), figure(theirs, "ticking_wakeups")
+
+    def each(share, rate):
+        return f"{10000 * share / rate:.0f} us of processor each" if rate > 0 else "none"
+
+    table.row("wake-ups of its threads while ticking", f"{wakeups:.0f} a second, {each(ticking, wakeups)}",
+              f"gtick {their_wakeups:.0f}, {each(their_ticking, their_wakeups)}", None)
 
 
 def practice_rows(table, step):
@@ -410,7 +417,8 @@ def main():
                "measured over the same seconds: waiting in the first screen (Fretwise's main menu, past the two "
                "seconds after which it closes its idle sound device; gtick stopped), then ticking; then stress-ng "
                "keeps every core but one busy while both tick on. The first tick is the first sound after the "
-               "device was closed.")
+               "device was closed. Wake-ups: how often the threads of each went to sleep while ticking (their "
+               "voluntary context switches, from /proc), and its processor shared among them.")
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "

@@ -85,7 +85,8 @@ class Player:
         self.recorder.stop()
         self.server.stop()
 
-    def report(self, idle, ticking, loaded_from_tick):
+    def report(self, idle, ticking_activity, loaded_from_tick):
+        ticking, wakeups = ticking_activity
         ticks = []
         for onset in sound_server.onsets(self.recorder.samples()):
             # A tick that a gap cut through starts again after its hole: one tick, not two.
@@ -94,6 +95,9 @@ class Player:
         prefix = f"real.{self.name}"
         result(f"{prefix}.idle_processor", f"{idle:.3f}", "%")
         result(f"{prefix}.ticking_processor", f"{ticking:.3f}", "%")
+        # A process pays for every wake-up of a thread of its own, whatever it then does: on a
+        # virtual machine each costs tens of microseconds.
+        result(f"{prefix}.ticking_wakeups", f"{wakeups:.1f}", "/s", "its threads' sleeps, together")
         result(f"{prefix}.underruns", self.server.underruns(), "underruns", "in the server's log")
         result(f"{prefix}.ticks", len(ticks), "ticks")
         if len(ticks) < 3:
@@ -111,11 +115,19 @@ class Player:
 
 def processor(players, seconds):
     """Each player's share of one core over the next `seconds`, in %, all measured at once."""
-    before = {p.name: sound_server.processor_seconds(p.process.pid) for p in players}
+    return {name: share for name, (share, _) in activity(players, seconds).items()}
+
+
+def activity(players, seconds):
+    """Each player's share of one core over the next `seconds`, in %, and how often its threads
+    woke a second, all measured at once."""
+    before = {p.name: (sound_server.processor_seconds(p.process.pid), sound_server.wakeups(p.process.pid))
+              for p in players}
     started = time.monotonic()
     time.sleep(seconds)
     spent = time.monotonic() - started
-    return {p.name: 100 * (sound_server.processor_seconds(p.process.pid) - before[p.name]) / spent for p in players}
+    return {p.name: (100 * (sound_server.processor_seconds(p.process.pid) - before[p.name][0]) / spent,
+                     (sound_server.wakeups(p.process.pid) - before[p.name][1]) / spent) for p in players}
 
 
 def main():
@@ -149,7 +161,7 @@ def main():
         keys(ours.window, "m", "p")
         keys(theirs.window, "ctrl+s")
         time.sleep(2)
-        ticking = processor((ours, theirs), ticking_seconds)
+        ticking = activity((ours, theirs), ticking_seconds)
 
         cores = os.cpu_count() or 2
         loaded_at = time.monotonic()
