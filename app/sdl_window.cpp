@@ -260,10 +260,11 @@ void SdlWindow::fillBars() {
   const std::uint32_t black = surfaceColours_[colour::black];
   const int right = placement_.left + width;
   const int bottom = placement_.top + height;
-  strips_->fill(0, 0, surfaceWidth_, placement_.top, black);
-  strips_->fill(0, bottom, surfaceWidth_, surfaceHeight_ - bottom, black);
-  strips_->fill(0, placement_.top, placement_.left, height, black);
-  strips_->fill(right, placement_.top, surfaceWidth_ - right, height, black);
+  const SDL_Rect bars[] = {{0, 0, surfaceWidth_, placement_.top},
+                           {0, bottom, surfaceWidth_, surfaceHeight_ - bottom},
+                           {0, placement_.top, placement_.left, height},
+                           {right, placement_.top, surfaceWidth_ - right, height}};
+  strips_->fillRectangles(black, bars);
 }
 
 void SdlWindow::drawRows(int firstRow, int endRow, int firstColumn, int endColumn,

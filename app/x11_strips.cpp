@@ -123,13 +123,6 @@ void Strips::put(int x, int y, int width, int height) {
             static_cast<unsigned>(height));
 }
 
-void Strips::fill(int x, int y, int width, int height, std::uint32_t pixel) {
-  if (width <= 0 || height <= 0) return;
-  XSetForeground(x_->display, x_->gc, pixel);
-  XFillRectangle(x_->display, x_->window, x_->gc, x, y, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height));
-}
-
 void Strips::fillRectangles(std::uint32_t pixel, std::span<const SDL_Rect> rectangles) {
   Connection& x = *x_;
   x.rectangles.clear();
@@ -163,7 +156,6 @@ std::uint8_t* Strips::strip(int, int, int&) {
   return nullptr;
 }
 void Strips::put(int, int, int, int) {}
-void Strips::fill(int, int, int, int, std::uint32_t) {}
 void Strips::fillRectangles(std::uint32_t, std::span<const SDL_Rect>) {}
 void Strips::flush() {}
 

@@ -30,9 +30,7 @@ class Strips {
   std::uint8_t* strip(int width, int height, int& pitch);
   // Sends the strip's width x height pixels to (x, y) of the window.
   void put(int x, int y, int width, int height);
-  // Fills a rectangle of the window with one pixel value.
-  void fill(int x, int y, int width, int height, std::uint32_t pixel);
-  // Fills rectangles of the window with one pixel value.
+  // Fills rectangles of the window with one pixel value; empty ones are left out.
   void fillRectangles(std::uint32_t pixel, std::span<const SDL_Rect> rectangles);
   // Sends what was put on its way, without waiting for it.
   void flush();
