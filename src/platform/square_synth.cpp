@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -37,6 +38,15 @@ constexpr int kStepPhases = 32;
 // has got kSlackFrames into them, so that every edge is drawn in one straight run.
 constexpr std::size_t kSlackFrames = 1024;
 constexpr std::size_t kAheadFrames = kStepTaps + kSlackFrames;
+
+// std::lround for the samples' range, without a call for every frame: nearest, halves away from 0.
+long roundHalfAway(double value) {
+  long whole = static_cast<long>(value);  // towards zero; the fraction left is exact
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
 
 double besselI0(double x) {
   double term = 1;
@@ -124,11 +134,13 @@ SquareSynth::SquareSynth(int sampleRateHz)
 
 void SquareSynth::add(std::span<const ScheduledTone> tones) {
   queue_.insert(queue_.end(), tones.begin(), tones.end());
+  followedUntil_ = 0;
 }
 
 void SquareSynth::stopAll() {
   queue_.clear();
   oscillatorTone_ = 0;
+  followedUntil_ = 0;
 }
 
 std::size_t SquareSynth::index(std::int64_t frame) const {
@@ -136,8 +148,12 @@ std::size_t SquareSynth::index(std::int64_t frame) const {
 }
 
 void SquareSynth::followQueue(std::int64_t frame) {
+  if (frame < followedUntil_) return;
   while (oscillatorTone_ < queue_.size() && queue_[oscillatorTone_].endFrame <= frame) ++oscillatorTone_;
-  if (oscillatorTone_ == queue_.size()) return;
+  if (oscillatorTone_ == queue_.size()) {
+    followedUntil_ = std::numeric_limits<std::int64_t>::max();  // until more is added
+    return;
+  }
   const ScheduledTone& tone = queue_[oscillatorTone_];
   const bool sounding = tone.frequencyHz > 0 && frame >= tone.startFrame && frame < tone.soundEndFrame;
   // A new pitch takes over the running phase, so the wave goes on without a step.
@@ -145,6 +161,8 @@ void SquareSynth::followQueue(std::int64_t frame) {
     frequencyHz_ = tone.frequencyHz;
     phaseStep_ = frequencyHz_ / sampleRateHz_;
   }
+  // The pitch can change next where this tone starts to sound, or else where it ends.
+  followedUntil_ = frame < tone.startFrame ? std::min(tone.startFrame, tone.endFrame) : tone.endFrame;
 }
 
 void SquareSynth::advanceOscillator() {
@@ -191,6 +209,7 @@ double SquareSynth::next(std::int64_t frame) {
       firstAheadFrame_ = frame - kLookaheadFrames;
       oscillatorFrame_ = frame;
       oscillatorTone_ = 0;
+      followedUntil_ = 0;
       phase_ = kStartPhase;
       level_ = 1.0;
     }
@@ -274,8 +293,7 @@ void SquareSynth::render(std::int64_t firstFrame, std::span<std::int16_t> out) {
       i += quiet;
       continue;
     }
-    const double sample = std::clamp(next(frame), -1.0, 1.0);
-    out[i++] = static_cast<std::int16_t>(std::lround(sample * 32767.0));
+    out[i++] = static_cast<std::int16_t>(roundHalfAway(std::clamp(next(frame), -1.0, 1.0) * 32767.0));
   }
 }
 

@@ -83,6 +83,7 @@ class SquareSynth {
   // The oscillator, ahead of the sound: oscillatorFrame_ is the next frame it steps from.
   std::int64_t oscillatorFrame_ = 0;
   std::size_t oscillatorTone_ = 0;  // into queue_: the first tone not ended at oscillatorFrame_
+  std::int64_t followedUntil_ = 0;  // followQueue has nothing to change before this frame
   double phase_ = 0;                // in periods, 0 <= phase_ < 1; the square is high in the first half
   double phaseStep_ = 0;
   double frequencyHz_ = 0;  // the pitch the oscillator runs at, 0 before the first tone
