@@ -38,6 +38,12 @@ constexpr double kEventReadSeconds = 0.001;
 // method would show as a lag beyond that, and at this rate reading costs a few system calls a
 // tenth of a second.
 constexpr double kEventReadAnywaySeconds = 0.1;
+// Pictures handed to the window ahead of their moments: at most this far ahead, and when it holds
+// that much, the host sleeps until it holds this much less. The metronome then wakes ten times a
+// second rather than for each of its seventy steps; a key is still taken at once, since the wait
+// wakes for it, and leaving shows what is held back at once.
+constexpr double kAheadSeconds = 0.12;
+constexpr double kAheadBatchSeconds = 0.1;
 
 // SDL's own wait is woken by an event another thread posts; ours is not. Of those, a removed audio
 // device is one to act on at once.
@@ -78,6 +84,7 @@ void SdlHost::loseSound(const std::string& why) {
 }
 
 void SdlHost::attachScreen(const Screen& screen) {
+  endAhead();
   screen_ = &screen;
   heldPictures_.clear();
   window_.invalidate();
@@ -196,6 +203,7 @@ void SdlHost::waitForFrame(std::int64_t frame) {
 }
 
 void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {
+  endAhead();
   for (;;) {
     handleEvents();
     presentIfDue();
@@ -307,6 +315,7 @@ void SdlHost::pushKey(std::string key) {
 }
 
 void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
+  endAhead();
   if (screen_ == nullptr) return;
   const double now = monotonicSeconds();
   const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(
@@ -339,6 +348,7 @@ double SdlHost::presentIntervalSeconds() const {
 }
 
 void SdlHost::presentIfDue() {
+  if (ahead_) return;  // changes go as the pictures of their moments
   const double now = monotonicSeconds();
   if (!heldPictures_.empty()) {
     const auto due = heldPictures_.takeDue(now, audio_.audibleFrame(now + kHeldPictureEarlySeconds));
@@ -354,6 +364,7 @@ void SdlHost::presentIfDue() {
 }
 
 void SdlHost::presentNow() {
+  endAhead();
   heldPictures_.clear();
   window_.invalidate();
   if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount(), -1);
@@ -368,7 +379,45 @@ void SdlHost::holdFinalScreen(double maxSeconds) {
   }
 }
 
-void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame) {
+void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
+  const double now = monotonicSeconds();
+  const double at = now + (soundSecondsAt - soundSeconds());
+  if (screen_ != nullptr && liveChanged()) {
+    // The picture drawn since the last call, for its moment; or, on the first, whatever was drawn
+    // before, now.
+    if (ahead_) {
+      show(screen_->pixels(), screen_->changeCount(), -1, aheadAtSeconds_);
+    } else {
+      heldPictures_.clear();
+      show(screen_->pixels(), screen_->changeCount(), -1);
+    }
+  }
+  ahead_ = true;
+  aheadAtSeconds_ = at;
+  if (at - now <= kAheadSeconds) return;
+  window_.flush();
+  waitAhead(std::min(at - kAheadSeconds + kAheadBatchSeconds, wakeBySeconds));
+}
+
+void SdlHost::endAhead() {
+  if (!ahead_) return;
+  ahead_ = false;
+  // What is held back goes now; the picture drawn since, like any change, at the next present.
+  window_.showAheadNow();
+}
+
+void SdlHost::waitAhead(double deadlineSeconds) {
+  for (;;) {
+    handleEvents();
+    if (!keys_.empty()) return;
+    const double now = monotonicSeconds();
+    if (now >= deadlineSeconds) return;
+    waitForEvents(static_cast<int>(std::clamp(std::ceil((deadlineSeconds - now) * 1000.0), 1.0, 1.0e6)));
+  }
+}
+
+void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame,
+                   double atSeconds) {
   // Rows last drawn in before the picture shown now are as the window shows them. A held picture
   // is older than the screen, so this may take in rows changed after it too: they are compared.
   SdlWindow::Rows rows;
@@ -378,12 +427,19 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
   } else {
     rows.set();
   }
-  const int rectangles = window_.show(pixels, rows);
+  const bool ahead = atSeconds >= 0;
+  const int rectangles =
+      ahead ? window_.showAt(pixels, rows,
+                             std::chrono::duration<double>(start_.time_since_epoch()).count() + atSeconds)
+            : window_.show(pixels, rows);
   presentedChange_ = change;
   lastPresentSeconds_ = monotonicSeconds();
   if (trace_.on()) {
-    trace_.record(lastPresentSeconds_, audio_.audibleFrame(lastPresentSeconds_), audio_.framesPlayed(),
-                  onsetFrame, rectangles);
+    // A picture handed over ahead, at its moment, beside the sound the clock puts there.
+    const double shownAt = ahead ? atSeconds : lastPresentSeconds_;
+    const double audible =
+        audio_.audibleFrame(lastPresentSeconds_) + (shownAt - lastPresentSeconds_) * audio_.sampleRateHz();
+    trace_.record(shownAt, audible, audio_.framesPlayed(), onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
 }

@@ -56,6 +56,8 @@ class SdlHost final : public Host {
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
   bool hear(std::vector<float>& samples) override;
+  bool showsPicturesAhead() override { return window_.showsAhead(); }
+  void showAhead(double soundSeconds, double wakeBySeconds) override;
 
   // The capture device to hear from ("" the default) and whether it is heard while the program
   // sounds (headphones); before the program first listens.
@@ -100,7 +102,14 @@ class SdlHost final : public Host {
   double presentIntervalSeconds() const;
   void presentIfDue();
   double nextPresentSeconds();
-  void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame);
+  // atSeconds: shown then (monotonic seconds), handed to the window ahead; -1 shows it now.
+  void show(const Screen::Pixels& pixels, std::uint64_t change, std::int64_t onsetFrame,
+            double atSeconds = -1);
+  // Pictures handed over ahead (showAhead): while on, changes are shown only as the pictures of
+  // their moments; any other wait ends it, and what is still held back is shown at once.
+  void endAhead();
+  // Waits, taking events, until a key is waiting or the monotonic clock reaches the deadline.
+  void waitAhead(double deadlineSeconds);
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SdlVideo video_;
@@ -120,6 +129,8 @@ class SdlHost final : public Host {
   bool displayToRead_ = false;     // the last look found something for SDL to read
 
   HeldPictures heldPictures_;
+  bool ahead_ = false;
+  double aheadAtSeconds_ = 0;  // when the picture being drawn is to be shown, on the monotonic clock
 
   std::deque<std::string> keys_;
 

@@ -114,6 +114,7 @@ SdlWindow::SdlWindow(const std::string& title) {
   if (window_ == nullptr) throw NoDisplay(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   strips_ = x11::Strips::open(window_);
+  if (strips_) timed_ = x11::TimedRequests::open(window_);
   if (!attachSurface()) {
     const std::string why = SDL_GetError();
     SDL_DestroyWindow(window_);
@@ -123,6 +124,7 @@ SdlWindow::SdlWindow(const std::string& title) {
 }
 
 SdlWindow::~SdlWindow() {
+  timed_.reset();  // what is held back goes first: SDL may wait for the server on the way
   SDL_DestroyWindow(window_);
 }
 
@@ -168,6 +170,24 @@ bool SdlWindow::attachSurface() {
 }
 
 int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
+  return present(picture, rows, true);
+}
+
+int SdlWindow::showAt(const Screen::Pixels& picture, const Rows& rows, double steadySeconds) {
+  if (!timed_) return show(picture, rows);
+  timed_->holdUntil(steadySeconds);
+  return present(picture, rows, false);
+}
+
+void SdlWindow::showAheadNow() {
+  if (timed_) timed_->cancel();
+}
+
+void SdlWindow::flush() {
+  if (strips_) strips_->flush();
+}
+
+int SdlWindow::present(const Screen::Pixels& picture, const Rows& rows, bool flushNow) {
   if (!attachSurface()) return 0;  // the window has no surface now; the next show tries again
   int sent = 1;
   const bool locked = !strips_ && SDL_MUSTLOCK(surface_);
@@ -176,7 +196,7 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
     if (strips_) {
       fillBars();
       drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
-      strips_->flush();
+      if (flushNow) strips_->flush();
     } else {
       SDL_FillRect(surface_, nullptr, surfaceColours_[colour::black]);
       drawRows(0, kScreenHeight, 0, kScreenWidth, picture);
@@ -185,7 +205,7 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
     }
   } else {
     if (strips_) {
-      sent = sendChanges(picture, rows);
+      sent = sendChanges(picture, rows, flushNow);
     } else {
       std::array<SDL_Rect, kScreenHeight / kBandRows> changed{};
       sent = drawChangedBands(picture, rows, changed);
@@ -207,7 +227,7 @@ int SdlWindow::show(const Screen::Pixels& picture, const Rows& rows) {
   return sent;
 }
 
-int SdlWindow::sendChanges(const Screen::Pixels& picture, const Rows& rows) {
+int SdlWindow::sendChanges(const Screen::Pixels& picture, const Rows& rows, bool flushNow) {
   const int pixelBytes = placement_.scale * placement_.scale * bytesPerPixel();
   int sent = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -229,7 +249,7 @@ int SdlWindow::sendChanges(const Screen::Pixels& picture, const Rows& rows) {
     strips_->fillRectangles(surfaceColours_[static_cast<std::size_t>(colour)], fillRects_);
   }
   sent += static_cast<int>(fills.size());
-  if (sent > 0) strips_->flush();
+  if (sent > 0 && flushNow) strips_->flush();
   return sent;
 }
 

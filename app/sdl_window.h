@@ -14,6 +14,7 @@
 #include "fill_runs.h"
 #include "platform/screen.h"
 #include "x11_strips.h"
+#include "x11_timed_requests.h"
 
 struct SDL_Surface;
 
@@ -69,6 +70,14 @@ class SdlWindow {
   // showed (exposed, resized, a new surface). Returns the number of rectangles sent to the display,
   // 0 when the window showed this picture already.
   int show(const Screen::Pixels& picture, const Rows& rows = Rows().set());
+  // Where the display can be handed pictures ahead (x11_timed_requests.h): shows the picture when
+  // the steady clock reaches `steadySeconds` (std::chrono::steady_clock's seconds), after those
+  // handed over before it. What is handed over goes out with the next flush().
+  bool showsAhead() const { return timed_ != nullptr; }
+  int showAt(const Screen::Pixels& picture, const Rows& rows, double steadySeconds);
+  // The pictures handed over ahead are shown now, each over the one before.
+  void showAheadNow();
+  void flush();
   // Shows again, all of it, the picture shown last.
   void refresh() {
     invalidate();
@@ -104,7 +113,8 @@ class SdlWindow {
                     std::uint8_t* target, int pitch, int originX, int originY);
   // Sends what changed to the X server, as rectangles it fills where that is less to send than
   // the pixels; returns how many rectangles were sent.
-  int sendChanges(const Screen::Pixels& picture, const Rows& rows);
+  int sendChanges(const Screen::Pixels& picture, const Rows& rows, bool flushNow);
+  int present(const Screen::Pixels& picture, const Rows& rows, bool flushNow);
   // The surface is compared and drawn in bands of one text row: a note's marks, its name and the
   // clock each touch a few of them.
   static constexpr int kBandRows = kCellHeight;
@@ -118,7 +128,8 @@ class SdlWindow {
   SDL_Rect windowRect(int firstRow, int endRow, int firstColumn, int endColumn) const;
 
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<x11::Strips> strips_;  // on X11; otherwise the surface
+  std::unique_ptr<x11::Strips> strips_;        // on X11; otherwise the surface
+  std::unique_ptr<x11::TimedRequests> timed_;  // on X11, where the server can hold requests
   FillRuns fills_;
   std::vector<SDL_Rect> fillRects_;
   SDL_Surface* surface_ = nullptr;

@@ -1,8 +1,8 @@
 // Runs the metronome on the window program's host for a while, so that its ticks can be measured
 // in what the sound device was given (SDL's disk audio driver writes it to a file; see
 // metronome_timing.sh). Prints one line "flash S" for every flash of the bob, S the sound clock's
-// seconds when the step that shows it was drawn, and at the end how far the sound clock and the
-// steady clock have drifted apart.
+// seconds when the step that shows it was drawn (or the moment it was handed over for, drawn ahead),
+// and at the end how far the sound clock and the steady clock have drifted apart.
 //
 // usage: fretwise_metronome_timing SPEED SECONDS
 
@@ -25,7 +25,8 @@
 namespace {
 
 // The window host, with a look at the picture every time the program polls the keyboard, which
-// the metronome does once a step, right after drawing it.
+// the metronome does once a step, right after drawing it (for the moment it handed over, where the
+// host takes the steps ahead).
 class WatchingHost final : public fw::Host {
  public:
   explicit WatchingHost(fw::SdlHost& host) : host_(host) {}
@@ -37,9 +38,16 @@ class WatchingHost final : public fw::Host {
   std::string pollKey() override {
     bool flashing = false;
     for (int x = 161; x < 480 && !flashing; ++x) flashing = screen_->point(x, 348) == fw::colour::lightCyan;
-    if (flashing && !flashing_) std::printf("flash %.6f\n", host_.soundSeconds());
+    // A step drawn ahead is shown at the moment it was handed over for.
+    if (flashing && !flashing_) std::printf("flash %.6f\n", ahead_ ? aheadSeconds_ : host_.soundSeconds());
     flashing_ = flashing;
     return host_.pollKey();
+  }
+  bool showsPicturesAhead() override { return host_.showsPicturesAhead(); }
+  void showAhead(double soundSeconds, double wakeBySeconds) override {
+    ahead_ = true;
+    aheadSeconds_ = soundSeconds;
+    host_.showAhead(soundSeconds, wakeBySeconds);
   }
   void waitForKey(double deadlineSeconds) override { host_.waitForKey(deadlineSeconds); }
   double monotonicSeconds() override { return host_.monotonicSeconds(); }
@@ -57,6 +65,8 @@ class WatchingHost final : public fw::Host {
   fw::SdlHost& host_;
   const fw::Screen* screen_ = nullptr;
   bool flashing_ = false;
+  bool ahead_ = false;
+  double aheadSeconds_ = 0;
 };
 
 }  // namespace

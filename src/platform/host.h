@@ -70,6 +70,18 @@ class Host {
   // to take it in time; a later play() joins on after it.
   virtual void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) = 0;
 
+  // Pictures handed over ahead, for an animation that keeps step with sound placed ahead (the
+  // metronome's swing): true where the host can show a picture at a moment of the sound clock
+  // without the program waiting for that moment, so that it sleeps through several of them at a
+  // time. Elsewhere the program waits for each moment and then draws.
+  virtual bool showsPicturesAhead() { return false; }
+  // Only where showsPicturesAhead(): what is drawn from this call to the next is shown when the
+  // sound clock reaches soundSeconds. Returns at once while the host holds only a little ahead;
+  // otherwise it waits until it needs more, a key is waiting, or the monotonic clock reaches
+  // wakeBySeconds. Any other wait of the host's ends the pictures handed over ahead: those not yet
+  // shown are shown at once, and what is drawn from then on shows as usual.
+  virtual void showAhead(double /*soundSeconds*/, double /*wakeBySeconds*/) {}
+
   // Hearing: the input signal from the microphone or line input, mono at kInputRateHz, in -1..1.
   // Appends to `samples` what has been heard since the last call (at most kHeardSecondsKept of it)
   // and returns true, or returns false when there is no capture device. The first call starts the

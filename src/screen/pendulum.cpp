@@ -140,6 +140,9 @@ SwingEnd swingMetronome(Program& program) {
       std::max(soundClockSeconds(program) + kTickLeadSeconds, program.placedSoundEnd + kTickGapSeconds);
   const auto beatTime = [&](long long n) { return firstBeat + static_cast<double>(n) * beat; };
   long long nextTick = 0;
+  // Where the host takes the steps ahead, they are drawn before their moments: the ticks are still
+  // placed by the sound clock as it is, no further ahead, and the host is woken to place each.
+  const bool drawnAhead = program.host.showsPicturesAhead();
 
   double theta = 0;
   double x = pendulum::leftEndX;
@@ -148,10 +151,13 @@ SwingEnd swingMetronome(Program& program) {
     for (int i = 0; i < steps; ++i) {
       const double angle = i * angleStep;
       const double shownAt = cycleStart + stepTimeInCycle(angle, angleStep, cycle);
-      for (; ticking && beatTime(nextTick) <= shownAt + kTickLeadSeconds; ++nextTick) {
+      const double placedBy = drawnAhead ? std::min(shownAt, soundClockSeconds(program)) : shownAt;
+      for (; ticking && beatTime(nextTick) <= placedBy + kTickLeadSeconds; ++nextTick) {
         soundAt(program, tick, beatTime(nextTick), beatTime(nextTick + 1) - kTickGapSeconds);
       }
-      waitForSoundClock(program, shownAt);
+      const double nextPlacing = ticking ? beatTime(nextTick) - kTickLeadSeconds : kNoDeadline;
+      drawForSoundClock(program, shownAt,
+                        program.host.monotonicSeconds() + (nextPlacing - soundClockSeconds(program)));
       const PendulumStep step = pendulumStep(angle, theta);
       drawSwingStep(program, step, x, step.tick);
       theta = step.theta;

@@ -57,6 +57,17 @@ double soundClockSeconds(Program& program) {
   return program.host.soundSeconds();
 }
 
+void drawForSoundClock(Program& program, double soundSeconds, double wakeBySeconds) {
+  Host& host = program.host;
+  if (!host.showsPicturesAhead()) {
+    waitForSoundClock(program, soundSeconds);
+    return;
+  }
+  serveClock(program);
+  host.showAhead(soundSeconds, std::min(wakeBySeconds, nextClockDeadline(program)));
+  serveClock(program);
+}
+
 void waitForSoundClock(Program& program, double soundSeconds) {
   Host& host = program.host;
   serveClock(program);

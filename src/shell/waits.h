@@ -24,6 +24,11 @@ void beep(Program& program);
 double soundClockSeconds(Program& program);
 // Waits until the sound clock reaches the given time.
 void waitForSoundClock(Program& program, double soundSeconds);
+// The next picture drawn is for the given time of the sound clock: where the host takes pictures
+// ahead (Host::showsPicturesAhead), it is handed over to be shown then, and this waits only while
+// the host has enough in hand, or until the monotonic clock reaches wakeBySeconds; elsewhere this
+// waits until that time, as waitForSoundClock does.
+void drawForSoundClock(Program& program, double soundSeconds, double wakeBySeconds);
 // Places a music-macro string to start at the given time of the sound clock and returns at once. Its
 // sound is cut to end by endBySeconds, so that it never runs into the next sound placed after it.
 void soundAt(Program& program, std::string_view macro, double startSeconds, double endBySeconds);

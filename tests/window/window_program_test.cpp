@@ -59,6 +59,45 @@ TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
   EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
 }
 
+// The X server is handed the pendulum's steps a tenth of a second ahead, to show each at its moment:
+// watched on the bob's row for a second, the bob moves some seventy times, step by step, not once
+// for each handful handed over, nor never.
+TEST_F(WindowProgram, TheSwingShowsEachStepHandedOverAhead) {
+  Child program(FRETWISE_APP_BINARY, directory_, {"SDL_AUDIODRIVER=dummy"});
+  const std::string window = findWindow();
+  ASSERT_FALSE(window.empty()) << program.errors();
+  ASSERT_TRUE(passStartUp(window)) << program.errors();
+  sendKeys(window, "m p");
+  std::this_thread::sleep_for(1000ms);
+  XConnection connection;
+  ASSERT_NE(connection.get(), nullptr);
+  const Window drawable = std::stoul(window);
+  int moves = 0;
+  int lastCentre = -1;
+  for (const auto until = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < until;) {
+    XImage* image = XGetImage(connection.get(), drawable, 0, 2 * 348, 1280, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // The bob's columns on its middle row: light blue, or light cyan at an end of the swing.
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < 1280; ++x) {
+      const std::uint32_t rgb = fw::test::imageColour(image, x, 0);
+      if (rgb != 0x5555FF && rgb != 0x55FFFF) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    XDestroyImage(image);
+    const int centre = first < 0 ? -1 : (first + last) / 2;
+    if (centre != lastCentre && lastCentre >= 0 && centre >= 0) ++moves;
+    if (centre >= 0) lastCentre = centre;
+  }
+  // 70 steps a second at 150; each is shown for 14 ms, and the row is read back far more often.
+  EXPECT_GE(moves, 40) << "the bob moved " << moves << " times in a second";
+  EXPECT_LE(moves, 75) << "the bob moved " << moves << " times in a second";
+  sendKeys(window, "e e q y");
+  EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
+}
+
 TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramFromAnyWait) {
   struct Case {
     const char* where;

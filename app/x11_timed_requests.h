@@ -1,0 +1,50 @@
+#pragma once
+
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace fw::x11 {
+
+// Requests to the window's X server that it carries out at a moment of its own clock: an animation
+// handed over a tenth of a second at a time, so that the program sleeps through the steps instead
+// of waking for each one (the metronome's pendulum steps seventy times a second at 150). Each
+// moment is an await of the SYNC extension on the server's millisecond clock (SERVERTIME), put
+// before the requests of that moment on the window's own connection: the server holds back the
+// connection's requests until then, in order.
+//
+// Every await also ends when a counter of a small second connection of ours is raised: cancel()
+// raises it, and everything held back goes through at once, so a key that leaves the animation is
+// answered at once and what follows is drawn over its last picture, as it would have been.
+//
+// Only where the server has the SYNC extension; open() gives nothing otherwise (or off X11).
+class TimedRequests {
+ public:
+  static std::unique_ptr<TimedRequests> open(SDL_Window* window);
+  ~TimedRequests();
+  TimedRequests(const TimedRequests&) = delete;
+  TimedRequests& operator=(const TimedRequests&) = delete;
+
+  // The requests put on the window's connection from now on are carried out when the server's clock
+  // reaches `steadySeconds` of the program's steady clock (std::chrono::steady_clock, in seconds
+  // since its epoch), or at cancel().
+  void holdUntil(double steadySeconds);
+  // Everything held back goes through now.
+  void cancel();
+
+ private:
+  TimedRequests() = default;
+  // How far the server's clock is ahead of ours, in milliseconds, read with a round trip.
+  bool measureOffset();
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+};
+
+// The server's millisecond at which a request held until `steadySeconds` goes through: its clock
+// counts whole milliseconds, and a held request goes when the count reaches the one asked for, so
+// the count that begins within the millisecond before the moment puts it in the middle of the
+// millisecond it may go in, late by no more than the server takes to wake.
+std::int64_t serverMillisecond(double steadySeconds, double serverAheadMilliseconds);
+
+}  // namespace fw::x11
