@@ -166,8 +166,10 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
     close();
     return false;
   }
-  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) {
     bufferFrames_ = static_cast<int>(granted->tlength / kFrameBytes);
+    requestBytes_ = granted->minreq;
+  }
   // The server's first request usually came on the way here; whatever of it the write callback
   // has not taken yet is filled now. Without prebuffering the stream plays from here on.
   fill();
@@ -206,6 +208,8 @@ void PulseStream::fill() {
   if (writable == static_cast<std::size_t>(-1)) return;  // the stream failed
   writable -= writable % kFrameBytes;
   if (writable == 0) return;
+  // Asked for nothing while a request more is in hand: the server has only caught up with it.
+  if (oneRequestMore_.load()) writable += requestBytes_ - requestBytes_ % kFrameBytes;
   double lag = lagFrames(writable);
   while (writable > 0) {
     void* data = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,11 @@ class PulseStream {
   // Ends the stream (the connection stays, for the next one).
   void close();
   bool isOpen() const { return stream_ != nullptr; }
+  // Whether each request is answered with one request's worth more than asked for. The server asks
+  // for what has been played since it last asked, however much more it holds: so once more is
+  // written, every other request finds nothing to write, and the server is woken half as often to
+  // take sound, for a request's more in hand (21 ms) and that much more delay.
+  void writeOneRequestMore(bool more) { oneRequestMore_.store(more); }
   // While locked, the source is not called.
   void lock();
   void unlock();
@@ -64,7 +70,9 @@ class PulseStream {
   pa_stream* stream_ = nullptr;
   Source source_;
   int rateHz_ = 0;
-  int bufferFrames_ = 0;  // what the server holds in all, as it granted it
+  int bufferFrames_ = 0;          // what the server holds in all, as it granted it
+  std::size_t requestBytes_ = 0;  // what the server asks for at a time, as it granted it
+  std::atomic<bool> oneRequestMore_{false};
   bool started_ = false;
   // When the server was last asked where its playback stands (the stream's own microseconds).
   std::uint64_t timingAskedAt_ = 0;

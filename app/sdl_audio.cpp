@@ -155,6 +155,10 @@ void SdlAudio::resume() {
   if (!open()) lose(SDL_GetError());
 }
 
+void SdlAudio::holdOneRequestMore(bool more) {
+  if (pulse_) pulse_->writeOneRequestMore(more);
+}
+
 bool SdlAudio::pendingEmpty() {
   const std::lock_guard lock(pendingMutex_);
   return pending_.empty();

@@ -108,6 +108,10 @@ class SdlAudio {
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
+  // While nothing is placed less than the metronome's tick lead ahead (its steps are handed to the
+  // window ahead), a stream of our own holds a request more, and wakes the program half as often.
+  void holdOneRequestMore(bool more);
+
   // Asks for a wake-up when the device has taken this frame; noFrame asks for none.
   static constexpr std::int64_t noFrame = std::numeric_limits<std::int64_t>::max();
   void wakeAt(std::int64_t frame) { wakeAtFrame_.store(frame); }
