@@ -19,8 +19,12 @@ bool onScreen(int x, int y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
 
+// floor(value + 0.5), without a call to the library for each of the thousand points a step of the
+// pendulum draws: truncation, one less below zero where it rounded up.
 int roundToPixel(double value) {
-  return static_cast<int>(std::floor(value + 0.5));
+  const double half = value + 0.5;
+  const int truncated = static_cast<int>(half);
+  return static_cast<double>(truncated) > half ? truncated - 1 : truncated;
 }
 
 struct UnitPoint {
@@ -122,15 +126,28 @@ void Screen::circle(double centreX, double centreY, double radius, int colour) {
   // Points around the circle at most a quarter pixel apart: two neighbours then never differ by
   // more than one pixel in x or y, so the outline is 8-connected and closed all the way round.
   const int samples = static_cast<int>(std::ceil(2 * std::numbers::pi * radius * 4)) + 8;
-  for (const UnitPoint& point : unitCircle(samples))
-    setPoint(roundToPixel(centreX + radius * point.cos), roundToPixel(centreY + radius * point.sin), colour);
+  // Neighbouring points mostly fall on the same pixel: it is set once.
+  int lastX = 0;
+  int lastY = 0;
+  bool any = false;
+  for (const UnitPoint& point : unitCircle(samples)) {
+    const int x = roundToPixel(centreX + radius * point.cos);
+    const int y = roundToPixel(centreY + radius * point.sin);
+    if (any && x == lastX && y == lastY) continue;
+    setPoint(x, y, colour);
+    lastX = x;
+    lastY = y;
+    any = true;
+  }
 }
 
 void Screen::paint(int x, int y, int colour) {
   colour &= 15;
   if (!onScreen(x, y) || point(x, y) == colour) return;
-  // Scanline fill with an explicit stack: no recursion, whatever the size of the area.
-  std::vector<std::pair<int, int>> pending{{x, y}};
+  // Scanline fill with an explicit stack: no recursion, whatever the size of the area. The stack is
+  // kept from one fill to the next: the pendulum fills its bob twice a step.
+  thread_local std::vector<std::pair<int, int>> pending;
+  pending.assign(1, {x, y});
   const auto fillable = [&](int px, int py) { return onScreen(px, py) && point(px, py) != colour; };
   while (!pending.empty()) {
     auto [seedX, seedY] = pending.back();
