@@ -14,7 +14,9 @@ namespace fw {
 // seconds since the host started; the audio frame then reaching the listener; the frames the
 // device had taken; the first frame of the sound the picture was drawn for, or -1 for a picture
 // drawn for no sound (a menu, a key); the rectangles sent to the display, 0 when the picture was
-// the one the window already showed.
+// the one the window already showed. A picture handed to the display ahead (the metronome's steps)
+// is written when it is handed over, with the moment it is to be shown at and the audio frame the
+// sound clock puts there.
 class PresentTrace {
  public:
   // Writes nothing when the variable is not set.
