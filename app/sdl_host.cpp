@@ -39,11 +39,13 @@ constexpr double kEventReadSeconds = 0.001;
 // tenth of a second.
 constexpr double kEventReadAnywaySeconds = 0.1;
 // Pictures handed to the window ahead of their moments: at most this far ahead, and when it holds
-// that much, the host sleeps until it holds this much less. The metronome then wakes ten times a
-// second rather than for each of its seventy steps; a key is still taken at once, since the wait
-// wakes for it, and leaving shows what is held back at once.
-constexpr double kAheadSeconds = 0.12;
-constexpr double kAheadBatchSeconds = 0.1;
+// that much, the host sleeps until it holds this much less. The metronome then wakes for its
+// pictures five times a second rather than for each of its seventy steps (at 150), and for each of
+// its ticks; a key is still taken at once, since the wait wakes for it, and leaving shows what is
+// held back at once. A fifth of a second held made the main thread 0.6 ms a second cheaper than a
+// tenth.
+constexpr double kAheadSeconds = 0.22;
+constexpr double kAheadBatchSeconds = 0.2;
 
 // SDL's own wait is woken by an event another thread posts; ours is not. Of those, a removed audio
 // device is one to act on at once.

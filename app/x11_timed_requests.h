@@ -8,7 +8,7 @@
 namespace fw::x11 {
 
 // Requests to the window's X server that it carries out at a moment of its own clock: an animation
-// handed over a tenth of a second at a time, so that the program sleeps through the steps instead
+// handed over a fifth of a second at a time, so that the program sleeps through the steps instead
 // of waking for each one (the metronome's pendulum steps seventy times a second at 150). Each
 // moment is an await of the SYNC extension on the server's millisecond clock (SERVERTIME), put
 // before the requests of that moment on the window's own connection: the server holds back the

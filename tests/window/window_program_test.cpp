@@ -59,7 +59,7 @@ TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
   EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
 }
 
-// The X server is handed the pendulum's steps a tenth of a second ahead, to show each at its moment:
+// The X server is handed the pendulum's steps a fifth of a second ahead, to show each at its moment:
 // watched on the bob's row for a second, the bob moves some seventy times, step by step, not once
 // for each handful handed over, nor never.
 TEST_F(WindowProgram, TheSwingShowsEachStepHandedOverAhead) {
