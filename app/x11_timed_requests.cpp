@@ -60,9 +60,11 @@ struct TimedRequests::Connection {
   Display* window = nullptr;  // SDL's connection, which carries the window's requests
   Display* own = nullptr;     // ours, which raises the counter
   XSyncCounter serverTime = None;
-  XSyncCounter cancelled = None;  // created on our connection
-  std::int64_t cancelCount = 0;   // the counter's value
-  bool held = false;              // an await has gone out since the last cancel
+  // Created on the window's connection, so that it lasts as long as the awaits that name it, which
+  // the server may read after ours has closed; raised on ours, which is never held up.
+  XSyncCounter cancelled = None;
+  std::int64_t cancelCount = 0;  // the counter's value
+  bool held = false;             // an await has gone out since the last cancel
   double serverAheadMilliseconds = 0;
   int checkedAt = 0;  // awaits since the offset was last measured
 };
@@ -95,18 +97,21 @@ std::unique_ptr<TimedRequests> TimedRequests::open(SDL_Window* window) {
   x.serverTime = serverTime;
   x.own = XOpenDisplay(DisplayString(display));
   if (x.own == nullptr || XSyncInitialize(x.own, &major, &minor) == 0) return nullptr;
-  x.cancelled = XSyncCreateCounter(x.own, syncValue(0));
-  // The counter exists before any await on the other connection names it.
-  XSync(x.own, False);
+  x.cancelled = XSyncCreateCounter(display, syncValue(0));
+  // The counter exists before our connection raises it.
+  XSync(display, False);
   if (x.cancelled == None || !timed->measureOffset()) return nullptr;
   return timed;
 }
 
 TimedRequests::~TimedRequests() {
-  if (!x_ || x_->own == nullptr) return;
-  cancel();
-  if (x_->cancelled != None) XSyncDestroyCounter(x_->own, x_->cancelled);
-  XCloseDisplay(x_->own);
+  if (!x_) return;
+  if (x_->own != nullptr) {
+    cancel();
+    XCloseDisplay(x_->own);
+  }
+  // After every await that names it, on the same connection: by then each has gone through.
+  if (x_->cancelled != None) XSyncDestroyCounter(x_->window, x_->cancelled);
 }
 
 bool TimedRequests::measureOffset() {

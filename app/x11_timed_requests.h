@@ -14,9 +14,10 @@ namespace fw::x11 {
 // before the requests of that moment on the window's own connection: the server holds back the
 // connection's requests until then, in order.
 //
-// Every await also ends when a counter of a small second connection of ours is raised: cancel()
-// raises it, and everything held back goes through at once, so a key that leaves the animation is
-// answered at once and what follows is drawn over its last picture, as it would have been.
+// Every await also ends when a counter is raised, through a small second connection of ours that
+// is never held up: cancel() raises it, and everything held back goes through at once, so a key
+// that leaves the animation is answered at once and what follows is drawn over its last picture,
+// as it would have been.
 //
 // Only where the server has the SYNC extension; open() gives nothing otherwise (or off X11).
 class TimedRequests {

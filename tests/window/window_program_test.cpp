@@ -101,17 +101,26 @@ TEST_F(WindowProgram, TheSwingShowsEachStepHandedOverAhead) {
 TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramFromAnyWait) {
   struct Case {
     const char* where;
-    bool inMainMenu;  // else at once, while the program starts up
-  } cases[] = {{"starting up", false}, {"waiting for a key in the main menu", true}};
+    bool inMainMenu;   // else at once, while the program starts up
+    const char* keys;  // then, from the main menu
+  } cases[] = {{"starting up", false, ""},
+               {"waiting for a key in the main menu", true, ""},
+               // With the swing's steps held by the X server for their moments.
+               {"swinging the metronome", true, "m p"}};
   for (const Case& c : cases) {
-    Child program(FRETWISE_APP_BINARY, directory_);
+    Child program(FRETWISE_APP_BINARY, directory_, {"SDL_AUDIODRIVER=dummy"});
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << c.where << "\n" << program.errors();
     if (c.inMainMenu) {
       ASSERT_TRUE(passStartUp(window)) << c.where;
     }
+    if (*c.keys != '\0') {
+      sendKeys(window, c.keys);
+      std::this_thread::sleep_for(1000ms);
+    }
     closeWindow(window);
     EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << c.where << "\n" << program.errors();
+    EXPECT_EQ(program.errors().find("X Error"), std::string::npos) << c.where << "\n" << program.errors();
   }
 }
 
