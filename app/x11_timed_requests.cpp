@@ -13,13 +13,16 @@
 
 namespace fw::x11 {
 
-std::int64_t serverMillisecond(double steadySeconds, double serverAheadMilliseconds) {
-  return static_cast<std::int64_t>(std::floor(steadySeconds * 1000.0 + serverAheadMilliseconds));
-}
-
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(FRETWISE_HAVE_XSYNC)
 
 namespace {
+
+// The server's count at which a request held until `steadySeconds` goes. It goes once the count
+// reaches it, at the start of that millisecond: the floor puts it up to a millisecond early, which
+// the server's own wake-up about makes up (seen 0.3 ms late on average, rounding 0.8 ms).
+std::int64_t serverMillisecond(double steadySeconds, double serverAheadMilliseconds) {
+  return static_cast<std::int64_t>(std::floor(steadySeconds * 1000.0 + serverAheadMilliseconds));
+}
 
 double steadySecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

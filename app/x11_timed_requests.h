@@ -42,10 +42,4 @@ class TimedRequests {
   std::unique_ptr<Connection> x_;
 };
 
-// The server's millisecond at which a request held until `steadySeconds` goes through: its clock
-// counts whole milliseconds, and a held request goes when the count reaches the one asked for, so
-// the count that begins within the millisecond before the moment puts it in the middle of the
-// millisecond it may go in, late by no more than the server takes to wake.
-std::int64_t serverMillisecond(double steadySeconds, double serverAheadMilliseconds);
-
 }  // namespace fw::x11
