@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(FRETWISE_HAVE_XSYNC)

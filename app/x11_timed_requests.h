@@ -2,7 +2,6 @@
 
 #include <SDL_video.h>
 
-#include <cstdint>
 #include <memory>
 
 namespace fw::x11 {
