@@ -95,7 +95,7 @@ SAMPLES = {"tune.mid": midi_file, "score.musicxml": musicxml_score}
 
 class Example:
     def __init__(self, line):
-        self.line = line  # where it starts on the page
+        self.line = line  # its first line on the page
         self.commands = []
         self.marks = []
 
@@ -111,7 +111,7 @@ def page_examples(page_text, faults):
     inside = False
     for number, line in enumerate(section.group(1).splitlines(), start=first_line):
         if line == ".EX":
-            current = Example(number)
+            current = Example(number + 1)
             inside = True
         elif line == ".EE":
             inside = False
@@ -120,8 +120,11 @@ def page_examples(page_text, faults):
             if line.startswith((".", "'")):
                 faults.append(f"line {number}: a request inside an example: {line}")
             current.commands.append(as_shown(line, number, faults))
-        elif current is not None and (mark := MARK.match(line)):
-            current.marks.append((number, mark.group(1), mark.group(2)))
+        elif mark := MARK.match(line):
+            if current is None:
+                faults.append(f"line {number}: a mark that follows no example directly: {line}")
+            else:
+                current.marks.append((number, mark.group(1), mark.group(2)))
         elif line.startswith('.\\"') and "example" in line:
             faults.append(f"line {number}: not a mark of the form '.\\\" example: WHAT ...': {line}")
         elif not line.startswith('.\\"'):
