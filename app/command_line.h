@@ -28,22 +28,29 @@ struct CommandLine {
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
 inline constexpr char kUsage[] =
-    "usage: fretwise [--dir DIR | --user-folder] [--seed] [--capture NAME] [--headphones] | --help | "
-    "--version";
+    "usage: fretwise [--dir DIR | --user-folder] [--seed] [--capture NAME]\n"
+    "                [--headphones]\n"
+    "       fretwise --help | --version";
 inline constexpr char kHelp[] =
-    R"(usage: fretwise [--dir DIR | --user-folder] [--seed] [--capture NAME] [--headphones] | --help | --version
-Guitar practice in a window, driven by single keys; Alt+Enter or F11 toggles full screen.
+    R"(usage: fretwise [--dir DIR | --user-folder] [--seed] [--capture NAME]
+                [--headphones]
+       fretwise --help | --version
+Guitar practice in a window, driven by single keys; Alt+Enter or F11 toggles
+full screen.
 
-  --dir DIR       take the setup and song files (fretw.sup, fretw.sng) from DIR instead of the
-                  current directory
-  --user-folder   take them from your data folder, $XDG_DATA_HOME/fretwise (by default
-                  ~/.local/share/fretwise), which is made and given the bundled files on the first
-                  start; the desktop launcher starts the program this way
-  --seed          first give the folder the bundled files it lacks; nothing there is replaced
-  --capture NAME  listen with the capture device of that name instead of the default one (a name
-                  that is not there lists the devices)
-  --headphones    listen while the program sounds too; without it, listening pauses while a
-                  reference tone plays, since the microphone would hear it
+  --dir DIR       take the setup and song files (fretw.sup, fretw.sng) from DIR
+                  instead of the current directory
+  --user-folder   take them from your data folder, $XDG_DATA_HOME/fretwise (by
+                  default ~/.local/share/fretwise), which is made and given the
+                  bundled files on the first start; the desktop launcher starts
+                  the program this way
+  --seed          first give the folder the bundled files it lacks; nothing
+                  there is replaced
+  --capture NAME  listen with the capture device of that name instead of the
+                  default one (a name that is not there lists the devices)
+  --headphones    listen while the program sounds too; without it, listening
+                  pauses while a reference tone plays, since the microphone
+                  would hear it
   --help          this text
   --version       the program's version)";
 

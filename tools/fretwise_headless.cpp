@@ -15,46 +15,58 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT] | --help | --version";
+    "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]\n"
+    "       fretwise-headless --help | --version";
 
 constexpr const char* kHelp =
-    R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT] | --help | --version
+    R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]
+       fretwise-headless --help | --version
 
-Runs Fretwise without a display on a virtual clock, driven by a script read from the file SCRIPT
-or from standard input. DIR is the folder the program reads and writes its files in (default: the
-current directory); the time of day starts at HH:MM:SS (default 12:00:00). --help shows this text,
---version the version.
+Runs Fretwise without a display on a virtual clock, driven by a script read
+from the file SCRIPT or from standard input. DIR is the folder the program
+reads and writes its files in (default: the current directory); the time of
+day starts at HH:MM:SS (default 12:00:00). --help shows this text, --version
+the version.
 
-The program starts with its animated title, as it always does, and the first key ends it; so a
-script that works from the main menu starts with "key esc" and "zero".
+The program starts with its animated title, as it always does, and the first
+key ends it; so a script that works from the main menu starts with "key esc"
+and "zero".
 
 One command a line; blank lines and lines starting with "#" are skipped:
 
-  key K ...     presses the keys in order; K is one printable character or a name:
-                esc enter space bs tab up down left right home end pgup pgdn ins del f1 .. f10
+  key K ...     presses the keys in order; K is one printable character or a
+                name: esc enter space bs tab up down left right home end pgup
+                pgdn ins del f1 .. f10
   type TEXT     presses each character of the rest of the line
-                (the keys of one line arrive together; as in the window, the keyboard buffer
-                keeps 16 keys and drops what comes while it is full)
-  wait S        lets S seconds of program time pass before the next command; all the waits of a
-                script add up to at most 1000000000 seconds
-  zero          program time counts from here, rounded up to a whole second (put it where the
-                program waits for a key, such as the main menu)
-  text          prints the screen as text: 30 lines of row number, a blank and the 80 cells
-                (a blank cell is " ", a character in white on black is itself, anything else "?")
+                (the keys of one line arrive together; as in the window, the
+                keyboard buffer keeps 16 keys and drops what comes while it is
+                full)
+  wait S        lets S seconds of program time pass before the next command;
+                all the waits of a script add up to at most 1000000000 seconds
+  zero          program time counts from here, rounded up to a whole second
+                (put it where the program waits for a key, such as the main
+                menu)
+  text          prints the screen as text: 30 lines of row number, a blank and
+                the 80 cells (a blank cell is " ", a character in white on
+                black is itself, anything else "?")
   pixel X Y     prints "pixel X Y C", C the colour index
-  shot FILE     writes the screen as a PNG file (relative to the directory the driver started in)
+  shot FILE     writes the screen as a PNG file (relative to the directory the
+                driver started in)
   state         prints the settings and the shared state as name=value lines
-  hear FILE     feeds the sound in FILE into the input from this moment, as a microphone would
-                hear it: a WAV file (16-bit or float, mono or the first channel, 44100 Hz) or raw
-                samples (a name ending in .raw: 32-bit floats, mono, 44100 Hz); relative to the
-                directory the driver started in
+  hear FILE     feeds the sound in FILE into the input from this moment, as a
+                microphone would hear it: a WAV file (16-bit or float, mono or
+                the first channel, 44100 Hz) or raw samples (a name ending in
+                .raw: 32-bit floats, mono, 44100 Hz); relative to the directory
+                the driver started in
 
-A command runs at the first moment at or after its time at which the program polls the keyboard,
-waits or sounds; after key or type, the next command also waits until the program has taken the
-keys. Every output line starts with the program time in seconds: "12.400 play "mlo1 c4"" for each
-string sent to the sound player, "3.000 beep", the outputs of the commands, and a last line
-"end quit", "end stop "MESSAGE"" or "end script". A metronome tick is placed on the sound timeline
-a little ahead of its beat: its line comes when it is placed and carries the time it sounds.
+A command runs at the first moment at or after its time at which the program
+polls the keyboard, waits or sounds; after key or type, the next command also
+waits until the program has taken the keys. Every output line starts with the
+program time in seconds: "12.400 play "mlo1 c4"" for each string sent to the
+sound player, "3.000 beep", the outputs of the commands, and a last line
+"end quit", "end stop "MESSAGE"" or "end script". A metronome tick is placed on
+the sound timeline a little ahead of its beat: its line comes when it is placed
+and carries the time it sounds.
 )";
 
 }  // namespace

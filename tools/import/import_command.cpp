@@ -22,50 +22,58 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fretwise-import FILE --list\n"
-    "       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] "
-    "[--no-bars]\n"
-    "                       SONGFILE\n";
+    "       fretwise-import FILE [--track N] --song N [--title TEXT]\n"
+    "                       [--transpose N] [--octave N] [--no-bars] SONGFILE\n";
 
 constexpr const char* kHelp = R"(usage: fretwise-import FILE --list
-       fretwise-import FILE [--track N] --song N [--title TEXT] [--transpose N] [--octave N] [--no-bars]
-                       SONGFILE
+       fretwise-import FILE [--track N] --song N [--title TEXT]
+                       [--transpose N] [--octave N] [--no-bars] SONGFILE
 
-Turns the melody of a MIDI file (.mid) or of an uncompressed MusicXML score (.musicxml, .xml) into
-a song of a Fretwise song file, to be practised on the neck and the staff.
+Turns the melody of a MIDI file (.mid) or of an uncompressed MusicXML score
+(.musicxml, .xml) into a song of a Fretwise song file, to be practised on the
+neck and the staff.
 
-  --list        shows the tracks (MIDI) or parts (MusicXML) with their number of notes, their
-                lowest and highest notes and whether they hold chords (a track of drums alone is
-                shown as such: it cannot be imported); writes nothing
-  --track N     the track or part to import, counted from 1 as --list shows them (--part N is the
-                same); needed only when more than one holds notes
-  --song N      the song to write, 0 to 9; the file's other songs stay as they are, and a file
-                that does not exist is made with nine empty titles
-  --title TEXT  the song's title (default: the score's title, else the track's name, else the
-                file's name); a title longer than 21 characters is cut there, with a note
-  --transpose N moves the melody by N semitones, up or down (-24 to 24), before the octave move;
-                for a melody that no octave move puts on the neck
-  --octave N    moves the melody by N octaves (default: the smallest move that puts every note on
-                the neck, E2 to E5; the move made is reported)
+  --list        shows the tracks (MIDI) or parts (MusicXML) with their number
+                of notes, their lowest and highest notes and whether they hold
+                chords (a track of drums alone is shown as such: it cannot be
+                imported); writes nothing
+  --track N     the track or part to import, counted from 1 as --list shows
+                them (--part N is the same); needed only when more than one
+                holds notes
+  --song N      the song to write, 0 to 9; the file's other songs stay as they
+                are, and a file that does not exist is made with nine empty
+                titles
+  --title TEXT  the song's title (default: the score's title, else the track's
+                name, else the file's name); a title longer than 21 characters
+                is cut there, with a note
+  --transpose N moves the melody by N semitones, up or down (-24 to 24), before
+                the octave move; for a melody that no octave move puts on the
+                neck
+  --octave N    moves the melody by N octaves (default: the smallest move that
+                puts every note on the neck, E2 to E5; the move made is
+                reported)
   --no-bars     no separator at the bar lines
   --help        shows this text
   --version     shows the version
 
-A note names the tunings of the program's instrument menu that do not reach all of the song's
-notes, and what play does with them there. The song plays one note at a time (the top note of a chord), with the lengths rounded to
-sixteenths; gaps become rests. Plain repeats of a score become repeat marks with their counts;
-volta brackets, da capo, dal segno, coda and fine are written out in full. The song file is
-written to a new file beside it that replaces it only once it is complete: a failed import leaves
-the song file as it was.
+The song plays one note at a time (the top note of a chord), with the lengths
+rounded to sixteenths; gaps become rests. Plain repeats of a score become
+repeat marks with their counts; volta brackets, da capo, dal segno, coda and
+fine are written out in full. A note names the tunings of the program's
+instrument menu that do not reach all of the song's notes, and what play does
+with them there. The song file is written to a new file beside it that replaces
+it only once it is complete: a failed import leaves the song file as it was.
 
 Exit status:
   0  done
-  1  FILE cannot be read: missing, damaged (the message names the line or byte), larger than
-     32 MB (a MIDI file 4 MB), or of a kind that is not read (a compressed .mxl score, a timewise
-     score, SMPTE-timed MIDI)
+  1  FILE cannot be read: missing, damaged (the message names the line or
+     byte), larger than 32 MB (a MIDI file 4 MB), or of a kind that is not
+     read (a compressed .mxl score, a timewise score, SMPTE-timed MIDI)
   2  wrong command line, or no such track or part
-  3  the melody does not fit a song: no notes (or drums alone), notes wider than the neck's three
-     octaves, notes that no whole-octave move puts on the neck (the message names the --transpose
-     that does), more than 995 slots, or an --octave that moves notes off the neck
+  3  the melody does not fit a song: no notes (or drums alone), notes wider
+     than the neck's three octaves, notes that no whole-octave move puts on
+     the neck (the message names the --transpose that does), more than 995
+     slots, or an --octave that moves notes off the neck
   4  SONGFILE is corrupt or cannot be read or written; it is left as it was
 )";
 
