@@ -222,6 +222,24 @@ TEST(SongLoopDialog, RefusesAStretchWithoutANoteAndBarsTheSongLacks) {
   }
 }
 
+TEST(SongLoopDialog, ASongWithoutANoteHasNoBarsToOffer) {
+  static constexpr FixtureFile kRestsOnly{
+      "fretw.sng",
+      "\"Rests\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+      "0,-8,0\r\n1,-4,4\r\n3,-4,4\r\n4,-1,0\r\n"};
+  const FixtureFile files[] = {kQuietSetupFile, kRestsOnly};
+  HeadlessRun run("12:00:00", files);
+  run.startAtMainMenu();
+  run.script("key p\nkey b\n");
+  run.host.then([&] {
+    EXPECT_EQ(run.text(12, 26, 29), "The song has no notes to loop");
+    EXPECT_EQ(run.text(20, 24, 30), "    hit any key to continue...");
+  });
+  run.script("key x\n");
+  run.host.then([&] { EXPECT_EQ(run.text(10, 30, 21), " b --> Loop bars: all"); });
+  EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded);
+}
+
 // Song 0 of a hand-written file: bar 1 a rest of no length and a note low enough for a capo to
 // pass over, inside a repeat; a stretch of rests in a repeat of their own, which is no bar; bar 2
 // a C.
