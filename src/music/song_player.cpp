@@ -138,6 +138,9 @@ void playSong(Program& program) {
 
     int slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
     int silentSlots = 0;
+    // Whether this pass has sounded a note: a pass that sounds none (its notes all below the capo,
+    // say) is not gone round again, for every pass after it would be as silent.
+    bool passSounded = false;
     PlayControl control = PlayControl::proceed;
     for (;;) {
       startClock(program);
@@ -149,7 +152,8 @@ void playSong(Program& program) {
       if (continuous) program.lastKey = pollKeyboard(program);
       if (silentSlots > kMostSilentSlots) break;
       if (step.kind == SongStep::Kind::end) {
-        if (!goesRound) break;
+        if (!goesRound || !passSounded) break;
+        passSounded = false;
         // The next pass, from the top, each repeat counted afresh.
         resetPassCounters(song);
         slot = section.empty() ? Song::kFirstPlayedSlot : section.first;
@@ -167,7 +171,10 @@ void playSong(Program& program) {
         if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
                                       instrumentOf(program.settings))) {
           showNote(program, note);
-          if (step.length > 0) silentSlots = 0;
+          if (step.length > 0) {
+            silentSlots = 0;
+            passSounded = true;
+          }
         }
       }
       slot = step.nextSlot;

@@ -49,7 +49,9 @@ void resetPassCounters(Song& song);
 
 // Plays the song program.settings.songNumber on the practice screen, continuously (modeKey
 // playMode::continuous) or one slot a key (playMode::step), with the play keys of the scale player;
-// at the song's end it waits for a key. A restart plays from slot 1 the song the settings then
+// at the song's end it waits for a key. Continuous play goes round a looped section (or the whole
+// song while the speed trainer runs) pass after pass, but never after a pass that showed no note
+// with a length: it then waits as at the end. A restart plays from slot 1 the song the settings then
 // name. A song the table does not hold, at the start or at a restart, is reported and not played.
 // Leaves the screen cleared and the clock held.
 void playSong(Program& program);

@@ -1,56 +1,71 @@
 #include "music/song_sections.h"
 
-#include <algorithm>
-
-#include "shell/song_table.h"
+#include <cstddef>
 
 namespace fw {
 
 namespace {
 
-// Calls `bar(number, firstSlot)` for each bar in order and returns the slot that ends the song.
-template <typename BarStart>
-int walkBars(const Song& song, BarStart bar) {
-  int number = 1;
-  bar(number, Song::kFirstPlayedSlot);
-  int slot = Song::kFirstPlayedSlot;
-  for (; slot <= Song::kLastPlayedSlot; ++slot) {
-    const int code = song.slots[static_cast<std::size_t>(slot)].code;
-    if (code == songCode::end) break;
-    if (code == songCode::repeat) {
-      ++slot;  // its pass counter is no separator, whatever its code
-      continue;
-    }
-    if (code != songCode::separator) continue;
-    const int next = slot + 1;
-    if (next <= Song::kLastPlayedSlot && song.slots[static_cast<std::size_t>(next)].code == songCode::end) {
-      return slot;  // the song ends at its last separator
-    }
-    bar(++number, next);
-  }
-  return std::min(slot, Song::kLastPlayedSlot + 1);
+const SongSlot& slotAt(const Song& song, int slot) {
+  return song.slots[static_cast<std::size_t>(slot)];
+}
+
+bool isHeldNote(const SongSlot& slot) {
+  return slot.code >= 0 && slot.value > 0;
 }
 
 }  // namespace
 
-int countBars(const Song& song) {
-  int bars = 0;
-  walkBars(song, [&](int number, int) { bars = number; });
+std::vector<SlotRange> songBars(const Song& song) {
+  std::vector<SlotRange> bars;
+  int stretchStart = Song::kFirstPlayedSlot;
+  bool holdsNote = false;
+  const auto close = [&](int end) {
+    if (holdsNote) bars.push_back({stretchStart, end});
+    stretchStart = end + 1;
+    holdsNote = false;
+  };
+  int slot = Song::kFirstPlayedSlot;
+  for (; slot <= Song::kLastPlayedSlot; ++slot) {
+    const SongSlot& here = slotAt(song, slot);
+    if (here.code == songCode::end) break;
+    if (here.code == songCode::repeat) {
+      ++slot;  // its pass counter is no separator and no note, whatever its code
+      continue;
+    }
+    if (here.code == songCode::separator) {
+      close(slot);
+    } else if (isHeldNote(here)) {
+      holdsNote = true;
+    }
+  }
+  // A counter just past the last played slot is no part of the song.
+  close(slot > Song::kLastPlayedSlot + 1 ? Song::kLastPlayedSlot + 1 : slot);
   return bars;
 }
 
+int countBars(const Song& song) {
+  return static_cast<int>(songBars(song).size());
+}
+
 SlotRange barSlots(const Song& song, int firstBar, int lastBar) {
-  SlotRange range;
-  int lastBarEnd = 0;
-  const int songEnd = walkBars(song, [&](int number, int firstSlot) {
-    if (number == firstBar) range.first = firstSlot;
-    // The separator before bar lastBar + 1 ends the section.
-    if (number == lastBar + 1) lastBarEnd = firstSlot - 1;
-  });
-  if (firstBar < 1 || lastBar < firstBar || range.first == 0) return {};
-  range.end = lastBarEnd > 0 ? lastBarEnd : songEnd;
-  if (range.empty()) return {};
-  return range;
+  const std::vector<SlotRange> bars = songBars(song);
+  const int count = static_cast<int>(bars.size());
+  if (firstBar < 1 || lastBar < firstBar || lastBar > count) return {};
+  return {bars[static_cast<std::size_t>(firstBar - 1)].first, bars[static_cast<std::size_t>(lastBar - 1)].end};
+}
+
+std::vector<SongSlot> notesIn(const Song& song, SlotRange range) {
+  std::vector<SongSlot> notes;
+  for (int slot = range.first; slot < range.end && slot <= Song::kLastPlayedSlot; ++slot) {
+    const SongSlot& here = slotAt(song, slot);
+    if (here.code == songCode::repeat) {
+      ++slot;  // its pass counter
+      continue;
+    }
+    if (here.code >= 0) notes.push_back(here);
+  }
+  return notes;
 }
 
 SongStep stepSection(Song& song, int slot, SlotRange section) {
