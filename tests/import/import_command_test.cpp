@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -272,6 +273,26 @@ TEST(Import, AnImportIntoTheBundledSongFileKeepsItsOtherSongs) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
     ASSERT_EQ(text[at - 1], '\r') << "line " << lines + 1;
   EXPECT_EQ(text.substr(0, 13), "\"Ode to Joy\"\r");
+}
+
+// What the program reads, the song file check accepts: a new file of one song and nine titles
+// without songs, a bass on the neck's lowest strings, a title in the screen's letters beyond ASCII,
+// a repeat. The check is the one the README gives users for their song files.
+TEST(Import, WhatItWritesPassesTheSongFileCheck) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string target = (folder / "fretw.sng").string();
+  ASSERT_EQ(runTool({kLessonScore, "--track", "2", "--song", "1", "--title", "F\u00fcr Elise", target}).status, 0);
+  ASSERT_EQ(runTool({kLessonScore, "--track", "1", "--song", "5", target}).status, 0);
+  ASSERT_NE(fileText(target).find("\"F\x81r Elise\""), std::string::npos) << "the title in the PC character set";
+  const std::string report = (folder / "check.txt").string();
+  const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + FRETWISE_PYTHON + " " + FRETWISE_SOURCE_DIR +
+                              "/tools/songs/check_song_file.py " + target + " >" + report + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << fileText(report);
+  const std::string checked = fileText(report);
+  EXPECT_NE(checked.find("Song 1: F\u00fcr Elise\n  slots 1 to 10, notes 4 to 9, 6 notes"), std::string::npos)
+      << checked;
+  EXPECT_NE(checked.find("Song 5: Lesson Tune\n"), std::string::npos) << checked;
+  EXPECT_TRUE(checked.ends_with("all checks hold\n")) << checked;
 }
 
 TEST(Import, TellsItsVersionAndWritesNothing) {
