@@ -28,7 +28,7 @@ OUR_LICENCE = ("GPL-3+", "GPL-3.0-or-later")
 # the programs, not written by hand, must name these.
 LINKED_PACKAGES = {
     "fretwise-headless": ("libc6", "libstdc++6", "libpng16-16"),
-    "fretwise-import": ("libc6", "libstdc++6", "libsmf0", "libpugixml1v5"),
+    "fretwise-import": ("libc6", "libstdc++6", "libsmf0", "libpugixml1v5", "libzip4"),
     "fretwise": ("libc6", "libstdc++6", "libsdl2-2.0-0"),
 }
 

@@ -7,6 +7,7 @@
 #include "fixture_files.h"
 #include "fuzz_targets.h"
 #include "import/midi_files.h"
+#include "import/mxl_files.h"
 #include "options/setup_file.h"
 #include "shell/program.h"
 
@@ -85,6 +86,18 @@ constexpr std::string_view kRepeatsSongFile =
     "0,-8,0\r\n1,1,4\r\n2,-4,2\r\n3,-7,1\r\n4,0,1\r\n6,5,1\r\n7,-7,2\r\n8,0,1\r\n9,-1,0\r\n"
     "0,-8,9\r\n1,36,16\r\n2,30,20\r\n3,-7,1\r\n4,5,2\r\n5,-1,0\r\n";
 
+// The lesson score in an archive, as the import tests make it: beside its container, deflated; in a
+// folder, every entry stored as it is, so that changes to the bytes reach the score; and a container
+// naming a file the archive lacks.
+std::string lessonMxl(const std::string& scorePath, bool stored) {
+  const FixtureFolder folder(kNoFixtures);
+  const import::ZipEntries entries = {{"mimetype", "application/vnd.recordare.musicxml"},
+                                      {"META-INF/container.xml", import::mxlContainer(scorePath)},
+                                      {"scores/lesson.musicxml", sourceFile("tests/data/import/lesson.musicxml")}};
+  if (!import::writeZip(folder / "lesson.mxl", entries, stored)) std::abort();
+  return fileText(folder / "lesson.mxl");
+}
+
 }  // namespace
 
 std::vector<Seed> seeds() {
@@ -129,6 +142,9 @@ std::vector<Seed> seeds() {
       {"import_midi", tuneMid()},
       {"import_musicxml", sourceFile("tests/data/import/lesson.musicxml")},
       {"import_musicxml", std::string(kSignsScore)},
+      {"import_mxl", lessonMxl("scores/lesson.musicxml", false)},
+      {"import_mxl", lessonMxl("scores/lesson.musicxml", true)},
+      {"import_mxl", lessonMxl("lesson.musicxml", true)},
   };
   // The cut MIDI file the import tests refuse, and the files a run starts with as further text for
   // the readers that take text.

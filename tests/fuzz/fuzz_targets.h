@@ -36,13 +36,16 @@ void songFile(const std::uint8_t* data, std::size_t size);
 void importMidi(const std::uint8_t* data, std::size_t size);
 // The same for the bytes as a MusicXML score.
 void importMusicXml(const std::uint8_t* data, std::size_t size);
+// The same for the bytes as a compressed MusicXML score (.mxl): the zip archive, its container and
+// the score it names.
+void importMxl(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder of its regression inputs and its corpus
   Entry entry;
 };
 
-inline constexpr std::array<Target, 9> kTargets{{
+inline constexpr std::array<Target, 10> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
@@ -52,6 +55,7 @@ inline constexpr std::array<Target, 9> kTargets{{
     {"song_file", songFile},
     {"import_midi", importMidi},
     {"import_musicxml", importMusicXml},
+    {"import_mxl", importMxl},
 }};
 
 // Aborts with the target's finding when the condition does not hold, in every build.

@@ -10,6 +10,7 @@
 #include "midi_reader.h"
 #include "music/song_player.h"
 #include "musicxml_reader.h"
+#include "mxl_reader.h"
 #include "options/song_file.h"
 #include "platform/sequential_file.h"
 #include "song_file_update.h"
@@ -138,6 +139,14 @@ void importMidi(const std::uint8_t* data, std::size_t size) {
 
 void importMusicXml(const std::uint8_t* data, std::size_t size) {
   importFile("input.musicxml", data, size, import::readMusicXml);
+}
+
+void importMxl(const std::uint8_t* data, std::size_t size) {
+  importFile("input.mxl", data, size, [](std::string_view bytes) {
+    const import::MxlScore score = import::readMxl(bytes);
+    check(score.text.size() <= import::MxlLimits{}.largestScore, "a score unpacked past its limit");
+    return import::readMusicXml(score.text);
+  });
 }
 
 }  // namespace fw::fuzz

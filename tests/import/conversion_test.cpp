@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "musicxml_reader.h"
 #include "playing_order.h"
 #include "song_file_update.h"
 #include "song_slots.h"
@@ -121,6 +122,46 @@ TEST(SongSlots, PlayedTimingIsRoundedToTheNearestSixteenth) {
   melody.tones = {{0, 90, E4}, {95, 190, C4}, {98, 190, G4}, {190, 380, D4}};
   const Conversion conversion = convertToSong(melody, {});
   EXPECT_EQ(slotText(conversion.slots), "25,4 28,4 23,8 end");
+}
+
+// A piano score: the right hand on the upper staff, the left hand on the lower one, each in a voice
+// of its own, the left hand written after a <backup> to the measure's start. The melody at a moment
+// is its top note: a bass note that starts while the right hand holds a higher one is accompaniment,
+// whether it starts on a beat of its own or together with a right-hand note; where the right hand
+// rests, the left hand's top note is the melody.
+TEST(SongSlots, APianoScoresMelodyIsItsTopNoteWhereverTheHandsMeet) {
+  // Two divisions a quarter: an eighth is 1.
+  const auto note = [](const char* step, int octave, int duration, int voice, int staff, const char* more = "") {
+    return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+           "</octave></pitch><duration>" + std::to_string(duration) + "</duration>" + more + "<voice>" +
+           std::to_string(voice) + "</voice><staff>" + std::to_string(staff) + "</staff></note>\n";
+  };
+  const auto rest = [](int duration, int voice, int staff) {
+    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>" + std::to_string(voice) +
+           "</voice><staff>" + std::to_string(staff) + "</staff></note>\n";
+  };
+  const std::string backup = "<backup><duration>8</duration></backup>\n";
+  const std::string score =
+      "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list><score-part id=\"P1\"><part-name>Piano</part-name>"
+      "</score-part></part-list>\n<part id=\"P1\">\n<measure number=\"1\">\n"
+      "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+      "<staves>2</staves></attributes>\n" +
+      // Right hand: C5 over A4, B4, then G4 struck an eighth early and held, tied into a half note.
+      note("C", 5, 2, 1, 1) + note("A", 4, 2, 1, 1, "<chord/>") + note("B", 4, 1, 1, 1) +
+      note("G", 4, 1, 1, 1, "<tie type=\"start\"/>") + note("G", 4, 4, 1, 1, "<tie type=\"stop\"/>") + backup +
+      // Left hand: C3 with the C5, then G2, E3, G2 on the beats, under the B4 and the held G4.
+      note("C", 3, 2, 5, 2) + note("G", 2, 2, 5, 2) + note("E", 3, 2, 5, 2) + note("G", 2, 2, 5, 2) +
+      "</measure>\n<measure number=\"2\">\n" +
+      // The right hand rests for a half, then plays E4; the left hand's D3 and C3 sound alone, then
+      // under the E4.
+      rest(4, 1, 1) + note("E", 4, 4, 1, 1) + backup + note("D", 3, 2, 5, 2) + note("C", 3, 4, 5, 2) +
+      note("G", 2, 2, 5, 2) + "</measure>\n</part>\n</score-partwise>\n";
+  const Score read = readMusicXml(score);
+  ASSERT_EQ(read.melodies.size(), 1u);
+  const Conversion conversion = convertToSong(read.melodies[0], {});
+  EXPECT_EQ(conversion.refusal, "");
+  // C5 B4 G4 held to the bar line | D3 C3 (cut where the right hand comes in) E4 to the end.
+  EXPECT_EQ(slotText(conversion.slots), "33,4 32,2 28,10 | 11,4 9,4 25,8 end");
 }
 
 TEST(SongSlots, MelodiesASongCannotHoldAreRefused) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 
 #include "headless_fixture.h"
 #include "midi_files.h"
+#include "mxl_files.h"
 #include "options/song_file.h"
 #include "platform/sequential_file.h"
 #include "platform/version.h"
@@ -174,7 +176,7 @@ TEST(Import, WhatASongCannotHoldIsRefusedAndNothingIsWritten) {
       {"a compressed score",
        {in("score.mxl"), "--song", "1", songFile},
        1,
-       "score.mxl: a compressed MusicXML score (.mxl) is not read"},
+       "score.mxl: a damaged compressed score (.mxl): Not a zip archive"},
       {"a damaged MIDI file",
        {in("cut.mid"), "--track", "2", "--song", "1", songFile},
        1,
@@ -272,6 +274,144 @@ TEST(Import, AnImportIntoTheBundledSongFileKeepsItsOtherSongs) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
     ASSERT_EQ(text[at - 1], '\r') << "line " << lines + 1;
   EXPECT_EQ(text.substr(0, 13), "\"Ode to Joy\"\r");
+}
+
+// The listing of a score, its first line (the file and its kind) left out.
+std::string partsListed(const std::string& listing) {
+  return listing.substr(listing.find('\n') + 1);
+}
+
+// A compressed score is read as the score its container names, wherever in the archive that lies;
+// an archive that names none, or names a file it lacks, is refused saying so.
+TEST(Import, ACompressedScoreIsReadAsTheScoreItsContainerNames) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string lesson = fileText(kLessonScore);
+  const std::string parts = partsListed(runTool({kLessonScore, "--list"}).out);
+  const std::string damaged = lesson.substr(0, lesson.find("</part-list>"));
+  struct Case {
+    const char* name;
+    ZipEntries entries;
+    std::string result;  // what --list writes after its first line, or the refusal
+  } cases[] = {
+      {"the score beside its container",
+       {{"mimetype", "application/vnd.recordare.musicxml"},
+        {"META-INF/container.xml", mxlContainer("lesson.musicxml")},
+        {"lesson.musicxml", lesson}},
+       parts},
+      {"the score in a folder, a broken one outside it",
+       {{"META-INF/container.xml", mxlContainer("scores/lesson.musicxml")},
+        {"lesson.musicxml", damaged},
+        {"scores/lesson.musicxml", lesson}},
+       parts},
+      {"no container", {{"mimetype", "application/vnd.recordare.musicxml"}, {"lesson.musicxml", lesson}},
+       "no compressed MusicXML score: the archive has no META-INF/container.xml to name its score"},
+      {"a container that names a file the archive lacks",
+       {{"META-INF/container.xml", mxlContainer("score.xml")}, {"lesson.musicxml", lesson}},
+       "META-INF/container.xml names the score score.xml, which the archive does not hold"},
+      {"a container without a rootfile",
+       {{"META-INF/container.xml", "<container><rootfiles/></container>"}, {"lesson.musicxml", lesson}},
+       "META-INF/container.xml in the archive names no score"},
+      {"a damaged score inside",
+       {{"META-INF/container.xml", mxlContainer("lesson.musicxml")}, {"lesson.musicxml", damaged}},
+       "lesson.musicxml in the archive, line "},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / "score.mxl").string();
+    ASSERT_TRUE(writeZip(path, c.entries)) << c.name;
+    const ImportRun run = runTool({path, "--list"});
+    if (c.result == parts) {
+      EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+      EXPECT_EQ(run.out, path + ": compressed MusicXML score, 2 parts, \"Lesson Tune\"\n" + parts) << c.name;
+    } else {
+      EXPECT_EQ(run.status, 1) << c.name;
+      EXPECT_NE(run.err.find("fretwise-import: " + path + ": " + c.result), std::string::npos) << c.name << ": " << run.err;
+    }
+  }
+
+  // Imported, it is the song the uncompressed score makes.
+  ASSERT_TRUE(writeMxl(folder / "lesson.mxl", "lesson.musicxml", lesson));
+  const std::string fromScore = (folder / "score.sng").string();
+  const std::string fromArchive = (folder / "archive.sng").string();
+  ASSERT_EQ(runTool({kLessonScore, "--track", "1", "--song", "3", fromScore}).status, 0);
+  const ImportRun run = runTool({(folder / "lesson.mxl").string(), "--track", "1", "--song", "3", fromArchive});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileText(fromArchive), fileText(fromScore));
+}
+
+// The declared uncompressed size of the named entry, in its local header and in the directory, set
+// to `size`: an archive that lies about what it unpacks to.
+std::string withDeclaredSize(std::string archive, const std::string& name, std::uint32_t size) {
+  const auto patch = [&](const char* signature, std::size_t nameLengthAt, std::size_t nameAt, std::size_t sizeAt) {
+    for (std::size_t at = 0; (at = archive.find(signature, at, 4)) != std::string::npos; ++at) {
+      const std::size_t length = static_cast<unsigned char>(archive[at + nameLengthAt]) |
+                                 static_cast<std::size_t>(static_cast<unsigned char>(archive[at + nameLengthAt + 1])) << 8;
+      if (archive.compare(at + nameAt, length, name) != 0 || length != name.size()) continue;
+      for (std::size_t i = 0; i < 4; ++i) archive[at + sizeAt + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+    }
+  };
+  patch("PK\x03\x04", 26, 30, 22);
+  patch("PK\x01\x02", 28, 46, 24);
+  return archive;
+}
+
+// What is larger than any score, unpacked, or holds more entries than one, is refused before it is
+// unpacked, or as soon as unpacking passes the limit, whatever the archive declares; nothing is
+// written.
+TEST(Import, ACompressedScoreBeyondTheLimitsIsRefusedUnpackingNoMoreThanThem) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string lesson = fileText(kLessonScore);
+  // 40 MB of blanks deflate to about 40 KB.
+  const std::string bomb = "<?xml version=\"1.0\"?>\n<score-partwise>" + std::string(std::size_t{40} << 20, ' ');
+  ASSERT_TRUE(writeMxl(folder / "bomb.mxl", "bomb.musicxml", bomb));
+  ASSERT_LT(std::filesystem::file_size(folder / "bomb.mxl"), std::uintmax_t{1} << 20);
+  folder.write("lying.mxl", withDeclaredSize(fileText((folder / "bomb.mxl").string()), "bomb.musicxml", 1000));
+  ZipEntries many = {{"META-INF/container.xml", mxlContainer("lesson.musicxml")}, {"lesson.musicxml", lesson}};
+  for (int i = 0; i < 999; ++i) many.push_back({"pictures/" + std::to_string(i) + ".png", ""});
+  ASSERT_TRUE(writeZip(folder / "many.mxl", many));
+  many.pop_back();
+  ASSERT_TRUE(writeZip(folder / "enough.mxl", many));
+
+  struct Case {
+    const char* file;
+    std::string refusal;  // "" when it is read
+  } cases[] = {
+      {"bomb.mxl", "bomb.musicxml unpacks to more than 32 MB, more than any melody needs: not read"},
+      {"lying.mxl", "bomb.musicxml"},
+      {"many.mxl", "a zip archive of 1001 entries, more than a score's 1000: not read"},
+      {"enough.mxl", ""},
+  };
+  const std::string songFile = (folder / "fretw.sng").string();
+  for (const Case& c : cases) {
+    const ImportRun run = runTool({(folder / c.file).string(), "--track", "1", "--song", "0", songFile});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+      std::filesystem::remove(songFile);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_NE(run.err.find((folder / c.file).string() + ": " + c.refusal), std::string::npos) << c.file << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(songFile)) << c.file;
+  }
+}
+
+// What the program reads, the song file check accepts: a new file of one song and nine titles
+// without songs, a bass on the neck's lowest strings, a title in the screen's letters beyond ASCII,
+// a repeat. The check is the one the README gives users for their song files.
+TEST(Import, WhatItWritesPassesTheSongFileCheck) {
+  FixtureFolder folder(kNoFixtures);
+  const std::string target = (folder / "fretw.sng").string();
+  ASSERT_EQ(runTool({kLessonScore, "--track", "2", "--song", "1", "--title", "F\u00fcr Elise", target}).status, 0);
+  ASSERT_EQ(runTool({kLessonScore, "--track", "1", "--song", "5", target}).status, 0);
+  ASSERT_NE(fileText(target).find("\"F\x81r Elise\""), std::string::npos) << "the title in the PC character set";
+  const std::string report = (folder / "check.txt").string();
+  const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + FRETWISE_PYTHON + " " + FRETWISE_SOURCE_DIR +
+                              "/tools/songs/check_song_file.py " + target + " >" + report + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << fileText(report);
+  const std::string checked = fileText(report);
+  EXPECT_NE(checked.find("Song 1: F\u00fcr Elise\n  slots 1 to 10, notes 4 to 9, 6 notes"), std::string::npos)
+      << checked;
+  EXPECT_NE(checked.find("Song 5: Lesson Tune\n"), std::string::npos) << checked;
+  EXPECT_TRUE(checked.ends_with("all checks hold\n")) << checked;
 }
 
 TEST(Import, TellsItsVersionAndWritesNothing) {

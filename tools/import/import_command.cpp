@@ -12,6 +12,7 @@
 #include "import_failure.h"
 #include "midi_reader.h"
 #include "musicxml_reader.h"
+#include "mxl_reader.h"
 #include "platform/version.h"
 #include "song_file_update.h"
 #include "song_slots.h"
@@ -31,7 +32,7 @@ constexpr const char* kHelp = R"(usage: fretwise-import FILE --list
 
 Turns the melody of a MIDI file (.mid) or of an uncompressed MusicXML score
 (.musicxml, .xml) into a song of a Fretwise song file, to be practised on the
-neck and the staff.
+neck and the staff. A compressed MusicXML score (.mxl) is read as well.
 
   --list        shows the tracks (MIDI) or parts (MusicXML) with their number
                 of notes, their lowest and highest notes and whether they hold
@@ -68,7 +69,7 @@ Exit status:
   0  done
   1  FILE cannot be read: missing, damaged (the message names the line or
      byte), larger than 32 MB (a MIDI file 4 MB), or of a kind that is not
-     read (a compressed .mxl score, a timewise score, SMPTE-timed MIDI)
+     read (a timewise score, SMPTE-timed MIDI)
   2  wrong command line, or no such track or part
   3  the melody does not fit a song: no notes (or drums alone), notes wider
      than the neck's three octaves, notes that no whole-octave move puts on
@@ -196,10 +197,19 @@ std::string inputBytes(const std::string& path) {
 ReadScore readInput(const std::string& path) {
   const std::string bytes = inputBytes(path);
   const std::string extension = extensionOf(path);
-  if (extension == ".mxl" || bytes.starts_with("PK\x03\x04"))
-    throw ImportFailure{exitStatus::unreadableInput,
-                        "a compressed MusicXML score (.mxl) is not read: unzip it and import the .musicxml "
-                        "(or .xml) score inside, or export the score uncompressed"};
+  if (extension == ".mxl" || bytes.starts_with("PK\x03\x04")) {
+    const MxlScore inside = readMxl(bytes);
+    ReadScore read;
+    try {
+      read.score = readMusicXml(inside.text);
+    } catch (ImportFailure& failure) {
+      failure.message = inside.name + " in the archive, " + failure.message;
+      throw;
+    }
+    read.kind = "part";
+    read.format = "compressed MusicXML score";
+    return read;
+  }
   if (bytes.starts_with("RIFF"))
     throw ImportFailure{exitStatus::unreadableInput,
                         "a RIFF MIDI file is not read; save it as a standard MIDI file"};

@@ -14,6 +14,10 @@ struct Tone {
   std::int64_t start = 0;  // ticks from the start of the piece
   std::int64_t end = 0;
   int key = 0;  // MIDI key number: 60 is middle C
+  // The line it belongs to: a voice of a staff (MusicXML), a channel (MIDI). Within one line a note
+  // that rings into the next is only played legato; a line's note under another's held one is
+  // accompaniment.
+  int voice = 0;
 
   bool operator==(const Tone&) const = default;
 };

@@ -34,7 +34,7 @@ void TrackNotes::channelEvent(std::int64_t time, int status, int key, int veloci
   const auto playing = sounding_.find({channel, key});
   // A note-on with velocity 0 is a note-off; a second note-on of a sounding key ends the first.
   if (playing != sounding_.end()) {
-    if (time > playing->second) melody_.tones.push_back({playing->second, time, key});
+    if (time > playing->second) melody_.tones.push_back({playing->second, time, key, channel});
     sounding_.erase(playing);
   }
   if (kind == 0x90 && velocity > 0) sounding_[{channel, key}] = time;
@@ -42,7 +42,7 @@ void TrackNotes::channelEvent(std::int64_t time, int status, int key, int veloci
 
 Melody TrackNotes::finish(std::int64_t lastTime) {
   for (const auto& [channelKey, start] : sounding_)
-    if (lastTime > start) melody_.tones.push_back({start, lastTime, channelKey.second});
+    if (lastTime > start) melody_.tones.push_back({start, lastTime, channelKey.second, channelKey.first});
   sounding_.clear();
   std::sort(melody_.tones.begin(), melody_.tones.end(), [](const Tone& a, const Tone& b) {
     return a.start != b.start ? a.start < b.start : a.key < b.key;

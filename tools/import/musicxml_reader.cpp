@@ -21,6 +21,7 @@ struct MeasureNote {
   std::int64_t start = 0;
   std::int64_t length = 0;
   int key = 0;
+  int voice = 0;
   bool tieStart = false;
   bool tieStop = false;
 };
@@ -183,7 +184,7 @@ class PartReader {
           continue;
         }
         if (note.length == 0) continue;
-        melody.tones.push_back({start, end, note.key});
+        melody.tones.push_back({start, end, note.key, note.voice});
         if (note.tieStart) tiedOver[note.key] = melody.tones.size() - 1;
       }
       if (offset + measure.length > kLongestTicks)
@@ -236,6 +237,13 @@ class PartReader {
            static_cast<int>(std::lround(alter)) + transposition_;
   }
 
+  // The line a note is in: its voice on its staff, numbered in the order the part first gives them
+  // (a note that names neither is in the first).
+  int voiceOf(const pugi::xml_node& note) {
+    const auto line = std::make_pair(trimmed(note.child_value("staff")), trimmed(note.child_value("voice")));
+    return voices_.try_emplace(line, static_cast<int>(voices_.size())).first->second;
+  }
+
   void readAttributes(const pugi::xml_node& attributes) {
     if (const std::optional<double> divisions = numberIn(attributes.child("divisions")))
       divisions_ = static_cast<std::int64_t>(*divisions);
@@ -283,7 +291,7 @@ class PartReader {
         }
         reached = std::max(reached, later(start, length, child));
         if (child.child("cue") || !child.child("pitch")) continue;  // rests, unpitched, cue notes
-        MeasureNote note{start, length, keyOf(child)};
+        MeasureNote note{start, length, keyOf(child), voiceOf(child)};
         for (const pugi::xml_node& tie : child.children("tie")) {
           const std::string type = tie.attribute("type").value();
           note.tieStart = note.tieStart || type == "start";
@@ -314,6 +322,7 @@ class PartReader {
   int transposition_ = 0;
   std::int64_t barTicks_ = 0;
   std::vector<Measure> measures_;
+  std::map<std::pair<std::string, std::string>, int> voices_;  // (staff, voice) -> line
 };
 
 }  // namespace

@@ -95,16 +95,31 @@ int toSixteenths(std::int64_t ticks, std::int64_t ticksPerQuarter) {
 }
 
 std::vector<LineNote> singleLine(const Melody& melody) {
-  std::vector<LineNote> notes;
+  struct Placed {
+    LineNote note;
+    int voice = 0;
+  };
+  std::vector<Placed> notes;
   for (const Tone& tone : melody.tones)
-    notes.push_back({toSixteenths(tone.start, melody.ticksPerQuarter),
-                     toSixteenths(tone.end, melody.ticksPerQuarter), tone.key});
-  std::stable_sort(notes.begin(), notes.end(), [](const LineNote& a, const LineNote& b) {
-    return a.start != b.start ? a.start < b.start : a.key > b.key;
+    notes.push_back({{toSixteenths(tone.start, melody.ticksPerQuarter), toSixteenths(tone.end, melody.ticksPerQuarter),
+                      tone.key},
+                     tone.voice});
+  std::stable_sort(notes.begin(), notes.end(), [](const Placed& a, const Placed& b) {
+    return a.note.start != b.note.start ? a.note.start < b.note.start : a.note.key > b.note.key;
   });
   std::vector<LineNote> line;
-  for (const LineNote& note : notes)
-    if (line.empty() || line.back().start != note.start) line.push_back(note);
+  // The note last kept, as long as it sounds: a note of another line that starts under it, lower,
+  // is accompaniment (a bass struck while the tune holds a note), not the melody.
+  std::optional<Placed> held;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const Placed& top = notes[i];
+    // The others starting on the same sixteenth are a chord under it.
+    while (i + 1 < notes.size() && notes[i + 1].note.start == top.note.start) ++i;
+    if (held && held->voice != top.voice && held->note.key > top.note.key && held->note.end > top.note.start)
+      continue;
+    line.push_back(top.note);
+    held = top;
+  }
   for (std::size_t i = 0; i < line.size(); ++i) {
     LineNote& note = line[i];
     if (i + 1 < line.size()) note.end = std::min(note.end, line[i + 1].start);

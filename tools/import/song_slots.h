@@ -40,9 +40,10 @@ struct LineNote {
 // Ticks to the nearest sixteenth (a half rounds up).
 int toSixteenths(std::int64_t ticks, std::int64_t ticksPerQuarter);
 
-// The melody as a song can play it: one note at a time. Tones starting on the same sixteenth are
-// a chord, of which the top note is kept; a note that is still sounding when the next starts is
-// cut there. Every kept note lasts at least a sixteenth.
+// The melody as a song can play it: one note at a time, the top one. Tones starting on the same
+// sixteenth are a chord, of which the top note is kept; a lower note of another line (voice,
+// staff or channel) that starts while the kept note still sounds is left out; a note that is still
+// sounding when the next kept one starts is cut there. Every kept note lasts at least a sixteenth.
 std::vector<LineNote> singleLine(const Melody& melody);
 
 struct ConversionOptions {

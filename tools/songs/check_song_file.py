@@ -7,19 +7,25 @@ does, and prints what would be heard.
 
 For each song it prints the notes as heard (sounding names with octave, a colon and the length in
 sixteenths; `r` a rest, `/` a separator), with bar lines when the songbook gives the metre, and the
-duration at 120 quarter notes a minute. It checks:
+duration at 120 quarter notes a minute. It checks what holds for every song file, whoever wrote
+it (by hand, with make_song_file.py or with fretwise-import):
 
-  - the layout: ten quoted titles of at most 21 ASCII characters, then records `slot,code,value`,
-    every line ending in CR LF;
+  - the layout: ten quoted titles of at most 21 characters (printable ASCII, or the PC character
+    set's letters above it, which the screen draws), then records `slot,code,value`, every line
+    ending in CR LF;
   - the reading: the reader's field rules, headers, the slot-number gap that puts a separator in
     front of a record, no slot number below the next free slot, nothing past slot 995;
-  - every song present, ending with its end mark, with no slots after it;
+  - at least one song present (the song list calls a file without one corrupt); a song that is
+    present ends with its end mark, with no slots after it; a song without a header is left out;
   - repeat marks: a counter slot after each, with 0 passes in the file, a target earlier in the
     song; play of the song ends (pass counters as the player keeps them);
-  - every note heard is a note from 10 to 37 with a length above 0, so that no capo from 0 to 9
-    passes one over;
-  - with --notes: the same titles as the songbook, bars that add up to the metre, and exactly the
-    notes, rests and separators of its bars, repeats played out.
+  - every note heard is a note from 0 to 37 (the neck's open low E is 1, its E three octaves up
+    37) with a length above 0.
+
+With --notes it checks the bundled songbook's own demands as well: all ten songs present, every
+note from 10 to 37, so that no capo from 0 to 9 passes one over, the same titles as the songbook,
+bars that add up to the metre, and exactly the notes, rests and separators of its bars, repeats
+played out.
 
 With --wav DIR it also writes one WAV a song (sine tone, 44.1 kHz) for listening.
 Exit status 0 when every check holds. Standard library only.
@@ -40,13 +46,18 @@ SONG_COUNT = 10
 LAST_READ_SLOT = 995
 SLOT_COUNT = 1000
 TITLE_WIDTH = 21
-LOWEST_NOTE, HIGHEST_NOTE = 10, 37
+# The note codes a song file holds (0 sounds only when a keyshift lifts it onto the neck).
+FILE_LOWEST_NOTE, HIGHEST_NOTE = 0, 37
+# The bundled songs keep above every capo the program offers.
+LOWEST_NOTE = 10
 CODE_END, CODE_REST, CODE_SEPARATOR, CODE_REPEAT, CODE_HEADER = -1, -4, -5, -7, -8
 UNUSED_CODES = (-2, -3, -6)
 
 LEADING_NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
 RECORD_LINE = re.compile(r"^(0|[1-9]\d*),(0|-?[1-9]\d*),(0|-?[1-9]\d*)$")
-TITLE_LINE = re.compile(r'^"([ !#-~]*)"$')
+# A title's characters: printable ASCII but the double quote (which ends the field), and the PC
+# character set above 127, as the screen draws it.
+TITLE_LINE = re.compile(rb'^"([ !#-~\x80-\xff]*)"$')
 
 
 class FieldReader:
@@ -126,10 +137,10 @@ def layout_faults(data):
         faults.append("the last line does not end with CR LF")
     if re.search(rb"(?<!\r)\n|\r(?!\n)", data):
         faults.append("a line end other than CR LF")
-    if any(b > 126 or (b < 32 and b not in (10, 13)) for b in data):
-        faults.append("a byte that is not printable ASCII")
-    lines = data.decode("ascii", "replace").split("\r\n")
-    if lines and lines[-1] == "":
+    if any(b == 127 or (b < 32 and b not in (10, 13)) for b in data):
+        faults.append("a control character")
+    lines = data.split(b"\r\n")
+    if lines and lines[-1] == b"":
         lines.pop()
     for i, line in enumerate(lines):
         if i < SONG_COUNT:
@@ -138,8 +149,8 @@ def layout_faults(data):
                 faults.append(f"line {i + 1}: a title must be text between two double quotes")
             elif len(m.group(1)) > TITLE_WIDTH:
                 faults.append(f"line {i + 1}: title longer than {TITLE_WIDTH} characters")
-        elif not RECORD_LINE.match(line):
-            faults.append(f"line {i + 1}: {line!r} is not a record slot,code,value")
+        elif not RECORD_LINE.match(line.decode("ascii", "replace")):
+            faults.append(f"line {i + 1}: {line.decode('ascii', 'replace')!r} is not a record slot,code,value")
     return faults
 
 
@@ -251,13 +262,15 @@ def play(slots, last, step_limit=200000):
     raise SongFileError(f"play does not end within {step_limit} slots")
 
 
-def note_faults(events):
+def note_faults(events, lowest=LOWEST_NOTE):
+    """Notes heard outside `lowest` to 37, or without a length: by default the bundled songs' range,
+    FILE_LOWEST_NOTE for any song file."""
     faults = []
     for i, event in enumerate(events):
         if event[0] == "note":
             _, n, length = event
-            if not LOWEST_NOTE <= n <= HIGHEST_NOTE:
-                faults.append(f"heard note {i + 1}: note {n} is outside {LOWEST_NOTE} to "
+            if not lowest <= n <= HIGHEST_NOTE:
+                faults.append(f"heard note {i + 1}: note {n} is outside {lowest} to "
                               f"{HIGHEST_NOTE}")
             if length <= 0:
                 faults.append(f"heard note {i + 1}: length {length}")
@@ -369,13 +382,15 @@ def main():
         os.makedirs(args.wav, exist_ok=True)
 
     for n in range(SONG_COUNT):
-        title = titles[n]
+        # The title's bytes in the PC character set the screen draws them in.
+        title = titles[n] if titles[n] is None else titles[n].encode("latin-1").decode("cp437")
         where = f"song {n}"
         if title is None:
             faults.append(f"{where}: title field missing")
             continue
         if not present[n]:
-            faults.append(f"{where} ({title}): no header in the file")
+            if args.notes:
+                faults.append(f"{where} ({title}): no header in the file")
             continue
         last = filled[n]
         song_faults = static_faults(slots[n], last)
@@ -385,7 +400,7 @@ def main():
                 heard = play(slots[n], last)
             except SongFileError as e:
                 song_faults.append(str(e))
-        song_faults += note_faults(heard)
+        song_faults += note_faults(heard, LOWEST_NOTE if args.notes else FILE_LOWEST_NOTE)
         notes = [e[1] for e in heard if e[0] == "note"]
         written = book.get(n)
         if args.notes:
@@ -419,6 +434,8 @@ def main():
         if args.wav and heard:
             write_wav(os.path.join(args.wav, wav_name(n, title)), heard, args.tempo)
 
+    if not any(present):
+        faults.append("no song has a header: the song list reports the file as corrupt")
     for fault in faults:
         if not fault.startswith("song "):
             print(f"FAULT: {fault}")

@@ -59,6 +59,8 @@ class Reader(unittest.TestCase):
     def test_layout(self):
         good = (TITLES + "0,-8,0\r\n1,-1,0\r\n").encode()
         self.assertEqual(check.layout_faults(good), [])
+        # The screen's letters above ASCII, as fretwise-import writes them (the PC character set).
+        self.assertEqual(check.layout_faults(good.replace(b"Scale study", b"F\x81r Elise")), [])
         for bad in [good.replace(b"\r\n", b"\n"), good[:-2], good.replace(b'"Scale study"', b"Scale"),
                     good.replace(b"1,-1,0", b"1, -1, 0")]:
             with self.subTest(bad=bad[-30:]):
@@ -108,6 +110,9 @@ class Player(unittest.TestCase):
     def test_low_notes_are_reported(self):
         self.assertNotEqual(check.note_faults([("note", 9, 4)]), [])
         self.assertEqual(check.note_faults([("note", 10, 4), ("note", 37, 1)]), [])
+        # Any song file: the neck's whole range; the bundled songs keep above every capo.
+        self.assertEqual(check.note_faults([("note", 1, 4), ("note", 9, 4)], check.FILE_LOWEST_NOTE), [])
+        self.assertNotEqual(check.note_faults([("note", 38, 4)], check.FILE_LOWEST_NOTE), [])
 
 
 def block(bars, metre="4/4", separators="gap"):
