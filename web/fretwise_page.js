@@ -359,6 +359,7 @@ Module.fwHowToRead = (name) => {
   return where + ', rub out ' + offered + ' with Backspace (' + offered.length + ' times), type ' + name + ' and press Enter.';
 };
 
+// Module.fwLoaded is the last load's promise, for the tests to wait on.
 Module.fwLoadFile = async (file) => {
   const name = file.name.replace(/^.*[\\/]/, '');
   const midi = /\.(mid|midi)$/i.test(name);
@@ -459,13 +460,13 @@ window.addEventListener('load', () => {
   });
   const picker = document.getElementById('file');
   picker.addEventListener('change', () => {
-    if (picker.files.length > 0) Module.fwLoadFile(picker.files[0]);
+    if (picker.files.length > 0) Module.fwLoaded = Module.fwLoadFile(picker.files[0]);
     picker.value = '';
     picker.blur();
   });
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
-    if (event.dataTransfer.files.length > 0) Module.fwLoadFile(event.dataTransfer.files[0]);
+    if (event.dataTransfer.files.length > 0) Module.fwLoaded = Module.fwLoadFile(event.dataTransfer.files[0]);
   });
 });
