@@ -9,6 +9,13 @@ Module.fwSaves = 0;
 Module.fwSavePending = false;
 Module.fwHasEnded = false;
 
+// The bar's note: what the page has to say, until the next thing it says.
+const kStartNote = 'Press a key or click to start the sound.';
+Module.fwSay = (text) => {
+  const note = document.getElementById('note');
+  if (note && !Module.fwHasEnded) note.textContent = text;
+};
+
 // Waits: the program is suspended in fwWait until the time has passed or a key wakes it.
 Module.fwWaking = null;
 Module.fwWait = (ms) => new Promise((resolve) => {
@@ -69,7 +76,7 @@ Module.fwAudio = {
       this.context = new AudioContext({ sampleRate: Module.fwSampleRate, latencyHint: 'interactive' });
       this.context.resume().catch(() => {});
       const note = document.getElementById('note');
-      if (note && !Module.fwHasEnded) note.textContent = '';
+      if (note && note.textContent === kStartNote) Module.fwSay('');
     } catch (error) {
       console.warn('Fretwise: no sound:', error);
       this.context = null;
@@ -100,8 +107,8 @@ Module.fwAudio = {
   },
 };
 
-// The microphone, for the program's hearing: asked for once, on the program's first listen; its
-// samples (mono, at the program's input rate, which an AudioContext of that rate resamples to)
+// The microphone, for the program's hearing: asked for once, on the program's first listen (which
+// waits for the user's answer: the page wakes it); its samples (mono, at the program's input rate, which an AudioContext of that rate resamples to)
 // wait here, at most secondsKept of them, until the program takes them.
 Module.fwMicrophone = {
   state: 'closed', // 'asking', 'open' or 'none'
@@ -113,8 +120,13 @@ Module.fwMicrophone = {
       this.state = 'asking';
       this.kept = Math.round(rateHz * secondsKept);
       const constraints = { audio: { channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false } };
-      if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+      const refused = (why) => {
         this.state = 'none';
+        Module.fwSay('No sound input: ' + why + '; reload the page to be asked again.');
+        Module.fwWake();
+      };
+      if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+        refused('this browser gives the page no microphone');
       } else {
         navigator.mediaDevices.getUserMedia(constraints).then((stream) => {
           const context = new AudioContext({ sampleRate: rateHz });
@@ -129,13 +141,15 @@ Module.fwMicrophone = {
           this.state = 'open';
           this.context = context;
           this.keep = [stream, source, processor];
+          Module.fwWake();
         }, (error) => {
           console.warn('Fretwise: no microphone:', error);
-          this.state = 'none';
+          refused(error && error.name === 'NotAllowedError' ? 'the microphone was refused' : 'no microphone was found');
         });
       }
     }
-    return this.state !== 'none';
+    // As the host reads it: 0 none, 1 running, 2 still being asked for.
+    return this.state === 'none' ? 0 : this.state === 'open' ? 1 : 2;
   },
   add(samples) {
     this.chunks.push(Float32Array.from(samples));
@@ -167,52 +181,140 @@ Module.fwHeadphones = () => {
   return box !== null && box.checked;
 };
 
-// The program's folder, kept in IndexedDB. It is read in once before the program starts; every
-// file the program closes after writing, renames or removes there is saved back soon after.
+// The program's folder, kept in IndexedDB (emscripten's IDBFS, whose store it keeps). It is read in
+// once before the program starts. After that the page saves file by file: each file this tab
+// writes, renames or removes there is put into the store or taken out of it soon after, and
+// nothing else. (IDBFS's own save makes the store a copy of this tab's folder, so that one tab
+// would delete what another stored meanwhile, and put back its own older copies.) The saves of all
+// the tabs of the page go one at a time, under a Web Lock; a tab that has to wait for another's
+// says so, and every tab says when Fretwise is open in another one too.
+const kFilesLock = 'fretwise-files';
 Module.fwOpenStorage = (folder) => new Promise((resolve) => {
   FS.mkdir(folder);
   FS.mount(IDBFS, {}, folder);
   const inFolder = (path) => typeof path === 'string' && path.startsWith(folder + '/');
+  // The paths changed since they were last saved.
+  const changed = new Set();
   let timer = 0;
-  let saving = false;
-  let again = false;
-  const save = () => {
-    if (saving) {
-      again = true;
-      return;
+  let saving = Promise.resolve();
+  const exists = (path) => {
+    try {
+      FS.stat(path);
+      return true;
+    } catch {
+      return false;
     }
-    saving = true;
-    FS.syncfs(false, (error) => {
-      saving = false;
-      if (error) console.warn('Fretwise: could not save the files:', error);
-      Module.fwSaves++;
-      if (again) {
-        again = false;
-        save();
-      } else {
-        Module.fwSavePending = false;
+  };
+  const store = (paths) => new Promise((done, fail) => {
+    IDBFS.getDB(folder, (error, db) => {
+      if (error) return fail(error);
+      const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = () => done();
+      transaction.onerror = (event) => {
+        event.preventDefault();
+        fail(transaction.error);
+      };
+      const failed = (problem) => {
+        if (problem) fail(problem);
+      };
+      for (const path of paths) {
+        if (exists(path)) {
+          IDBFS.loadLocalEntry(path, (problem, entry) => {
+            if (problem) return fail(problem);
+            IDBFS.storeRemoteEntry(files, path, entry, failed);
+          });
+        } else {
+          IDBFS.removeRemoteEntry(files, path, failed);
+        }
       }
     });
+  });
+  const underLock = async (work) => {
+    if (!navigator.locks) return work();
+    const done = await navigator.locks.request(kFilesLock, { ifAvailable: true }, async (lock) => {
+      if (!lock) return false;
+      await work();
+      return true;
+    });
+    if (done) return;
+    Module.fwSay('Fretwise in another tab is saving its files; this tab saves after it.');
+    await navigator.locks.request(kFilesLock, work);
+    Module.fwSay('Saved after the other tab.');
   };
-  Module.fwSaveSoon = () => {
+  // Saves what has changed so far, after any save on its way; resolves when it is stored.
+  const save = () => {
+    clearTimeout(timer);
+    timer = 0;
+    Module.fwSavePending = true;
+    saving = saving.then(async () => {
+      const paths = [...changed];
+      changed.clear();
+      if (paths.length > 0) {
+        try {
+          await underLock(() => store(paths));
+        } catch (error) {
+          console.warn('Fretwise: could not save the files:', error);
+          Module.fwSay('The browser did not keep ' + paths.map((path) => path.slice(folder.length + 1)).join(', ') + ': ' + error);
+        }
+      }
+      Module.fwSaves++;
+      if (changed.size === 0 && timer === 0) Module.fwSavePending = false;
+    });
+    return saving;
+  };
+  const changedSoon = (path) => {
+    changed.add(path);
     Module.fwSavePending = true;
     clearTimeout(timer);
     timer = setTimeout(save, 0);
   };
+  Module.fwSaveSoon = changedSoon;
   const close = FS.close;
   FS.close = function (stream) {
     const written = stream && inFolder(stream.path) && (stream.flags & 3) !== 0;
     const result = close.apply(this, arguments);
-    if (written) Module.fwSaveSoon();
+    if (written) changedSoon(stream.path);
     return result;
   };
   for (const name of ['rename', 'unlink']) {
     const original = FS[name];
     FS[name] = function (path, newPath) {
       const result = original.apply(this, arguments);
-      if (inFolder(path) || inFolder(newPath)) Module.fwSaveSoon();
+      for (const each of name === 'rename' ? [path, newPath] : [path]) if (inFolder(each)) changedSoon(each);
       return result;
     };
+  }
+  // Reading the song file the page made of a MIDI file selects the song made.
+  const open = FS.open;
+  FS.open = function (path, flags) {
+    const stream = open.apply(this, arguments);
+    const made = Module.fwMadeSong;
+    if (made && stream.path === made.path && (stream.flags & 3) === 0) {
+      Module.fwMadeSong = null;
+      Module._fw_select_song(made.song);
+    }
+    return stream;
+  };
+  // A file flushed by the program (fsync) is saved before it goes on: what is open for writing
+  // there, and what changed before. The whole-folder reading at start stays IDBFS's own.
+  const wholeSync = IDBFS.syncfs;
+  IDBFS.syncfs = (mount, populate, callback) => {
+    if (populate) return wholeSync(mount, populate, callback);
+    for (const stream of FS.streams) if (stream && inFolder(stream.path) && (stream.flags & 3) !== 0) changed.add(stream.path);
+    save().then(() => callback(null), callback);
+  };
+  // The other tabs of the page, by a word on a channel: each says it is there when it opens, and
+  // answers one that does.
+  if (typeof BroadcastChannel !== 'undefined') {
+    const tabs = new BroadcastChannel('fretwise-tabs');
+    tabs.onmessage = (event) => {
+      if (event.data === 'opened') tabs.postMessage('here');
+      Module.fwOtherTab = true;
+      Module.fwSay('Fretwise is open in another tab too: each tab keeps the files it writes (one written in both ' +
+        'is kept as written last); reload to see what the other wrote.');
+    };
+    tabs.postMessage('opened');
   }
   FS.syncfs(true, (error) => {
     if (error) console.warn('Fretwise: could not read the saved files:', error);
@@ -226,41 +328,88 @@ Module.fwEnded = (message) => {
   note.textContent = (message ? message + ' ' : '') + 'Fretwise has ended; reload the page to start again.';
 };
 
-// A song file of one's own, chosen with the button or dropped on the page, goes into the program's
-// folder under its own name; the songs menu's "r" reads it. A MIDI file is first turned into such
-// a song file by fretwise-import's own code (import.js, loaded only then): song 0 of NAME.sng.
+// A song file of one's own (or a setup file), chosen with the button or dropped on the page, goes
+// into the program's folder under its own name, after asking when that replaces a file there; the
+// songs menu's "r" reads it (the options menu's for a setup file). A MIDI file is turned into song
+// 0 of NAME.sng by fretwise-import's own code (import.js, loaded only then), keeping the other songs
+// of a NAME.sng stored here; reading that file then selects the song made.
+//
+// What the program or the importer would refuse for its size is refused before it is read, with
+// the same words: the file is never taken into memory (a file of gigabytes would end the page).
+const kMegabyte = 1 << 20;
+const kLargestSongFile = 16 * kMegabyte; // as the program reads a song file
+const kLargestSetupFile = 1 * kMegabyte; // and a setup file
+const kLargestImport = 32 * kMegabyte; // as fretwise-import reads anything
+const kLargestMidiFile = 4 * kMegabyte; // and a MIDI file
+Module.fwRefusedForSize = (name, size, midi) => {
+  const setup = /\.sup$/i.test(name);
+  if (midi && size > kLargestImport) return 'fretwise-import: ' + name + ': larger than 32 MB, more than any melody needs: not read';
+  if (midi && size > kLargestMidiFile) return 'fretwise-import: ' + name + ': a MIDI file larger than 4 MB, more than any melody needs: not read';
+  if (setup && size > kLargestSetupFile) return name + ': larger than 1 MB, more than any setup file holds: not stored (Fretwise reads none that long)';
+  if (!midi && size > kLargestSongFile) return name + ': larger than 16 MB, more than any song file holds: not stored (Fretwise reads none that long)';
+  return null;
+};
+
+// What the user types to read a stored file: the field starts with the name offered.
+Module.fwHowToRead = (name) => {
+  const setup = /\.sup$/i.test(name);
+  const offered = setup ? 'fretw.sup' : Module._fw_song_file_name ? UTF8ToString(Module._fw_song_file_name()) : 'fretw.sng';
+  const where = setup ? 'in Options (o) press r' : 'in Song Practice (p) press r';
+  if (offered === name) return where + ', then Enter.';
+  return where + ', rub out ' + offered + ' with Backspace (' + offered.length + ' times), type ' + name + ' and press Enter.';
+};
+
+// Module.fwLoaded is the last load's promise, for the tests to wait on.
 Module.fwLoadFile = async (file) => {
-  const note = document.getElementById('note');
   const name = file.name.replace(/^.*[\\/]/, '');
   const midi = /\.(mid|midi)$/i.test(name);
   if (/\.(xml|musicxml|mxl)$/i.test(name)) {
-    note.textContent = name + ': MusicXML scores are turned into songs by fretwise-import on the desktop; ' +
-      'load the song file it writes.';
+    Module.fwSay(name + ': MusicXML scores are turned into songs by fretwise-import on the desktop; ' +
+      'load the song file it writes.');
     return;
   }
   const songName = midi ? name.replace(/\.(mid|midi)$/i, '.sng') : name;
   if (!/^[A-Za-z0-9._-]{1,64}$/.test(songName)) {
-    note.textContent = name + ': rename it to letters, digits, ".", "_" and "-" only, then load it again.';
+    Module.fwSay(name + ': rename it to letters, digits, ".", "_" and "-" only, then load it again.');
     return;
   }
+  const refusal = Module.fwRefusedForSize(name, file.size, midi);
+  if (refusal) {
+    Module.fwSay(refusal);
+    return;
+  }
+  const target = '/fretwise/' + songName;
+  const stored = FS.analyzePath(target).exists;
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (midi) {
-    const song = await Module.fwImportMidi(bytes, songName);
-    if (typeof song === 'string') {
-      note.textContent = name + ': ' + song;
+    const made = await Module.fwImportMidi(bytes, name, songName, stored ? FS.readFile(target) : null);
+    if (typeof made === 'string') {
+      Module.fwSay(made);
       return;
     }
-    FS.writeFile('/fretwise/' + songName, song);
-  } else {
-    FS.writeFile('/fretwise/' + songName, bytes);
+    if (made.replaces && !Module.fwConfirm(songName + ' is stored here, with a song 0 of its own: replace that song with ' +
+        name + '? Its other songs stay.')) {
+      Module.fwSay(name + ': not loaded; ' + songName + ' is as it was.');
+      return;
+    }
+    FS.writeFile(target, made.song);
+    Module.fwMadeSong = { path: target, song: 0 };
+    Module.fwSay(songName + ' is stored here, its song 0 made of ' + name + ': ' + Module.fwHowToRead(songName) +
+      ' Its song 0 is then selected.');
+    return;
   }
-  Module.fwSaveSoon();
-  note.textContent = songName + ' is stored here; in Songs press r and type ' + songName +
-    (midi ? ', then m and 0.' : '.');
+  if (stored && !Module.fwConfirm(songName + ' is stored here already: replace it with the file loaded?')) {
+    Module.fwSay(name + ': not loaded; ' + songName + ' is as it was.');
+    return;
+  }
+  FS.writeFile(target, bytes);
+  Module.fwSay(songName + ' is stored here: ' + Module.fwHowToRead(songName));
 };
 
-// fretwise-import in a module of its own: the song file's bytes, or what the importer said.
-Module.fwImportMidi = async (bytes, songName) => {
+// fretwise-import in a module of its own, run on the MIDI file under its own name and on the
+// stored song file of that name, if any, as the desktop command runs on them: the song file's
+// new bytes and whether its song 0 was replaced, or what the importer said.
+Module.fwImportMidi = async (bytes, midiName, songName, songFile) => {
   if (!Module.fwImporter) {
     await new Promise((resolve, reject) => {
       const script = document.createElement('script');
@@ -270,30 +419,34 @@ Module.fwImportMidi = async (bytes, songName) => {
       document.head.appendChild(script);
     });
     Module.fwImporter = await FretwiseImport();
+    // Its own folder, where the files are named as the user named them: the importer's words and
+    // the title it takes from the file's name come out as on the desktop.
+    Module.fwImporter.FS.mkdir('/work');
+    Module.fwImporter.FS.chdir('/work');
   }
   const importer = Module.fwImporter;
-  importer.FS.writeFile('/in.mid', bytes);
-  try {
-    importer.FS.unlink('/' + songName);
-  } catch {
-    // not there from an earlier import
-  }
+  // Its files from an earlier import go first.
+  for (const old of importer.FS.readdir('/work').filter((entry) => entry !== '.' && entry !== '..'))
+    importer.FS.unlink('/work/' + old);
+  importer.FS.writeFile('/work/' + midiName, bytes);
+  if (songFile) importer.FS.writeFile('/work/' + songName, songFile);
   const run = (...arguments_) => ({
     status: importer.ccall('fw_import', 'number', ['string'], [arguments_.join('\n')]),
     report: importer.UTF8ToString(importer.ccall('fw_import_report', 'number', [], [])),
   });
-  let result = run('/in.mid', '--song', '0', '/' + songName);
+  let result = run(midiName, '--song', '0', songName);
   if (result.status === 2 && /--track/.test(result.report)) {
     // More than one track holds notes: which one, the user says.
-    const tracks = run('/in.mid', '--list').report;
+    const tracks = run(midiName, '--list').report;
     const track = Module.fwAsk(tracks + '\nWhich track?');
-    if (!track) return 'no track chosen';
-    result = run('/in.mid', '--track', track.trim(), '--song', '0', '/' + songName);
+    if (!track) return midiName + ': no track chosen; nothing loaded.';
+    result = run(midiName, '--track', track.trim(), '--song', '0', songName);
   }
   if (result.status !== 0) return result.report.trim();
-  return importer.FS.readFile('/' + songName);
+  return { song: importer.FS.readFile('/work/' + songName), replaces: / \(replaced\): /.test(result.report) };
 };
 Module.fwAsk = (question) => window.prompt(question);
+Module.fwConfirm = (question) => window.confirm(question);
 
 window.addEventListener('load', () => {
   Module.fwScale();
@@ -307,13 +460,13 @@ window.addEventListener('load', () => {
   });
   const picker = document.getElementById('file');
   picker.addEventListener('change', () => {
-    if (picker.files.length > 0) Module.fwLoadFile(picker.files[0]);
+    if (picker.files.length > 0) Module.fwLoaded = Module.fwLoadFile(picker.files[0]);
     picker.value = '';
     picker.blur();
   });
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
-    if (event.dataTransfer.files.length > 0) Module.fwLoadFile(event.dataTransfer.files[0]);
+    if (event.dataTransfer.files.length > 0) Module.fwLoaded = Module.fwLoadFile(event.dataTransfer.files[0]);
   });
 });

@@ -17,10 +17,11 @@ EM_JS(void, fw_wake, (), { Module.fwWake(); });
 EM_JS(void, fw_draw, (const unsigned char* rgba, int width, int height),
       { Module.fwDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_JS(void, fw_toggle_full_screen, (), { Module.fwToggleFullScreen(); });
-// The microphone: 1 while asked for or running, 0 when there is none; the samples waiting; taking
-// them; and whether the user listens through headphones.
+// The microphone: 1 when it runs, 0 when there is none (none there, or refused), 2 while the
+// browser asks the user for it (the page wakes the program's wait once they have answered); the
+// samples waiting; taking them; and whether the user listens through headphones.
 EM_JS(int, fw_microphone_open, (int rateHz, double secondsKept),
-      { return Module.fwMicrophone.open(rateHz, secondsKept) ? 1 : 0; });
+      { return Module.fwMicrophone.open(rateHz, secondsKept); });
 EM_JS(int, fw_microphone_waiting, (), { return Module.fwMicrophone.waiting(); });
 EM_JS(void, fw_microphone_take, (float* out, int count),
       { Module.fwMicrophone.take(HEAPF32.subarray(out >> 2, (out >> 2) + count)); });
@@ -42,6 +43,9 @@ constexpr double kTopUpSeconds = 0.02;
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
 // A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
 constexpr double kAudioStallSeconds = 1.0;
+
+constexpr int kMicrophoneNone = 0;
+constexpr int kMicrophoneAsking = 2;
 
 EM_BOOL onKeyDown(int /*eventType*/, const EmscriptenKeyboardEvent* event, void* host) {
   const BrowserKey key{event->key, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
@@ -138,9 +142,21 @@ void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
 }
 
 bool WebHost::hear(std::vector<float>& samples) {
+  // The first look asks the browser for the microphone, and the screens that listen say "No sound
+  // input" by what it returns: so the user's answer is waited for, drawing and sounding meanwhile.
+  // A key ends the wait too (the prompt may be left unanswered); the program then goes on as if
+  // the microphone were coming, and the page's note says so if it is refused after all.
+  const auto answered = [this] {
+    return fw_microphone_open(kInputRateHz, kHeardSecondsKept) != kMicrophoneAsking || !keys_.empty();
+  };
+  if (!answered()) waitUntil(kNoDeadline, answered);
+  return hearNow(samples);
+}
+
+bool WebHost::hearNow(std::vector<float>& samples) {
   audio_.topUp();
   presentIfDue();
-  if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == 0) return false;
+  if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneNone) return false;
   // What came in while the program's own sound played since the last call is not the guitar.
   const std::int64_t played = audio_.framesPlayed();
   const bool sounded = soundEndAtLastHear_ > played - WebAudio::kLeadFrames || audio_.endFrame() > played;

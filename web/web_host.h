@@ -48,8 +48,12 @@ class WebHost final : public Host {
   // refused it). The first call asks for it. While the program's own sound plays, silence is
   // heard in its place (as many samples, all 0), unless the user listens through headphones (the
   // page's check box).
-  // This is the host's hearing duty, Host::hear, as the listening work has it.
+  // This is the host's hearing duty, Host::hear, as the listening work has it. While the browser
+  // asks the user for the microphone, the first call waits for the answer (or a key).
   bool hear(std::vector<float>& samples) override;
+  // The same without waiting for that answer (true while it is being asked for): for a look from
+  // the page, outside the program's own waits.
+  bool hearNow(std::vector<float>& samples);
 
   // Shows the screen as it is now, whether it changed or not.
   void presentNow();

@@ -48,6 +48,7 @@ void seedFolder() {
 }
 
 fw::WebHost* runningHost = nullptr;
+fw::Program* runningProgram = nullptr;
 
 }  // namespace
 
@@ -61,13 +62,24 @@ float heardLoudest = 0;
 extern "C" EMSCRIPTEN_KEEPALIVE int fw_hear_once() {
   if (runningHost == nullptr) return -1;
   std::vector<float> samples;
-  if (!runningHost->hear(samples)) return -1;
+  if (!runningHost->hearNow(samples)) return -1;
   heardLoudest = 0;
   for (const float sample : samples) heardLoudest = std::max(heardLoudest, std::abs(sample));
   return static_cast<int>(samples.size());
 }
 extern "C" EMSCRIPTEN_KEEPALIVE float fw_heard_loudest() {
   return heardLoudest;
+}
+
+// For the page's file loading: the name the songs menu's "r" offers (what the hint for a loaded
+// song file starts from), and the song the program marks as selected, set when the page's own
+// song file made of a MIDI file is read, so that the song just made is the one selected.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fw_song_file_name() {
+  return runningProgram != nullptr ? runningProgram->songFileName.c_str() : "fretw.sng";
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void fw_select_song(int number) {
+  if (runningProgram != nullptr && number >= 0 && number < fw::SongTable::kSongs)
+    runningProgram->settings.songNumber = number;
 }
 
 int main() {
@@ -77,6 +89,7 @@ int main() {
   runningHost = host.get();
   const auto program = std::make_unique<fw::Program>(*host);
   program->fileFolder = kFolder;
+  runningProgram = program.get();
   try {
     fw::runProgram(*program);
   } catch (const fw::ProgramEnd& end) {
@@ -86,5 +99,7 @@ int main() {
     host->presentNow();
     fw_ended(error.what());
   }
+  runningProgram = nullptr;
+  runningHost = nullptr;
   return 0;
 }

@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
+  canvasPixels,
   firstSound,
   loudest,
   openBrowser,
@@ -49,6 +50,15 @@ function drawReferences() {
     execFileSync(headless, ['--dir', folder], { input: script, cwd: references });
 }
 
+// A reference picture drawn during a test, in a folder of the bundled files and the given ones:
+// served as /ref/NAME.
+function drawReference(script, files = {}) {
+  const folder = mkdtempSync(join(references, 'run-'));
+  for (const name of ['fretw.sng', 'fretw.sup']) copyFileSync(join(root, 'data', name), join(folder, name));
+  for (const [name, from] of Object.entries(files)) copyFileSync(from, join(folder, name));
+  execFileSync(headless, ['--dir', folder], { input: script, cwd: references });
+}
+
 let server;
 before(async () => {
   drawReferences();
@@ -61,6 +71,11 @@ after(() => {
 
 async function shoot(page, name) {
   if (shots) await page.locator('#screen').screenshot({ path: join(shots, name + '.png') });
+}
+
+// The whole page, its bar with the note too.
+async function shootPage(page, name) {
+  if (shots) await page.screenshot({ path: join(shots, name + '.png') });
 }
 
 async function expectPicture(page, url, timeoutMs = 10000) {
@@ -258,6 +273,44 @@ describe('the page', () => {
     await page.keyboard.press('s');
   });
 
+  // The listening screens say "No sound input" from the first look at the microphone: a refusal
+  // that comes only once the browser has asked must be waited for. The screen is compared with
+  // the same one over a microphone that hears silence: the message, and nothing else, differs.
+  test('a refused microphone: the listening screen says No sound input, and so does the page', async () => {
+    const { page } = browser;
+    await page.clock.setFixedTime(new Date('2026-01-01T12:00:00Z'));
+    const listenScreen = async (microphone) => {
+      await toMainMenu(page);
+      await page.evaluate((refuse) => {
+        navigator.mediaDevices.getUserMedia = () => new Promise((resolve, reject) => setTimeout(() => {
+          if (refuse) reject(new DOMException('Permission denied', 'NotAllowedError'));
+          else resolve(new AudioContext().createMediaStreamDestination().stream);
+        }, 300));
+      }, microphone === 'refused');
+      // Listening play of song 0, in its own pace.
+      await page.keyboard.press('p');
+      await page.keyboard.press('l');
+      await page.waitForFunction(() => Module.fwMicrophone.state === 'open' || Module.fwMicrophone.state === 'none');
+      await page.waitForTimeout(500);
+      await shoot(page, 'listening_' + microphone);
+      const pixels = await canvasPixels(page);
+      await page.keyboard.press('e');
+      return pixels;
+    };
+    const silent = await listenScreen('silent');
+    const refused = await listenScreen('refused');
+    const differing = [];
+    for (let i = 0; i < refused.length; i += 4) {
+      if (refused[i] !== silent[i] || refused[i + 1] !== silent[i + 1] || refused[i + 2] !== silent[i + 2])
+        differing.push([(i / 4) % 640, Math.floor(i / 4 / 640)]);
+    }
+    assert.ok(differing.length > 50, `the screen said nothing of the microphone: ${differing.length} pixels differ`);
+    // " No sound input  " at row 8, column 62: the cells from x 488, y 112.
+    const outside = differing.filter(([x, y]) => x < 488 || x >= 624 || y < 112 || y >= 128);
+    assert.deepEqual(outside.slice(0, 5), [], 'pixels differ outside the message');
+    assert.match(await page.textContent('#note'), /^No sound input: the microphone was refused/);
+  });
+
   // Every screen's waits suspend the program, and only the functions that can be on the stack then
   // are built to suspend (asyncify_lists_test.py checks how they are found). Random keys from a fixed
   // seed roam the screens, with short waits between, and the page must neither fail nor end.
@@ -371,17 +424,46 @@ describe('files in the browser', () => {
     await expectPicture(page, '/ref/main_menu_after_writing.png');
   });
 
-  // A standard MIDI file of format 1: a first track with the piece's name, tempo and a 3/4 time
-  // signature, then tracks of notes (running status, and note-ons of velocity 0 as note-offs).
-  const midiFile = (noteTracks) => {
+  // A standard MIDI file of format 1: a first track with the piece's name (none when null), tempo
+  // and a 3/4 time signature, then tracks of notes, each named unless its name is null (running
+  // status, and note-ons of velocity 0 as note-offs).
+  const midiFile = (noteTracks, title = 'Waltz') => {
     const big = (value, bytes) => Array.from({ length: bytes }, (_, i) => (value >> (8 * (bytes - 1 - i))) & 0xff);
-    const text = (type, words) => [0x00, 0xff, type, words.length, ...Buffer.from(words)];
+    const text = (type, words) => (words === null ? [] : [0x00, 0xff, type, words.length, ...Buffer.from(words)]);
     const track = (events) => [...Buffer.from('MTrk'), ...big(events.length + 4, 4), ...events, 0x00, 0xff, 0x2f, 0x00];
-    const first = track([...text(0x03, 'Waltz'), 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0xff, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08]);
+    const first = track([...text(0x03, title), 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0xff, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08]);
     const notes = noteTracks.map(([name, keys]) =>
       track([...text(0x03, name), ...keys.flatMap((key, i) => [i === 0 ? 0x00 : 0x00, ...(i === 0 ? [0x90] : []), key, 0x60, 0x83, 0x60, key, 0x00])]),
     );
     return Buffer.from([...Buffer.from('MThd'), ...big(6, 4), 0x00, 0x01, ...big(1 + notes.length, 2), ...big(480, 2), ...first, ...notes.flat()]);
+  };
+  // A file dropped on the page, as the browser hands it over.
+  const drop = (page, name, bytes) =>
+    page.evaluate(({ name, bytes }) => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], name));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, { name, bytes: Array.from(bytes) });
+  // The page's file as it is stored.
+  const storedBytes = async (page, name) =>
+    Buffer.from(await page.evaluate((path) => Array.from(FS.readFile(path)), '/fretwise/' + name));
+  // Does what `act` does, a load of a file, answering the page's questions (confirm or prompt) with
+  // `answer` (true, false or a text) until the load is done; what was asked.
+  const answering = async (page, answer, act) => {
+    const asked = [];
+    const onDialog = (dialog) => {
+      asked.push(dialog.message());
+      if (answer === false) dialog.dismiss();
+      else dialog.accept(answer === true ? undefined : answer);
+    };
+    page.on('dialog', onDialog);
+    try {
+      await act();
+      await page.evaluate(() => Module.fwLoaded);
+    } finally {
+      page.off('dialog', onDialog);
+    }
+    return asked;
   };
 
   test('a MIDI file dropped on the page becomes the song fretwise-import makes of it', async () => {
@@ -389,15 +471,17 @@ describe('files in the browser', () => {
     await toMainMenu(page);
     const cases = [
       { name: 'waltz.mid', tracks: [['Tune', [52, 55, 57, 59, 60, 59, 57]]], track: null },
+      // Nothing named in it: the song is titled by the file's name, as on the desktop.
+      { name: 'lullaby.mid', tracks: [[null, [57, 59, 60]]], title: null, track: null },
       // Two tracks of notes: the page asks which, as --track does.
       { name: 'duet.mid', tracks: [['High', [64, 67, 69]], ['Low', [40, 43, 45, 47]]], track: '2' },
     ];
-    for (const { name, tracks, track } of cases) {
+    for (const { name, tracks, title, track } of cases) {
       const midi = join(references, name);
-      writeFileSync(midi, midiFile(tracks));
+      writeFileSync(midi, midiFile(tracks, title));
       const song = join(references, name.replace('.mid', '.sng'));
       rmSync(song, { force: true });
-      execFileSync(importer, [midi, ...(track ? ['--track', track] : []), '--song', '0', song], { stdio: 'ignore' });
+      execFileSync(importer, [name, ...(track ? ['--track', track] : []), '--song', '0', song], { stdio: 'ignore', cwd: references });
       const asked = [];
       const answer = (dialog) => {
         asked.push(dialog.message());
@@ -407,7 +491,7 @@ describe('files in the browser', () => {
       await savedAfter(page, () => page.setInputFiles('#file', midi));
       page.off('dialog', answer);
       assert.equal(asked.length, track ? 1 : 0, `${name}: asked ${asked.length} times`);
-      if (track) assert.match(asked[0], /Low/);
+      if (track) assert.match(asked[0], new RegExp(`^${name}: MIDI file, 3 tracks[^]*Low`));
       const inPage = await page.evaluate((path) => Array.from(FS.readFile(path)), '/fretwise/' + name.replace('.mid', '.sng'));
       assert.deepEqual(Buffer.from(inPage), readFileSync(song), `${name}: the page's song file differs`);
     }
@@ -425,5 +509,164 @@ describe('files in the browser', () => {
     await savedAfter(page, () => page.setInputFiles('#file', song));
     assert.equal(await savedFile(page, 'mine.sng'), await savedFile(page, 'fretw.sng'));
     assert.match(await page.textContent('#note'), /mine\.sng is stored/);
+  });
+
+  // The hint after a load names the keys that read the file: the song file's field holds the name
+  // read last, so it is rubbed out first. After a MIDI file, reading its song file selects the
+  // song made, though another song was selected before; the song menu and the list then look as
+  // in the native program once that song is picked there.
+  test('after a MIDI load the hint reads the new song file, and its song is then selected', async () => {
+    const { page } = browser;
+    const midi = join(references, 'tune.mid');
+    writeFileSync(midi, midiFile([[null, [52, 55, 57, 59]]], null));
+    const song = join(references, 'tune.sng');
+    rmSync(song, { force: true });
+    execFileSync(importer, ['tune.mid', '--song', '0', 'tune.sng'], { stdio: 'ignore', cwd: references });
+    drawReference(`key esc\nwait 1\nkey p\nkey m\nkey 3\nkey r\n${'key bs\n'.repeat(9)}type tune.sng\nkey enter\n` +
+      'key m\nkey 0\nwait 0.5\nshot song_menu_after_midi.png\nkey m\nwait 0.5\nshot song_list_after_midi.png\n', { 'tune.sng': song });
+    await toMainMenu(page);
+    // Song 3 of the bundled file is selected.
+    for (const key of ['p', 'm', '3', 'e']) await page.keyboard.press(key);
+    await savedAfter(page, () => page.setInputFiles('#file', midi));
+    const hint = await page.textContent('#note');
+    await shootPage(page, 'page_after_midi_load');
+    const keys = hint.match(/in Song Practice \(p\) press r, rub out (\S+) with Backspace \((\d+) times\), type (\S+) and press Enter\./);
+    assert.ok(keys, hint);
+    assert.deepEqual([keys[1], keys[2], keys[3]], ['fretw.sng', '9', 'tune.sng']);
+    await page.keyboard.press('p');
+    await page.keyboard.press('r');
+    for (let i = 0; i < Number(keys[2]); ++i) await page.keyboard.press('Backspace');
+    await page.keyboard.type(keys[3]);
+    await page.keyboard.press('Enter');
+    await expectPicture(page, '/ref/song_menu_after_midi.png');
+    await shoot(page, 'song_menu_after_midi');
+    await page.keyboard.press('m');
+    await expectPicture(page, '/ref/song_list_after_midi.png');
+    await shoot(page, 'song_list_after_midi');
+    await page.keyboard.press('Escape');
+    // Loaded again, the file read last is offered: Enter alone reads it.
+    await savedAfter(page, () => answering(page, true, () => page.setInputFiles('#file', midi)));
+    assert.match(await page.textContent('#note'), /in Song Practice \(p\) press r, then Enter\./);
+  });
+
+  // The program's own files, or any stored one, are replaced only when the user says so; a MIDI
+  // file goes into song 0 of the song file of its name, the file's other songs kept, as
+  // fretwise-import does.
+  test('a dropped file replaces a stored one only when the user agrees; a MIDI file keeps the other songs', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const bundled = await storedBytes(page, 'fretw.sng');
+    // fretw.mid into the bundled ten-song file: refused, then agreed.
+    const midi = midiFile([['Tune', [52, 55, 57, 59, 60]]]);
+    const folder = mkdtempSync(join(references, 'drop-'));
+    writeFileSync(join(folder, 'fretw.mid'), midi);
+    writeFileSync(join(folder, 'fretw.sng'), bundled);
+    execFileSync(importer, ['fretw.mid', '--song', '0', 'fretw.sng'], { stdio: 'ignore', cwd: folder });
+    const asked = await answering(page, false, () => drop(page, 'fretw.mid', midi));
+    await page.waitForFunction(() => /as it was/.test(document.getElementById('note').textContent));
+    assert.equal(asked.length, 1);
+    assert.match(asked[0], /^fretw\.sng is stored here, with a song 0 of its own: replace that song with fretw\.mid\?/);
+    assert.deepEqual(await storedBytes(page, 'fretw.sng'), bundled);
+    await savedAfter(page, () => answering(page, true, () => drop(page, 'fretw.mid', midi)));
+    const merged = await storedBytes(page, 'fretw.sng');
+    assert.deepEqual(merged, readFileSync(join(folder, 'fretw.sng')), 'not the song file fretwise-import makes');
+    assert.ok(merged.length > 4000, `${merged.length} bytes: the other songs are gone`);
+    // A new MIDI file's song file is made without asking.
+    assert.deepEqual(await answering(page, true, () => savedAfter(page, () => drop(page, 'fresh.mid', midi))), []);
+    // Song files and setup files of a stored name.
+    for (const [name, bytes] of [
+      ['fretw.sup', Buffer.from('150\r\n2\r\n0\r\n"forward"\r\n0\r\n1\r\n"N"\r\n0\r\n"Ionian"\r\n')],
+      ['fretw.sng', Buffer.from(bundled.toString('latin1').replace(/^"[^"]*"/, '"Mine"'), 'latin1')],
+    ]) {
+      const before = await storedBytes(page, name);
+      const refused = await answering(page, false, () => drop(page, name, bytes));
+      await page.waitForFunction(() => /as it was/.test(document.getElementById('note').textContent));
+      assert.deepEqual(refused, [`${name} is stored here already: replace it with the file loaded?`]);
+      assert.deepEqual(await storedBytes(page, name), before, `${name} replaced though refused`);
+      await savedAfter(page, () => answering(page, true, () => drop(page, name, bytes)));
+      assert.deepEqual(await storedBytes(page, name), bytes, `${name} not replaced though agreed`);
+    }
+  });
+
+  // A file larger than the program or the importer reads is refused by its size, before the page
+  // reads a byte of it. Sizes of gigabytes come from a file that only says it is that large.
+  test('a dropped file too large for the program is refused with its words, unread', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    const dropOfSize = (name, size) =>
+      page.evaluate(({ name, size }) => {
+        window.readDropped = false;
+        const file = { name, size, arrayBuffer: () => { window.readDropped = true; return new Promise(() => {}); } };
+        const event = new Event('drop', { bubbles: true, cancelable: true });
+        Object.defineProperty(event, 'dataTransfer', { value: { files: [file] } });
+        document.dispatchEvent(event);
+        return { said: document.getElementById('note').textContent, read: window.readDropped, stored: FS.analyzePath('/fretwise/' + name).exists };
+      }, { name, size });
+    // What fretwise-import says of a MIDI file that large, run on one.
+    const importerSays = (name, size) => {
+      const folder = mkdtempSync(join(references, 'large-'));
+      writeFileSync(join(folder, name), Buffer.concat([Buffer.from('MThd'), Buffer.alloc(size - 4)]));
+      try {
+        execFileSync(importer, [name, '--list'], { cwd: folder, stdio: 'pipe' });
+        return 'read';
+      } catch (error) {
+        return error.stderr.toString().trim();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    };
+    const kMB = 1 << 20;
+    for (const [name, size, words] of [
+      ['huge.sng', 900e6, /^huge\.sng: larger than 16 MB, more than any song file holds: not stored/],
+      ['huge.sng', 1.5e9, /^huge\.sng: larger than 16 MB/],
+      ['long.sng', 16 * kMB + 1, /^long\.sng: larger than 16 MB/],
+      ['long.sup', kMB + 1, /^long\.sup: larger than 1 MB, more than any setup file holds: not stored/],
+      ['long.mid', 4 * kMB + 1, importerSays('long.mid', 4 * kMB + 1)],
+      ['huge.mid', 32 * kMB + 1, importerSays('huge.mid', 32 * kMB + 1)],
+      ['huge.mid', 1.5e9, /^fretwise-import: huge\.mid: larger than 32 MB, more than any melody needs: not read$/],
+    ]) {
+      const { said, read, stored } = await dropOfSize(name, size);
+      if (typeof words === 'string') assert.equal(said, words, `${name} of ${size} bytes`);
+      else assert.match(said, words, `${name} of ${size} bytes`);
+      assert.deepEqual({ read, stored }, { read: false, stored: false }, `${name} of ${size} bytes`);
+    }
+    assert.equal(await page.evaluate(() => Module.fwHasEnded), false);
+  });
+
+  // The picker offers the files the page reads, and says where a MusicXML score is read.
+  test('the file button offers song, MIDI and setup files, and names the desktop for MusicXML', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    assert.equal(await page.getAttribute('#file', 'accept'), '.sng,.mid,.midi,.sup');
+    assert.match(await page.getAttribute('#load', 'title'), /MusicXML scores are read by fretwise-import on the desktop/);
+  });
+
+  // Two tabs of one browser: each saves only the files it wrote, so neither takes away what the
+  // other stored; each says that the other is open.
+  test('two tabs keep each other\'s files', async () => {
+    const { page, context } = browser;
+    await toMainMenu(page);
+    const other = await context.newPage();
+    try {
+      await other.goto(server.url);
+      await waitForFirstFrame(other);
+      await other.keyboard.press('Escape');
+      const song = join(references, 'theirs.sng');
+      copyFileSync(join(root, 'data/fretw.sng'), song);
+      await savedAfter(other, () => other.setInputFiles('#file', song));
+      // The setup file, one faster, written in the first tab.
+      for (const key of ['o', '+', 'w']) await page.keyboard.press(key);
+      await savedAfter(page, () => page.keyboard.press('Enter'));
+      await page.keyboard.press('e');
+      await page.reload();
+      await waitForFirstFrame(page);
+      assert.ok(await savedFile(page, 'theirs.sng'), 'theirs.sng, stored by the other tab, is gone');
+      assert.match(await savedFile(page, 'fretw.sup'), /^151\r\n/);
+      // The reloaded tab has said it is there, and each says the other is open.
+      for (const tab of [page, other])
+        await tab.waitForFunction(() => /open in another tab too/.test(document.getElementById('note').textContent), null, { timeout: 5000 });
+    } finally {
+      await other.close();
+    }
   });
 });
