@@ -81,10 +81,10 @@ void drawQuizScreen(Program& program, QuizRound round) {
   screen.printAt(7, 62, "<esc> ->Exit");
 }
 
-void printTally(Program& program, int question, const QuizScore& score) {
+void printTally(Program& program, int question, int questions, const QuizScore& score) {
   printCount(program, 4, question);
   program.screen.print("of");
-  program.screen.printNumber(kQuizQuestions);
+  program.screen.printNumber(questions);
   printCount(program, 5, score.right);
   printCount(program, 6, score.wrong);
 }
@@ -213,12 +213,11 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
   return answer.substr(1) == noteName.substr(1);
 }
 
-void runQuiz(Program& program, QuizRound round) {
-  drawQuizScreen(program, round);
+std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
   const Instrument instrument = instrumentOf(program.settings);
-  QuizScore score;
+  std::vector<QuizQuestion> questions;
   QuizQuestion previous{0, -1, 0};
-  for (int number = 1; number <= kQuizQuestions; ++number) {
+  while (questions.size() < static_cast<std::size_t>(kQuizQuestions)) {
     QuizQuestion question;
     // The same question twice in a row would tell the learner nothing new.
     do {
@@ -226,8 +225,23 @@ void runQuiz(Program& program, QuizRound round) {
       question = drawQuestion(round, instrument, first, program.random.next());
     } while (question.note == previous.note && question.string == previous.string);
     previous = question;
+    questions.push_back(question);
+  }
+  return questions;
+}
 
-    printTally(program, number, score);
+void runQuiz(Program& program, QuizRound round) {
+  runQuiz(program, round, drawRound(program, round));
+}
+
+void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions) {
+  drawQuizScreen(program, round);
+  const Instrument instrument = instrumentOf(program.settings);
+  const int count = static_cast<int>(questions.size());
+  QuizScore score;
+  for (int number = 1; number <= count; ++number) {
+    const QuizQuestion& question = questions[static_cast<std::size_t>(number - 1)];
+    printTally(program, number, count, score);
     showQuestion(program, round, question, instrument);
     const double shownAt = program.host.monotonicSeconds();
     const std::string_view name = noteEntry(question.note).name;
@@ -254,7 +268,7 @@ void runQuiz(Program& program, QuizRound round) {
     score.answerSeconds += program.host.monotonicSeconds() - shownAt;
 
     ++(right ? score.right : score.wrong);
-    printTally(program, number, score);
+    printTally(program, number, count, score);
     program.screen.printAt(kResultRow, kResultColumn,
                            std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name));
     program.screen.printAt(kResultRow + 1, kResultColumn, "<sp> ->Next");

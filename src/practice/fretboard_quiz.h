@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/menu_rows.h"
 
@@ -48,9 +49,15 @@ struct QuizScore {
 // the lowest, as the tuner's keys count them, with the open string's note.
 std::string playPrompt(const Instrument& instrument, const QuizQuestion& question);
 
+// The questions of a round, drawn from the program's generator: kQuizQuestions of them, never the
+// same one twice in a row.
+std::vector<QuizQuestion> drawRound(Program& program, QuizRound round);
+
 // A round of kQuizQuestions questions on the practice screen, then the score; Escape at a
 // question or after it leaves without the score (in the play round "e" too, as in listening play).
 void runQuiz(Program& program, QuizRound round);
+// The same with the questions given, in order.
+void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions);
 // The quiz's own menu, from the main menu: the rounds, and the way out.
 void fretboardQuiz(Program& program);
 std::span<const MenuRow> fretboardQuizRows();
