@@ -31,6 +31,9 @@ constexpr int kAnswerColumn = 51;
 // Below the clef and left of the staff's note column, which low notes' ledger lines cross.
 constexpr int kResultRow = 24;
 constexpr int kResultColumn = 38;
+// As wide as the longest of the play round's texts, the prompt naming a string and the answer told;
+// the other rounds' texts keep left of the staff's note column, where low notes are written.
+constexpr int kTextWidth = 36;
 
 std::string_view roundName(QuizRound round) {
   switch (round) {
@@ -129,9 +132,10 @@ void clearQuestion(Program& program) {
   removeFretMarker(program);
   restoreStaff(program);
   program.screen.printAt(kAnswerRow, kAnswerColumn, "      ");
-  program.screen.printAt(kResultRow, kResultColumn, std::string(16, ' '));
-  program.screen.printAt(kResultRow + 1, kResultColumn, std::string(16, ' '));
-  program.screen.printAt(kPromptRow, kResultColumn, std::string(24, ' '));
+  const std::string blank(kTextWidth, ' ');
+  program.screen.printAt(kResultRow, kResultColumn, blank);
+  program.screen.printAt(kResultRow + 1, kResultColumn, blank);
+  program.screen.printAt(kPromptRow, kResultColumn, blank);
 }
 
 void showScore(Program& program, QuizRound round, const QuizScore& score) {
@@ -200,10 +204,23 @@ QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double 
   return question;
 }
 
+std::string stringName(const Instrument& instrument, int string) {
+  static constexpr std::string_view kOrdinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+  static_assert(std::size(kOrdinals) == kMostStrings);
+  const int count = instrument.stringCount;
+  const std::string_view place = string == 1 ? "low " : string == count ? "high " : "";
+  return "the " + std::string(place) + std::string(noteEntry(instrument.openNote(string)).name) + " string (" +
+         std::string(kOrdinals[static_cast<std::size_t>(count - string)]) + ")";
+}
+
 std::string playPrompt(const Instrument& instrument, const QuizQuestion& question) {
-  return "Play " + std::string(noteEntry(question.note).name) + " on string " +
-         std::to_string(question.string) + " (" +
-         std::string(noteEntry(instrument.openNote(question.string)).name) + ")";
+  return "Play " + std::string(noteEntry(question.note).name) + " on " + stringName(instrument, question.string);
+}
+
+PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard) {
+  if (!isNoteNumber(heard) || noteEntry(heard).name != noteEntry(question.note).name) return PlayVerdict::otherNote;
+  const int fret = heard - instrument.openNote(question.string);
+  return fret >= 0 && fret <= kHighestFret ? PlayVerdict::right : PlayVerdict::otherString;
 }
 
 bool isRightAnswer(std::string_view typed, std::string_view noteName) {
@@ -247,13 +264,17 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
     const std::string_view name = noteEntry(question.note).name;
     bool right = false;
     std::string played;
+    std::string told;
     if (round == QuizRound::play) {
       const std::optional<int> heard = hearNote(program);
       if (!heard) return;
-      right = *heard == question.note;
+      const PlayVerdict verdict = judgePlayed(instrument, question, *heard);
+      right = verdict == PlayVerdict::right;
+      if (verdict == PlayVerdict::otherString) told = "Wrong: that " + std::string(name) + " is on another string";
       played = isNoteNumber(*heard) ? std::string(noteEntry(*heard).name) : std::string("?");
       program.screen.printAt(kAnswerRow, kAnswerColumn, (played + "      ").substr(0, 6));
-      // Where the note asked for is fretted, now that it has been played.
+      // Where it was played on the string asked for, or else where the note asked for is fretted.
+      if (right) program.noteFret = *heard - instrument.openNote(question.string);
       drawFretMarker(program);
     } else {
       program.screen.locate(kAnswerRow, kAnswerColumn);
@@ -269,11 +290,12 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
 
     ++(right ? score.right : score.wrong);
     printTally(program, number, count, score);
-    program.screen.printAt(kResultRow, kResultColumn,
-                           std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name));
+    if (told.empty()) told = std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name);
+    program.screen.printAt(kResultRow, kResultColumn, told);
     program.screen.printAt(kResultRow + 1, kResultColumn, "<sp> ->Next");
     waitKey(program);
-    if (program.lastKey == keys::escape) return;
+    // No note is typed now, so "e" may leave as it does from every other screen.
+    if (program.lastKey == keys::escape || program.lastKey == "e") return;
     clearQuestion(program);
   }
   showScore(program, round, score);
