@@ -267,6 +267,33 @@ TEST(FretboardQuiz, ThePlayRoundNamesEachStringOfEveryTuningUnmistakably) {
   EXPECT_EQ(playPrompt(instrumentOf(own), {1, 0, -3}), "Play C on the low C string (6th)");
 }
 
+// The play round asks only what the listening can hear somewhere on the string named: on the
+// seven-string's low B its C and C# lie below the lowest pitch heard, and so does drop C's C#2;
+// the low B itself is heard at the twelfth fret.
+TEST(FretboardQuiz, ThePlayRoundAsksOnlyNotesItCanHear) {
+  struct Case {
+    const char* tuning;
+    QuizQuestion question;
+    bool heard;
+  } cases[] = {
+      {"Seven-string", {1, 1, -3}, false}, {"Seven-string", {1, 2, -2}, false},
+      {"Seven-string", {1, 0, -4}, true},  {"Seven-string", {1, 3, -1}, true},
+      {"Drop C", {1, 1, -2}, false},       {"Drop C", {1, 0, -3}, true},
+      {"Standard", {1, 0, 1}, true},       {"Standard", {6, 12, 37}, true},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.tuning = c.tuning;
+    EXPECT_EQ(canBeHeard(instrumentOf(settings), c.question), c.heard) << c.tuning << " note " << c.question.note;
+  }
+  HeadlessRun run;
+  run.program.settings.tuning = "Seven-string";
+  const Instrument seven = instrumentOf(run.program.settings);
+  for (int round = 0; round < 20; ++round)
+    for (const QuizQuestion& question : drawRound(run.program, QuizRound::play))
+      EXPECT_TRUE(canBeHeard(seven, question)) << question.string << ", " << question.fret;
+}
+
 // Feeds a pluck of `note` into the input half a second into the question and runs `then` once it
 // has been heard; the plucks are kept for the whole test, as the host reads them as it goes.
 void pluckAfterHalfASecond(HeadlessRun& run, int note, std::function<void()> then) {

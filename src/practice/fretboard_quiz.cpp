@@ -12,6 +12,7 @@
 #include "music/listening.h"
 #include "music/note_table.h"
 #include "platform/keys.h"
+#include "platform/pitch_tracker.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
@@ -230,6 +231,16 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
   return answer.substr(1) == noteName.substr(1);
 }
 
+bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
+  const double lowestHz = PitchTracker::Setup{}.lowestHz;
+  const int open = instrument.openNote(question.string);
+  for (int fret = 0; fret <= kHighestFret; ++fret) {
+    const int note = open + fret;
+    if (noteEntry(note).name == noteEntry(question.note).name && noteFrequency(note) >= lowestHz) return true;
+  }
+  return false;
+}
+
 std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
   const Instrument instrument = instrumentOf(program.settings);
   std::vector<QuizQuestion> questions;
@@ -240,7 +251,8 @@ std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
     do {
       const double first = program.random.next();
       question = drawQuestion(round, instrument, first, program.random.next());
-    } while (question.note == previous.note && question.string == previous.string);
+    } while ((question.note == previous.note && question.string == previous.string) ||
+             (round == QuizRound::play && !canBeHeard(instrument, question)));
     previous = question;
     questions.push_back(question);
   }

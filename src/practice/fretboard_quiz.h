@@ -60,8 +60,12 @@ std::string playPrompt(const Instrument& instrument, const QuizQuestion& questio
 enum class PlayVerdict { right, otherNote, otherString };
 PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard);
 
+// Whether the listening can hear some fret of the question's string that sounds its note: it
+// hears down to PitchTracker's lowest pitch, above the seven-string's B1 to C#2 and drop C's C#2.
+bool canBeHeard(const Instrument& instrument, const QuizQuestion& question);
+
 // The questions of a round, drawn from the program's generator: kQuizQuestions of them, never the
-// same one twice in a row.
+// same one twice in a row; in the play round only those that can be heard.
 std::vector<QuizQuestion> drawRound(Program& program, QuizRound round);
 
 // A round of kQuizQuestions questions on the practice screen, then the score; Escape at a
