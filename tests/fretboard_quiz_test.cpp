@@ -254,9 +254,10 @@ TEST(FretboardQuiz, ThePlayRoundNamesEachStringOfEveryTuningUnmistakably) {
       ASSERT_EQ(instrument.stringCount, static_cast<int>(c.strings.size())) << c.tuning;
       for (int string = 1; string <= instrument.stringCount; ++string) {
         const int open = instrument.openNote(string);
-        const std::string expected =
-            "Play " + std::string(noteEntry(open + 2).name) + " on " + c.strings[static_cast<std::size_t>(string - 1)];
-        EXPECT_EQ(playPrompt(instrument, {string, 2, open + 2}), expected) << c.tuning << ", left hand " << hand;
+        const std::string expected = "Play " + std::string(noteEntry(open + 2).name) + " on " +
+                                     c.strings[static_cast<std::size_t>(string - 1)];
+        EXPECT_EQ(playPrompt(instrument, {string, 2, open + 2}), expected)
+            << c.tuning << ", left hand " << hand;
       }
     }
   }
@@ -284,7 +285,8 @@ TEST(FretboardQuiz, ThePlayRoundAsksOnlyNotesItCanHear) {
   for (const Case& c : cases) {
     Settings settings;
     settings.tuning = c.tuning;
-    EXPECT_EQ(canBeHeard(instrumentOf(settings), c.question), c.heard) << c.tuning << " note " << c.question.note;
+    EXPECT_EQ(canBeHeard(instrumentOf(settings), c.question), c.heard)
+        << c.tuning << " note " << c.question.note;
   }
   HeadlessRun run;
   run.program.settings.tuning = "Seven-string";

@@ -210,16 +210,18 @@ std::string stringName(const Instrument& instrument, int string) {
   static_assert(std::size(kOrdinals) == kMostStrings);
   const int count = instrument.stringCount;
   const std::string_view place = string == 1 ? "low " : string == count ? "high " : "";
-  return "the " + std::string(place) + std::string(noteEntry(instrument.openNote(string)).name) + " string (" +
-         std::string(kOrdinals[static_cast<std::size_t>(count - string)]) + ")";
+  return "the " + std::string(place) + std::string(noteEntry(instrument.openNote(string)).name) +
+         " string (" + std::string(kOrdinals[static_cast<std::size_t>(count - string)]) + ")";
 }
 
 std::string playPrompt(const Instrument& instrument, const QuizQuestion& question) {
-  return "Play " + std::string(noteEntry(question.note).name) + " on " + stringName(instrument, question.string);
+  return "Play " + std::string(noteEntry(question.note).name) + " on " +
+         stringName(instrument, question.string);
 }
 
 PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard) {
-  if (!isNoteNumber(heard) || noteEntry(heard).name != noteEntry(question.note).name) return PlayVerdict::otherNote;
+  if (!isNoteNumber(heard) || noteEntry(heard).name != noteEntry(question.note).name)
+    return PlayVerdict::otherNote;
   const int fret = heard - instrument.openNote(question.string);
   return fret >= 0 && fret <= kHighestFret ? PlayVerdict::right : PlayVerdict::otherString;
 }
@@ -282,7 +284,8 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
       if (!heard) return;
       const PlayVerdict verdict = judgePlayed(instrument, question, *heard);
       right = verdict == PlayVerdict::right;
-      if (verdict == PlayVerdict::otherString) told = "Wrong: that " + std::string(name) + " is on another string";
+      if (verdict == PlayVerdict::otherString)
+        told = "Wrong: that " + std::string(name) + " is on another string";
       played = isNoteNumber(*heard) ? std::string(noteEntry(*heard).name) : std::string("?");
       program.screen.printAt(kAnswerRow, kAnswerColumn, (played + "      ").substr(0, 6));
       // Where it was played on the string asked for, or else where the note asked for is fretted.
