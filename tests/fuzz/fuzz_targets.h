@@ -36,13 +36,19 @@ void songFile(const std::uint8_t* data, std::size_t size);
 void importMidi(const std::uint8_t* data, std::size_t size);
 // The same for the bytes as a MusicXML score.
 void importMusicXml(const std::uint8_t* data, std::size_t size);
+// The pitch tracker: the bytes after the first as samples (16-bit or float, as the first byte's lowest
+// bit says), fed whole and in blocks of the length its other bits give; each reading must be in range
+// and the same both ways.
+void pitchTracker(const std::uint8_t* data, std::size_t size);
+// The bytes as a WAV file for the headless driver's "hear", resampled to the input rate.
+void inputSound(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder of its regression inputs and its corpus
   Entry entry;
 };
 
-inline constexpr std::array<Target, 9> kTargets{{
+inline constexpr std::array<Target, 11> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
@@ -52,6 +58,8 @@ inline constexpr std::array<Target, 9> kTargets{{
     {"song_file", songFile},
     {"import_midi", importMidi},
     {"import_musicxml", importMusicXml},
+    {"pitch_tracker", pitchTracker},
+    {"input_sound", inputSound},
 }};
 
 // Aborts with the target's finding when the condition does not hold, in every build.
