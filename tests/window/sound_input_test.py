@@ -122,10 +122,12 @@ class SoundInput(unittest.TestCase):
                         status = program.wait(BOUND)
                     except subprocess.TimeoutExpired:
                         status = None
+                        program.kill()  # hung on its way out: the assertions below say so
+                        program.wait()
                     closed = time.monotonic() - closed_at
-                    errors = program.stderr.read().decode(errors="replace")
             finally:
                 server.stop()
+            errors = program.stderr.read().decode(errors="replace")  # it has ended, or was killed
             times = dict(heard=heard, noticed=noticed, left=left, noticed_again=noticed_again,
                          heard_again=heard_again, closed=closed)
             print(f"{self.id()}: seconds {({k: None if v is None else round(v, 2) for k, v in times.items()})}; "
