@@ -41,12 +41,19 @@ double SdlCapture::seconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void SdlCapture::sayNoInput(const std::string& why) {
+void SdlCapture::sayNoInput(const std::string& why, bool opening) {
   if (said_) return;
   said_ = true;
   std::cerr << "fretwise: no sound input";
   if (!deviceName_.empty()) std::cerr << " \"" << deviceName_ << "\"";
   std::cerr << ": " << why << "\n";
+  // A device that never opened may be named wrongly: the names to choose from.
+  if (!opening) return;
+  const std::vector<std::string> names = deviceNames();
+  if (!names.empty()) {
+    std::cerr << "fretwise: the capture devices are:\n";
+    for (const std::string& each : names) std::cerr << "  " << each << "\n";
+  }
 }
 
 bool SdlCapture::open() {
@@ -87,13 +94,7 @@ bool SdlCapture::open() {
   // No changes allowed: SDL converts from whatever the device delivers.
   device_ = SDL_OpenAudioDevice(name, 1, &wanted, &obtained, 0);
   if (device_ == 0) {
-    if (said_) return false;
-    sayNoInput(SDL_GetError());
-    const std::vector<std::string> names = deviceNames();
-    if (!names.empty()) {
-      std::cerr << "fretwise: the capture devices are:\n";
-      for (const std::string& each : names) std::cerr << "  " << each << "\n";
-    }
+    sayNoInput(SDL_GetError(), true);
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);
@@ -140,8 +141,9 @@ std::string SdlCapture::goneBecause() {
 bool SdlCapture::take(std::vector<float>& samples) {
   if (!isOpen() && !open()) return false;
   if (const std::string why = goneBecause(); !why.empty()) {
+    // Gone before anything came from it: it never opened.
+    sayNoInput(why, deliveriesSeen_ == 0);
     close();
-    sayNoInput(why);
     return false;
   }
   if (deliveriesSeen_ > 0) said_ = false;  // it works: a failure after is news

@@ -56,7 +56,9 @@ class SdlCapture {
   void close();
   // Why the open device counts as gone, or "".
   std::string goneBecause();
-  void sayNoInput(const std::string& why);
+  // Says why there is no device, once until one opens again; `opening` (it never opened) names the
+  // devices there are.
+  void sayNoInput(const std::string& why, bool opening = false);
   double seconds() const;
 
   std::string deviceName_;
