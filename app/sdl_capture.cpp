@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <string_view>
 
@@ -139,8 +138,17 @@ std::string SdlCapture::goneBecause() {
 }
 
 bool SdlCapture::take(std::vector<float>& samples) {
-  if (!isOpen() && !open()) return false;
+  // Listening takes 25 times a second; a take after a pause starts a new listening, which opens
+  // afresh a device that went away meanwhile.
+  const double now = seconds();
+  const bool resumed = now - lastTakeSeconds_ > kSilentSeconds;
+  lastTakeSeconds_ = now;
+  if (!isOpen()) return open();
   if (const std::string why = goneBecause(); !why.empty()) {
+    if (resumed) {
+      close();
+      return open();
+    }
     // Gone before anything came from it: it never opened.
     sayNoInput(why, deliveriesSeen_ == 0);
     close();

@@ -22,7 +22,8 @@ class PulseCapture;
 // A device that goes away is let go at the take() that finds it gone: SDL said it was removed, the
 // sound server failed or went away, or nothing has come from it for kSilentSeconds (a server that
 // has stopped running delivers nothing and says nothing). The take() after one that found no
-// device opens it again, so each new listening tries afresh.
+// device opens it again, as does one after a pause that finds the device gone: each new listening
+// tries afresh.
 class SdlCapture {
  public:
   // How long a device may deliver nothing before it counts as gone; one just opened may take
@@ -70,6 +71,7 @@ class SdlCapture {
   std::atomic<std::uint64_t> deliveries_{0};
   std::uint64_t deliveriesSeen_ = 0;
   double deliverySeenSeconds_ = 0;
+  double lastTakeSeconds_ = -1e9;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::mutex mutex_;
   std::vector<float> buffer_;  // guarded by mutex_

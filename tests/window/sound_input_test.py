@@ -4,7 +4,8 @@ default source a guitar sounding the open A (110 Hz). The listening tuner reads 
 killed (a crash) or its process stopped (a server that delivers nothing and says nothing), and the
 tuner says "No sound input" at once; Escape still ends listening at once, and listening again while
 the server is gone says so again. With the server back, leaving listening and listening again reads
-the A once more. Gone once more, closing the window ends the program at once.
+the A once more; so does listening after the server went and came back meanwhile. Gone once more,
+closing the window ends the program at once.
 
   sound_input_test.py FRETWISE_BINARY PROBE_BINARY [TEST]   (under an X server: DISPLAY set, xdotool)
 
@@ -114,6 +115,16 @@ class SoundInput(unittest.TestCase):
                     heard_again = wait_for(reads_the_a, window)
                     shot("4-back")
 
+                    # Gone and back while the tuner does not listen: the next listening hears.
+                    keys("Escape")
+                    wait_for(tuner_keys, window)
+                    gone(server)
+                    time.sleep(1.5)
+                    back(server)
+                    keys("l")
+                    first = wait_for(lambda rows: reads_the_a(rows) or says_no_input(rows), window)
+                    heard_after_pause = first if first is not None and reads_the_a(screen_text(window)) else None
+
                     gone(server)
                     wait_for(says_no_input, window)
                     closed_at = time.monotonic()
@@ -129,7 +140,7 @@ class SoundInput(unittest.TestCase):
                 server.stop()
             errors = program.stderr.read().decode(errors="replace")  # it has ended, or was killed
             times = dict(heard=heard, noticed=noticed, left=left, noticed_again=noticed_again,
-                         heard_again=heard_again, closed=closed)
+                         heard_again=heard_again, heard_after_pause=heard_after_pause, closed=closed)
             print(f"{self.id()}: seconds {({k: None if v is None else round(v, 2) for k, v in times.items()})}; "
                   f"stderr: {errors!r}", file=sys.stderr)
             self.assertIsNotNone(noticed, "No sound input once the server went")
@@ -139,6 +150,7 @@ class SoundInput(unittest.TestCase):
             self.assertIsNotNone(noticed_again, "No sound input when listening again while gone")
             self.assertLess(noticed_again, open_bound)
             self.assertIsNotNone(heard_again, "the A read again at the next listening, the server back")
+            self.assertIsNotNone(heard_after_pause, "the A read at once, the server gone and back meanwhile")
             self.assertEqual(status, 0, "closing the window ended the program")
             self.assertLess(closed, AT_ONCE, "closing at once")
 
