@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 
 #include "hang_up_signal.h"
+#include "platform/beep.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
+#include "platform/time_of_day.h"
 #include "sdl_keys.h"
 #include "x11_display.h"
 
@@ -22,8 +23,6 @@ constexpr char kWindowTitle[] = "Fretwise";
 constexpr char kSilentWindowTitle[] = "Fretwise (no sound)";
 // A device that takes no sound for this long beyond what the notes needed has failed.
 constexpr double kAudioStallSeconds = 1.0;
-constexpr double kBeepHz = 800;
-constexpr double kBeepSeconds = 0.25;
 // Waits wake on whole milliseconds, rounded up, and SDL counts its timeouts in whole milliseconds
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
@@ -95,10 +94,7 @@ void SdlHost::attachScreen(const Screen& screen) {
 std::string SdlHost::pollKey() {
   handleEvents();
   presentIfDue();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void SdlHost::waitForKey(double deadlineSeconds) {
@@ -114,16 +110,7 @@ void SdlHost::sleepUntil(double deadlineSeconds) {
 }
 
 std::string SdlHost::timeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
+  return localTimeOfDay();
 }
 
 void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
@@ -173,8 +160,7 @@ bool SdlHost::hear(std::vector<float>& samples) {
 }
 
 void SdlHost::beep() {
-  const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
-  play("", std::span(&tone, 1));
+  play("", std::span(&kBeepTone, 1));
 }
 
 void SdlHost::waitForFrame(std::int64_t frame) {
@@ -313,7 +299,7 @@ void SdlHost::handleKeyDown(const SDL_Keysym& key, bool repeat) {
 }
 
 void SdlHost::pushKey(std::string key) {
-  if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(key));
+  keys_.push(std::move(key));
 }
 
 void SdlHost::holdPictureFor(std::int64_t onsetFrame) {

@@ -11,6 +11,7 @@
 #include "hang_up_signal.h"
 #include "platform/held_pictures.h"
 #include "platform/host.h"
+#include "platform/key_buffer.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
 #include "sdl_capture.h"
@@ -132,7 +133,7 @@ class SdlHost final : public Host {
   bool ahead_ = false;
   double aheadAtSeconds_ = 0;  // when the picture being drawn is to be shown, on the monotonic clock
 
-  std::deque<std::string> keys_;
+  KeyBuffer keys_;
 
   PresentTrace trace_;
 

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
+#include "platform/beep.h"
 #include "platform/palette.h"
+#include "platform/time_of_day.h"
 
 // The page's side (fretwise_page.js).
 // Waits until the time has passed or fw_wake is called (a key came); a negative time waits for the
@@ -32,8 +33,6 @@ namespace fw {
 
 namespace {
 
-constexpr double kBeepHz = 800;
-constexpr double kBeepSeconds = 0.25;
 constexpr double kFramePeriodSeconds = 1.0 / 60.0;
 // While sound is being rendered the page wakes at least this often to hand over the next buffers;
 // well inside the lead of WebAudio::kLeadFrames.
@@ -72,7 +71,7 @@ bool WebHost::keyDown(const BrowserKey& key) {
   }
   std::string code = pcKeyCode(key);
   if (code.empty()) return false;
-  if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(code));
+  keys_.push(std::move(code));
   fw_wake();
   return true;
 }
@@ -86,10 +85,7 @@ void WebHost::attachScreen(const Screen& screen) {
 std::string WebHost::pollKey() {
   audio_.topUp();
   presentIfDue();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void WebHost::waitForKey(double deadlineSeconds) {
@@ -106,12 +102,7 @@ void WebHost::sleepUntil(double deadlineSeconds) {
 
 std::string WebHost::timeOfDay() {
   // The browser's own local time: emscripten's C library asks it for the date and the time zone.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
+  return localTimeOfDay();
 }
 
 void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
@@ -126,8 +117,7 @@ void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
 }
 
 void WebHost::beep() {
-  const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
-  play("", std::span(&tone, 1));
+  play("", std::span(&kBeepTone, 1));
 }
 
 double WebHost::soundSeconds() {

@@ -10,6 +10,7 @@
 
 #include "platform/held_pictures.h"
 #include "platform/host.h"
+#include "platform/key_buffer.h"
 #include "platform/screen.h"
 #include "web_audio.h"
 #include "web_keys.h"
@@ -80,7 +81,7 @@ class WebHost final : public Host {
   bool presentedAny_ = false;
   double lastPresentSeconds_ = -1.0;
   HeldPictures heldPictures_;
-  std::deque<std::string> keys_;
+  KeyBuffer keys_;
   std::vector<std::uint8_t> rgba_;  // the canvas's picture, four bytes a pixel
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/beep.h"
 #include "platform/program_end.h"
 
 namespace fw {
@@ -11,17 +12,6 @@ namespace fw {
 HeadlessHost::HeadlessHost(const std::string& timeOfDayAtStart) {
   const int seconds = parseTimeOfDay(timeOfDayAtStart);
   if (seconds >= 0) startSecondOfDay_ = seconds;
-}
-
-int HeadlessHost::parseTimeOfDay(const std::string& text) {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  char end = 0;
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
-  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
-  if (hours > 23 || minutes > 59 || seconds > 59 || hours < 0 || minutes < 0 || seconds < 0) return -1;
-  return hours * 3600 + minutes * 60 + seconds;
 }
 
 void HeadlessHost::addStep(Step step, bool pressesKeys) {
@@ -96,18 +86,13 @@ void HeadlessHost::runStep(Step step) {
     now_ = std::ceil(now_);
     origin_ = now_;
   }
-  for (auto& key : step.keys) {
-    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
-  }
+  for (auto& key : step.keys) keyBuffer_.push(std::move(key));
   if (step.action) step.action();
 }
 
 std::string HeadlessHost::pollKey() {
   runSteps(now_, false);
-  if (keyBuffer_.empty()) return "";
-  std::string key = std::move(keyBuffer_.front());
-  keyBuffer_.pop_front();
-  return key;
+  return keyBuffer_.take();
 }
 
 void HeadlessHost::waitForKey(double deadlineSeconds) {
@@ -136,10 +121,7 @@ void HeadlessHost::sleepUntil(double deadlineSeconds) {
 }
 
 std::string HeadlessHost::timeOfDay() {
-  const long long second = (startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_))) % 86400;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", second / 3600, second / 60 % 60, second % 60);
-  return text;
+  return timeOfDayText(startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_)));
 }
 
 void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bool isBeep) {
@@ -235,8 +217,7 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
 }
 
 void HeadlessHost::beep() {
-  const Tone tone{800.0, 0.25, 0.25};
-  sound("", std::span<const Tone>(&tone, 1), true);
+  sound("", std::span<const Tone>(&kBeepTone, 1), true);
 }
 
 }  // namespace fw

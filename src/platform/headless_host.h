@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/key_buffer.h"
 #include "platform/sound_timeline.h"
+#include "platform/time_of_day.h"
 
 namespace fw {
 
@@ -93,7 +95,7 @@ class HeadlessHost : public Host {
   bool hear(std::vector<float>& samples) override;
 
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
-  static int parseTimeOfDay(const std::string& text);
+  static int parseTimeOfDay(const std::string& text) { return fw::parseTimeOfDay(text); }
 
  private:
   struct Step {
@@ -135,7 +137,7 @@ class HeadlessHost : public Host {
   bool lastStepPressedKeys_ = false;
   bool scriptClosed_ = false;
   std::deque<Step> steps_;
-  std::deque<std::string> keyBuffer_;
+  KeyBuffer keyBuffer_;
   SoundTimeline timeline_;
   std::vector<SoundRecord> sounds_;
   // Hearing, in frames of the input rate since the start.

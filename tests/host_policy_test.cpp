@@ -1,0 +1,66 @@
+// The decisions every host shares, apart from the devices they are made for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_buffer.h"
+#include "platform/time_of_day.h"
+
+namespace fw {
+namespace {
+
+TEST(TimeOfDay, WritesTheTwentyFourHourClockAndGoesRoundAtMidnight) {
+  const struct {
+    long long second;
+    const char* text;
+  } cases[] = {
+      {0, "00:00:00"},
+      {12 * 3600 + 34 * 60 + 56, "12:34:56"},
+      {kSecondsPerDay - 1, "23:59:59"},
+      {kSecondsPerDay, "00:00:00"},            // a run that passes midnight
+      {3 * kSecondsPerDay + 61, "00:01:01"},   // days of it
+      {-1, "23:59:59"},                        // counted back from midnight
+  };
+  for (const auto& c : cases) EXPECT_EQ(timeOfDayText(c.second), c.text) << c.second;
+}
+
+TEST(TimeOfDay, ReadsOnlyAWholeTimeOfDay) {
+  const struct {
+    const char* text;
+    int second;
+  } cases[] = {
+      {"00:00:00", 0},  {"23:59:59", kSecondsPerDay - 1}, {"07:05:03", 7 * 3600 + 5 * 60 + 3},
+      {"24:00:00", -1}, {"12:60:00", -1},                  {"12:00:60", -1},
+      {"12:00", -1},    {"12:00:00x", -1},                 {"12-00-00", -1},
+      {"ab:cd:ef", -1}, {"-1:00:00", -1},                  {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseTimeOfDay(c.text), c.second) << c.text;
+  EXPECT_EQ(parseTimeOfDay(timeOfDayText(45296)), 45296);
+  EXPECT_GE(parseTimeOfDay(localTimeOfDay()), 0) << localTimeOfDay();
+}
+
+TEST(KeyBuffer, HoldsAKeyboardBuffersWorthOldestFirstAndDropsTheRest) {
+  KeyBuffer keys;
+  EXPECT_EQ(keys.take(), "");
+  std::vector<std::string> pushed;
+  for (char c = 'a'; c < 'a' + 20; ++c) {
+    const bool kept = keys.push(std::string(1, c));
+    EXPECT_EQ(kept, pushed.size() < kKeyBufferSize) << c;
+    if (kept) pushed.emplace_back(1, c);
+  }
+  EXPECT_EQ(keys.size(), kKeyBufferSize);
+  EXPECT_EQ(keys.take(), "a");
+  EXPECT_TRUE(keys.push(std::string("\0H", 2)));  // taking one makes room for one, an arrow too
+  std::vector<std::string> taken;
+  while (!keys.empty()) taken.push_back(keys.take());
+  pushed.erase(pushed.begin());
+  pushed.emplace_back("\0H", 2);
+  EXPECT_EQ(taken, pushed);
+  keys.push("x");
+  keys.clear();
+  EXPECT_TRUE(keys.empty());
+}
+
+}  // namespace
+}  // namespace fw
