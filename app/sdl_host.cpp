@@ -152,9 +152,8 @@ bool SdlHost::hear(std::vector<float>& samples) {
   // Events and pictures are left to the waits between two calls: each look at the X server's
   // queue costs several system calls, and listening hears fifty times a second.
   // What came in while the program's own sound played since the last call is not the guitar.
-  const std::int64_t played = audio_.framesPlayed();
-  const bool sounded = soundEndAtLastHear_ > played - audio_.bufferFrames() || audio_.endFrame() > played;
-  soundEndAtLastHear_ = audio_.endFrame();
+  // Our sound goes on for a device buffer after the device has taken it.
+  const bool sounded = ownSound_.look(audio_.framesPlayed(), audio_.endFrame(), audio_.bufferFrames());
   if (sounded && !hearWhileSounding_) capture_.drop();
   return capture_.take(samples);
 }

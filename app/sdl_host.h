@@ -12,6 +12,7 @@
 #include "platform/held_pictures.h"
 #include "platform/host.h"
 #include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
 #include "sdl_capture.h"
@@ -139,7 +140,7 @@ class SdlHost final : public Host {
 
   SdlCapture capture_;
   bool hearWhileSounding_ = false;
-  std::int64_t soundEndAtLastHear_ = 0;  // the timeline's end when the program last heard
+  OwnSoundWatch ownSound_;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
 #include "platform/time_of_day.h"
 
 namespace fw {
@@ -60,6 +61,37 @@ TEST(KeyBuffer, HoldsAKeyboardBuffersWorthOldestFirstAndDropsTheRest) {
   keys.push("x");
   keys.clear();
   EXPECT_TRUE(keys.empty());
+}
+
+// Frames of the output's rate: the device stood at `before` at the last look and at `played` now,
+// the timeline ends at `end`, and what the device has taken sounds on for `tail`.
+TEST(OwnSoundWatch, SilencesALookWhoseTimeOurSoundReachedInto) {
+  const struct {
+    const char* what;
+    std::int64_t before, played, end, tail;
+    bool silenced;
+  } cases[] = {
+      {"nothing ever sounded", 1000, 9000, 0, 1024, false},
+      {"sounding now", 1000, 2000, 5000, 1024, true},
+      {"placed ahead of its moment", 1000, 1500, 20000, 1024, true},
+      {"came and went between the looks", 1000, 9000, 3000, 1024, true},
+      {"ended just before the last look, its tail after", 5500, 9000, 5000, 1024, true},
+      {"ended a tail before the last look", 6024, 9000, 5000, 1024, false},
+      {"ended long before the last look", 20000, 30000, 5000, 1024, false},
+      {"ended at the last look, without a tail", 5000, 9000, 5000, 0, false},
+      {"ended a frame after the last look, without a tail", 4999, 9000, 5000, 0, true},
+  };
+  for (const auto& c : cases) {
+    OwnSoundWatch watch;
+    watch.look(c.before, 0, c.tail);
+    EXPECT_EQ(watch.look(c.played, c.end, c.tail), c.silenced) << c.what;
+  }
+  // The first look counts from the timeline's start, and each look from the one before.
+  OwnSoundWatch watch;
+  EXPECT_TRUE(watch.look(9000, 3000, 0)) << "a sound before the first look";
+  EXPECT_FALSE(watch.look(12000, 3000, 0)) << "the same sound, over before the last look";
+  EXPECT_TRUE(watch.look(20000, 15000, 0)) << "a sound between the two";
+  EXPECT_FALSE(watch.look(25000, 15000, 0));
 }
 
 }  // namespace

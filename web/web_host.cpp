@@ -148,9 +148,8 @@ bool WebHost::hearNow(std::vector<float>& samples) {
   presentIfDue();
   if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneNone) return false;
   // What came in while the program's own sound played since the last call is not the guitar.
-  const std::int64_t played = audio_.framesPlayed();
-  const bool sounded = soundEndAtLastHear_ > played - WebAudio::kLeadFrames || audio_.endFrame() > played;
-  soundEndAtLastHear_ = audio_.endFrame();
+  // The microphone's samples come a little behind the page's clock: the rendering's lead as margin.
+  const bool sounded = ownSound_.look(audio_.framesPlayed(), audio_.endFrame(), WebAudio::kLeadFrames);
   if (sounded && fw_headphones() == 0) fw_microphone_drop();
   const int waiting = fw_microphone_waiting();
   if (waiting > 0) {

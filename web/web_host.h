@@ -11,6 +11,7 @@
 #include "platform/held_pictures.h"
 #include "platform/host.h"
 #include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
 #include "platform/screen.h"
 #include "web_audio.h"
 #include "web_keys.h"
@@ -72,7 +73,7 @@ class WebHost final : public Host {
   double nextPresentSeconds();
   void show(const Screen::Pixels& pixels, std::uint64_t change);
 
-  std::int64_t soundEndAtLastHear_ = 0;
+  OwnSoundWatch ownSound_;
 
   const double startMs_;
   WebAudio audio_;

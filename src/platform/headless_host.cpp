@@ -135,7 +135,6 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   sounds_.push_back(record);
   if (onSound) onSound(record);
   if (scheduled.empty()) return;
-  noteSounding(scheduled);
   const double end = timeline_.framesToSeconds(scheduled.back().endFrame);
   // Steps that fall while the notes sound run during them, as a person's key presses would.
   runSteps(end, true);
@@ -157,22 +156,10 @@ void HeadlessHost::playAt(std::string_view macro, std::span<const Tone> tones, d
   record.macro = std::string(macro);
   sounds_.push_back(record);
   if (onSound) onSound(record);
-  noteSounding(scheduled);
 }
 
 std::int64_t HeadlessHost::inputFrame(double seconds) const {
   return static_cast<std::int64_t>(std::llround(seconds * kInputRateHz));
-}
-
-void HeadlessHost::noteSounding(const std::vector<ScheduledTone>& scheduled) {
-  if (scheduled.empty()) return;
-  const FrameSpan span{inputFrame(timeline_.framesToSeconds(scheduled.front().startFrame)),
-                       inputFrame(timeline_.framesToSeconds(scheduled.back().endFrame))};
-  if (!soundingSpans_.empty() && span.start <= soundingSpans_.back().end) {
-    soundingSpans_.back().end = std::max(soundingSpans_.back().end, span.end);
-  } else {
-    soundingSpans_.push_back(span);
-  }
 }
 
 void HeadlessHost::feedInput(std::span<const float> samples) {
@@ -191,6 +178,8 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
   // The first call starts the capture: nothing was heard before it.
   std::int64_t first = heardFrame_ < 0 ? now : std::max(heardFrame_, now - kept);
   heardFrame_ = now;
+  // The device here is the virtual clock itself: our sound stops the moment the clock passes it.
+  const bool sounded = ownSound_.look(timeline_.secondsToFrames(now_), timeline_.endFrame(), 0);
   if (first >= now) return true;
   const std::size_t base = samples.size();
   samples.resize(base + static_cast<std::size_t>(now - first), 0.0f);
@@ -202,17 +191,11 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
     for (std::int64_t frame = from; frame < to; ++frame)
       samples[into(frame)] += fed[static_cast<std::size_t>(frame - feed.startFrame)];
   }
-  if (!hearWhileSounding) {
-    for (const FrameSpan& span : soundingSpans_) {
-      for (std::int64_t frame = std::max(first, span.start); frame < std::min(now, span.end); ++frame)
-        samples[into(frame)] = 0.0f;
-    }
-  }
+  if (sounded && !hearWhileSounding) std::fill(samples.begin() + static_cast<std::ptrdiff_t>(base), samples.end(), 0.0f);
   // What has been heard is never heard again.
   std::erase_if(feeds_, [now](const InputFeed& feed) {
     return feed.startFrame + static_cast<std::int64_t>(feed.samples->size()) <= now;
   });
-  std::erase_if(soundingSpans_, [now](const FrameSpan& span) { return span.end <= now; });
   return true;
 }
 
