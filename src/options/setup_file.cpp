@@ -205,7 +205,7 @@ void writeOptions(Program& program) {
   // writer's lock (an import into this folder) keeps the window answering while it waits.
   const WriteLock lock =
       WriteLock::take(writtenFile(file.resolve(*name)).parent_path(),
-                      LockWait{.meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
+                      LockWait{.clock = &program.host, .meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
   if (lock.busy()) {
     showWriteFailure(program, "Error opening file for write:", *name, kBusyReason);
     return;
