@@ -1,10 +1,10 @@
 // What the window program costs a desktop: start-up to its first frame, the memory and threads it
 // holds, the processor while it waits in the main menu, key to screen in the menus, the metronome's
 // swing shown step by step, the processor while a scale plays, and while it listens (a scale
-// listened to, then the tuner) to a file of plucks fed to SDL's disk capture. Everything is read from outside, as a user's machine sees it:
-// the picture from the X server, the rest from /proc. Run it on a display of its own (make bench starts
-// one under xvfb-run). Besides its lines for people it prints each figure as a line
-// "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
+// listened to, then the tuner) to a file of plucks fed to SDL's disk capture. Everything is read from
+// outside, as a user's machine sees it: the picture from the X server, the rest from /proc. Run it on a
+// display of its own (make bench starts one under xvfb-run). Besides its lines for people it prints each
+// figure as a line "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
 //
 //   fretwise_bench_window [--full-screen | --cover-screen] [--starts N] [--seconds S] [PROGRAM]
 //

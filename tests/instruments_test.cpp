@@ -82,7 +82,8 @@ int noteNumberOfPitch(std::string_view pitch) {
   static constexpr std::string_view kLetters = "C D EF G A B";  // C is 0 semitones above C, B 11
   int semitone = static_cast<int>(kLetters.find(pitch.at(0)));
   std::size_t at = 1;
-  for (; at < pitch.size() && (pitch[at] == '#' || pitch[at] == 'b'); ++at) semitone += pitch[at] == '#' ? 1 : -1;
+  for (; at < pitch.size() && (pitch[at] == '#' || pitch[at] == 'b'); ++at)
+    semitone += pitch[at] == '#' ? 1 : -1;
   const int octave = std::stoi(std::string(pitch.substr(at)));
   return 12 * octave + semitone - (12 * 2 + 4) + 1;
 }
@@ -126,7 +127,8 @@ TEST(Instrument, TheTablesTuningsAreTheirNotesLowToHigh) {
     }
     EXPECT_EQ(tableNames, names) << tuning.name;
   }
-  for (const auto& [name, pitches] : expected) EXPECT_NE(findTuning(name), nullptr) << name << " is not in the table";
+  for (const auto& [name, pitches] : expected)
+    EXPECT_NE(findTuning(name), nullptr) << name << " is not in the table";
   EXPECT_EQ(findTuning("Standard")->openNotes[0], 1) << "the standard low E is note 1, as songs have it";
   EXPECT_EQ(noteEntry(findTuning("Seven-string")->openNotes[0]).noteText, "o0 c-") << "B1";
 }

@@ -46,8 +46,9 @@ WriteLock WriteLock::take(const std::filesystem::path& folder, const LockWait& w
   const int descriptor = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return lock;  // not lockable: the write goes as it would have without
   const auto now = [&wait] {
-    return wait.clock != nullptr ? wait.clock->monotonicSeconds()
-                                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return wait.clock != nullptr
+               ? wait.clock->monotonicSeconds()
+               : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
   const double giveUp = now() + wait.seconds;
   for (;;) {
@@ -66,7 +67,8 @@ WriteLock WriteLock::take(const std::filesystem::path& folder, const LockWait& w
     }
     if (wait.meanwhile) wait.meanwhile();
     if (wait.clock != nullptr) {
-      wait.clock->sleepUntil(wait.clock->monotonicSeconds() + std::chrono::duration<double>(kTryPause).count());
+      wait.clock->sleepUntil(wait.clock->monotonicSeconds() +
+                             std::chrono::duration<double>(kTryPause).count());
     } else {
       std::this_thread::sleep_for(kTryPause);
     }

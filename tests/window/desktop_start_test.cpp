@@ -37,7 +37,8 @@ TEST_F(WindowProgram, WorksInTheFolderItIsStartedForFillingItOnlyWithWhatItLacks
                {"--user-folder"}, "from the launcher");
   EXPECT_EQ(readFile(folder / "fretw.sng"), readFile(fs::path(FRETWISE_SOURCE_DATA_DIR) / "fretw.sng"));
   EXPECT_EQ(readFile(folder / "fretw.sup"), "240\r\n");
-  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "fretwise")) << "the home folder's is for when XDG_DATA_HOME is not set";
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "fretwise"))
+      << "the home folder's is for when XDG_DATA_HOME is not set";
 }
 
 TEST_F(WindowProgram, StartedFromATerminalKeepsToItsCurrentDirectoryAndFillsNothing) {

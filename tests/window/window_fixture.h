@@ -298,12 +298,14 @@ inline int bobCentre(Display* display, const std::string& window) {
 
 // Waits until the metronome's bob has been seen to move `moves` times; false when it has not
 // within the bound.
-inline bool waitForSwing(const std::string& window, int moves = 1, std::chrono::seconds bound = kWindowAppears) {
+inline bool waitForSwing(const std::string& window, int moves = 1,
+                         std::chrono::seconds bound = kWindowAppears) {
   XConnection connection;
   if (connection.get() == nullptr) return false;
   int seen = 0;
   int lastCentre = -1;
-  for (const auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+  for (const auto until = std::chrono::steady_clock::now() + bound;
+       std::chrono::steady_clock::now() < until;) {
     const int centre = bobCentre(connection.get(), window);
     if (centre >= 0 && lastCentre >= 0 && centre != lastCentre && ++seen >= moves) return true;
     if (centre >= 0) lastCentre = centre;
@@ -315,10 +317,12 @@ inline bool waitForSwing(const std::string& window, int moves = 1, std::chrono::
 // Waits until the window's whole picture reads the same twice a tenth of a second apart and passes
 // the check; that picture, or nothing when it has not within the bound.
 inline std::vector<std::uint32_t> waitForSettledPicture(
-    const std::string& window, int width, int height, const std::function<bool(const std::vector<std::uint32_t>&)>& check,
+    const std::string& window, int width, int height,
+    const std::function<bool(const std::vector<std::uint32_t>&)>& check,
     std::chrono::seconds bound = kWindowAppears) {
   std::vector<std::uint32_t> before;
-  for (const auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+  for (const auto until = std::chrono::steady_clock::now() + bound;
+       std::chrono::steady_clock::now() < until;) {
     std::vector<std::uint32_t> now = windowPixels(window, width, height);
     if (!now.empty() && now == before && check(now)) return now;
     before = std::move(now);
@@ -330,7 +334,8 @@ inline std::vector<std::uint32_t> waitForSettledPicture(
 // The window's picture (drawn at twice its size from the top left) read back into a screen, so
 // its text can be read as the headless tests read theirs.
 inline bool readWindowScreen(const std::string& window, Screen& screen, const std::string& displayName = "") {
-  const std::vector<std::uint32_t> pixels = windowPixels(window, 2 * kScreenWidth, 2 * kScreenHeight, displayName);
+  const std::vector<std::uint32_t> pixels =
+      windowPixels(window, 2 * kScreenWidth, 2 * kScreenHeight, displayName);
   if (pixels.empty()) return false;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -338,7 +343,8 @@ inline bool readWindowScreen(const std::string& window, Screen& screen, const st
       int index = 0;
       for (int c = 0; c < 16; ++c) {
         const Rgb& p = kPalette[static_cast<std::size_t>(c)];
-        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) == rgb)
+        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) ==
+            rgb)
           index = c;
       }
       screen.setPoint(x, y, index);

@@ -41,7 +41,9 @@ TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
   sendKeys(window, "e");
   // The metronome's menu on its frames, drawn and done with.
   const auto metronomeMenu = [](const std::vector<std::uint32_t>& picture) {
-    const auto at = [&picture](int x, int y) { return picture[static_cast<std::size_t>(2 * y) * 1280 + 2 * x]; };
+    const auto at = [&picture](int x, int y) {
+      return picture[static_cast<std::size_t>(2 * y) * 1280 + 2 * x];
+    };
     return at(160, 240) == 0xAA0000u && at(180, 240) == 0x5555FFu;
   };
   const std::vector<std::uint32_t> changed = waitForSettledPicture(window, 1280, 960, metronomeMenu);

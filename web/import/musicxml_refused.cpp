@@ -14,8 +14,9 @@ Score readMusicXml(std::string_view /*text*/) {
 }
 
 MxlScore readMxl(std::string_view /*bytes*/, const MxlLimits& /*limits*/) {
-  throw ImportFailure{exitStatus::unreadableInput,
-                      "compressed MusicXML scores are not read in the page; fretwise-import on the desktop reads them"};
+  throw ImportFailure{
+      exitStatus::unreadableInput,
+      "compressed MusicXML scores are not read in the page; fretwise-import on the desktop reads them"};
 }
 
 }  // namespace fw::import
