@@ -191,7 +191,8 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
     for (std::int64_t frame = from; frame < to; ++frame)
       samples[into(frame)] += fed[static_cast<std::size_t>(frame - feed.startFrame)];
   }
-  if (sounded && !hearWhileSounding) std::fill(samples.begin() + static_cast<std::ptrdiff_t>(base), samples.end(), 0.0f);
+  if (sounded && !hearWhileSounding)
+    std::fill(samples.begin() + static_cast<std::ptrdiff_t>(base), samples.end(), 0.0f);
   // What has been heard is never heard again.
   std::erase_if(feeds_, [now](const InputFeed& feed) {
     return feed.startFrame + static_cast<std::int64_t>(feed.samples->size()) <= now;
