@@ -21,8 +21,6 @@ namespace {
 
 constexpr char kWindowTitle[] = "Fretwise";
 constexpr char kSilentWindowTitle[] = "Fretwise (no sound)";
-// A device that takes no sound for this long beyond what the notes needed has failed.
-constexpr double kAudioStallSeconds = 1.0;
 // Waits wake on whole milliseconds, rounded up, and SDL counts its timeouts in whole milliseconds
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
@@ -55,7 +53,10 @@ int wakeOnDeviceEvents(void* wakeup, SDL_Event* event) {
 
 }  // namespace
 
-SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
+SdlHost::SdlHost()
+    : audio_(wakeup_, start_),
+      window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle),
+      present_(kHeldPictureEarlySeconds) {
   closeOnHangUp();
   x11::watchWindow(window_.sdlWindow());
   displayFd_ = wakeup_.fd() >= 0 ? x11::connectionFd() : -1;
@@ -87,7 +88,7 @@ void SdlHost::loseSound(const std::string& why) {
 void SdlHost::attachScreen(const Screen& screen) {
   endAhead();
   screen_ = &screen;
-  heldPictures_.clear();
+  present_.dropHeld();
   window_.invalidate();
 }
 
@@ -128,10 +129,10 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
 
 double SdlHost::soundSeconds() {
   bool stalled = false;
-  const double seconds = audio_.soundSeconds(monotonicSeconds(), kAudioStallSeconds, stalled);
+  const double seconds = audio_.soundSeconds(monotonicSeconds(), FrameWait::kStallSeconds, stalled);
   if (!stalled) return seconds;
   loseSound("the audio device stopped");
-  return audio_.soundSeconds(monotonicSeconds(), kAudioStallSeconds, stalled);
+  return audio_.soundSeconds(monotonicSeconds(), FrameWait::kStallSeconds, stalled);
 }
 
 void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
@@ -163,6 +164,7 @@ void SdlHost::beep() {
 }
 
 void SdlHost::waitForFrame(std::int64_t frame) {
+  FrameWait wait(frame);
   for (;;) {
     if (!audio_.deviceOpen()) {
       const std::int64_t now = audio_.framesPlayed();
@@ -170,22 +172,22 @@ void SdlHost::waitForFrame(std::int64_t frame) {
       if (audio_.framesPlayed() >= frame) return;
       continue;
     }
-    const std::int64_t before = audio_.framesPlayed();
-    if (before >= frame) return;
+    const FrameWait::Step step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz(),
+                                            audio_.startAllowanceSeconds());
+    if (step == FrameWait::Step::reached) return;
     // The callback wakes the wait when it gets there; the deadline only catches a device that
     // has stopped taking sound.
     audio_.wakeAt(frame);
-    const double allowance =
-        audio_.framesToSeconds(frame - before) + kAudioStallSeconds + audio_.startAllowanceSeconds();
     try {
-      waitUntil(monotonicSeconds() + allowance,
+      waitUntil(wait.deadlineSeconds(),
                 [&] { return !audio_.deviceOpen() || audio_.framesPlayed() >= frame; });
     } catch (...) {
       audio_.wakeAt(SdlAudio::noFrame);
       throw;
     }
     audio_.wakeAt(SdlAudio::noFrame);
-    if (audio_.deviceOpen() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
+    if (audio_.deviceOpen() && wait.end(audio_.framesPlayed()) == FrameWait::Step::stalled)
+      loseSound("the audio device stopped");
   }
 }
 
@@ -307,52 +309,56 @@ void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
   const double now = monotonicSeconds();
   const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(
       0, onsetFrame - static_cast<std::int64_t>(std::floor(audio_.audibleFrame(now)))));
-  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, now, heardIn);
+  present_.soundQueued(*screen_, onsetFrame, now, heardIn);
 }
 
 bool SdlHost::liveChanged() const {
-  return screen_ != nullptr && (window_.needsWholePicture() || screen_->changeCount() != presentedChange_);
+  return screen_ != nullptr &&
+         (window_.needsWholePicture() || screen_->changeCount() != present_.shownChange());
 }
 
-double SdlHost::nextPresentSeconds() {
-  if (!heldPictures_.empty()) {
-    const HeldPictures::Picture& next = heldPictures_.next();
-    const double now = monotonicSeconds();
-    const double framesToGo = static_cast<double>(next.onsetFrame) - audio_.audibleFrame(now);
-    return std::min(next.latestSeconds,
-                    now + std::max(0.0, framesToGo / audio_.sampleRateHz() - kHeldPictureEarlySeconds));
-  }
-  return liveChanged() ? lastPresentSeconds_ + presentIntervalSeconds() : kNoDeadline;
-}
-
-double SdlHost::presentIntervalSeconds() const {
+PresentPolicy::Look SdlHost::presentLook() {
+  PresentPolicy::Look look;
+  look.nowSeconds = monotonicSeconds();
+  look.heardFrame = audio_.audibleFrame(look.nowSeconds);
+  look.heardFrameSoon = audio_.audibleFrame(look.nowSeconds + kHeldPictureEarlySeconds);
+  look.sampleRateHz = audio_.sampleRateHz();
+  look.changed = liveChanged();
+  look.shownLost = window_.needsWholePicture();
   // Half a display frame. A whole one would hold back every change that comes less than a frame
   // after the last: the metronome at 150 steps its pendulum every 14.3 ms, and at 60 Hz (16.7 ms)
   // one step in six or seven was drawn over before it was shown, and every other step was shown
   // late by a wait of its own. At half a frame each step is shown as it is drawn, while a burst of
   // changes (a screen drawn in many small waits) is still sent at most twice a frame.
-  return window_.framePeriodSeconds() / 2;
+  look.intervalSeconds = window_.framePeriodSeconds() / 2;
+  return look;
+}
+
+double SdlHost::nextPresentSeconds() {
+  return present_.nextSeconds(presentLook());
 }
 
 void SdlHost::presentIfDue() {
   if (ahead_) return;  // changes go as the pictures of their moments
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const auto due = heldPictures_.takeDue(now, audio_.audibleFrame(now + kHeldPictureEarlySeconds));
-    if (due) {
-      show(*due->pixels, due->change, due->onsetFrame);
-    } else if (window_.needsWholePicture()) {
+  const PresentPolicy::Decision decision = present_.decide(presentLook());
+  switch (decision.action) {
+    case PresentPolicy::Action::none:
+      break;
+    case PresentPolicy::Action::showHeld:
+      show(*decision.held->pixels, decision.held->change, decision.held->onsetFrame);
+      break;
+    case PresentPolicy::Action::reshow:
       window_.refresh();  // exposed while a picture waits: what it showed, again
-    }
-    if (!heldPictures_.empty()) return;
+      break;
+    case PresentPolicy::Action::showLive:
+      show(screen_->pixels(), screen_->changeCount(), -1);
+      break;
   }
-  if (liveChanged() && now >= lastPresentSeconds_ + presentIntervalSeconds())
-    show(screen_->pixels(), screen_->changeCount(), -1);
 }
 
 void SdlHost::presentNow() {
   endAhead();
-  heldPictures_.clear();
+  present_.dropHeld();
   window_.invalidate();
   if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount(), -1);
 }
@@ -375,7 +381,7 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
     if (ahead_) {
       show(screen_->pixels(), screen_->changeCount(), -1, aheadAtSeconds_);
     } else {
-      heldPictures_.clear();
+      present_.dropHeld();
       show(screen_->pixels(), screen_->changeCount(), -1);
     }
   }
@@ -412,7 +418,7 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
   SdlWindow::Rows rows;
   if (screen_ != nullptr) {
     for (int y = 0; y < kScreenHeight; ++y)
-      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
+      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > present_.shownChange();
   } else {
     rows.set();
   }
@@ -421,13 +427,13 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
       ahead ? window_.showAt(pixels, rows,
                              std::chrono::duration<double>(start_.time_since_epoch()).count() + atSeconds)
             : window_.show(pixels, rows);
-  presentedChange_ = change;
-  lastPresentSeconds_ = monotonicSeconds();
+  const double shownSeconds = monotonicSeconds();
+  present_.shown(change, shownSeconds);
   if (trace_.on()) {
     // A picture handed over ahead, at its moment, beside the sound the clock puts there.
-    const double shownAt = ahead ? atSeconds : lastPresentSeconds_;
+    const double shownAt = ahead ? atSeconds : shownSeconds;
     const double audible =
-        audio_.audibleFrame(lastPresentSeconds_) + (shownAt - lastPresentSeconds_) * audio_.sampleRateHz();
+        audio_.audibleFrame(shownSeconds) + (shownAt - shownSeconds) * audio_.sampleRateHz();
     trace_.record(shownAt, audible, audio_.framesPlayed(), onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way

@@ -40,8 +40,6 @@ constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
 // passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
-// A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
-constexpr double kAudioStallSeconds = 1.0;
 
 constexpr int kMicrophoneNone = 0;
 constexpr int kMicrophoneAsking = 2;
@@ -78,7 +76,7 @@ bool WebHost::keyDown(const BrowserKey& key) {
 
 void WebHost::attachScreen(const Screen& screen) {
   screen_ = &screen;
-  heldPictures_.clear();
+  present_.dropHeld();
   presentedAny_ = false;
 }
 
@@ -161,14 +159,19 @@ bool WebHost::hearNow(std::vector<float>& samples) {
 }
 
 void WebHost::waitForFrame(std::int64_t frame) {
-  const std::int64_t before = audio_.framesPlayed();
-  if (before >= frame) return;
-  const double giveUp = monotonicSeconds() + audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
+  FrameWait wait(frame);
   const auto reached = [&] { return audio_.framesPlayed() >= frame; };
-  // Woken when the frame is due by the clock, not only at the next top-up.
-  while (!reached() && monotonicSeconds() < giveUp) {
-    const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
-    waitUntil(std::min(giveUp, monotonicSeconds() + due), reached);
+  FrameWait::Step step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
+  while (step == FrameWait::Step::wait) {
+    // Woken when the frame is due by the clock, not only at the next top-up.
+    while (!reached() && monotonicSeconds() < wait.deadlineSeconds()) {
+      const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
+      waitUntil(std::min(wait.deadlineSeconds(), monotonicSeconds() + due), reached);
+    }
+    // A sound clock that stood still a whole round no longer holds the wait.
+    step = wait.end(audio_.framesPlayed());
+    if (step == FrameWait::Step::wait)
+      step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
   }
 }
 
@@ -190,36 +193,35 @@ void WebHost::holdPictureFor(std::int64_t onsetFrame) {
   if (screen_ == nullptr) return;
   const double heardIn =
       audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
-  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, monotonicSeconds(), heardIn);
+  present_.soundQueued(*screen_, onsetFrame, monotonicSeconds(), heardIn);
+}
+
+PresentPolicy::Look WebHost::presentLook() {
+  PresentPolicy::Look look;
+  look.nowSeconds = monotonicSeconds();
+  look.heardFrame = look.heardFrameSoon = static_cast<double>(audio_.framesPlayed());
+  look.sampleRateHz = audio_.sampleRateHz();
+  look.changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != present_.shownChange());
+  look.intervalSeconds = kFramePeriodSeconds;
+  return look;
 }
 
 double WebHost::nextPresentSeconds() {
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const HeldPictures::Picture& next = heldPictures_.next();
-    const double toGo =
-        audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
-    return std::min(next.latestSeconds, now + toGo);
-  }
-  const bool changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != presentedChange_);
-  return changed ? lastPresentSeconds_ + kFramePeriodSeconds : kNoDeadline;
+  return present_.nextSeconds(presentLook());
 }
 
 void WebHost::presentIfDue() {
   if (screen_ == nullptr) return;
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const auto due = heldPictures_.takeDue(now, static_cast<double>(audio_.framesPlayed()));
-    if (due) show(*due->pixels, due->change);
-    if (!heldPictures_.empty()) return;
-  }
-  const bool changed = !presentedAny_ || screen_->changeCount() != presentedChange_;
-  if (changed && now >= lastPresentSeconds_ + kFramePeriodSeconds)
+  const PresentPolicy::Decision decision = present_.decide(presentLook());
+  if (decision.action == PresentPolicy::Action::showHeld) {
+    show(*decision.held->pixels, decision.held->change);
+  } else if (decision.action == PresentPolicy::Action::showLive) {
     show(screen_->pixels(), screen_->changeCount());
+  }
 }
 
 void WebHost::presentNow() {
-  heldPictures_.clear();
+  present_.dropHeld();
   if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount());
 }
 
@@ -234,9 +236,8 @@ void WebHost::show(const Screen::Pixels& pixels, std::uint64_t change) {
     out += 4;
   }
   fw_draw(rgba_.data(), kScreenWidth, kScreenHeight);
-  presentedChange_ = change;
   presentedAny_ = true;
-  lastPresentSeconds_ = monotonicSeconds();
+  present_.shown(change, monotonicSeconds());
 }
 
 }  // namespace fw
