@@ -19,7 +19,7 @@
 namespace fw {
 namespace {
 
-MenuStep stayHere(Program&) {
+MenuStep stayHere(Program&, const MenuRow&) {
   return MenuStep::stay;
 }
 

@@ -35,14 +35,20 @@ MenuStep playScaleIn(Program& program, std::string_view playMode) {
 }
 
 // The style as the setting keeps it ("PenMajor", not the menu's "PT Major").
-void printStyle(Program& program) {
-  program.screen.printAt(14, 48, program.settings.style);
+void printStyle(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, program.settings.style);
 }
 
 constexpr MenuRow kScalesMenuRows[] = {
-    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle},
-    {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
-    {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
+    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle, 48},
+    {"p",
+     "Play",
+     {15, 30},
+     [](Program& program, const MenuRow&) { return playScaleIn(program, playMode::continuous); }},
+    {"s",
+     "Step Play",
+     {16, 30},
+     [](Program& program, const MenuRow&) { return playScaleIn(program, playMode::step); }},
     {"e", "Main Menu", {17, 30}, leaveMenu},
     {"l", "Listen", {18, 30}, openScreen<listenScale>},
 };

@@ -14,7 +14,7 @@
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
-#include "shell/tables.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -242,7 +242,7 @@ void drawTunerScreen(Program& program) {
   }
   screen.printAt(4, 40, "  s  -->   Stop");
   screen.printAt(5, 40, "  e  -->   Exit");
-  screen.printAt(9, 40, "Note:");
+  drawNoteLabel(program);
 }
 
 void tuner(Program& program) {
