@@ -24,10 +24,6 @@ constexpr std::array<std::string_view, kStyleMenuPages> kPageTurnLabels{"More st
 constexpr int kPageTurnRow = 20;
 constexpr int kPageTurnColumn = 27;
 
-std::string styleMenuLine(std::string_view key, std::string_view label) {
-  return std::string(key) + " -> " + std::string(label);
-}
-
 MenuStep playScaleIn(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
   playScale(program);
@@ -54,6 +50,10 @@ constexpr MenuRow kScalesMenuRows[] = {
 };
 
 }  // namespace
+
+std::string styleMenuLine(std::string_view key, std::string_view label) {
+  return std::string(key) + " -> " + std::string(label);
+}
 
 std::span<const MenuRow> scalesMenuRows() {
   return kScalesMenuRows;
