@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "pluck_signal.h"
+#include "screen/practice_screen.h"
 #include "shell/instruments.h"
 
 namespace fw {
@@ -196,6 +197,213 @@ TEST(FretboardQuiz, APlayRoundHearsEachNoteAndScoresIt) {
   EXPECT_EQ(told, expectedTold);
   EXPECT_EQ(told.size(), 10u);
   EXPECT_TRUE(run.heard().empty()) << "the round sounds nothing";
+}
+
+// The play round names a string by its open note and the guitar's own count, 1st the highest, so
+// that the tuner's "1" (the lowest) cannot be taken for it: the lowest string is the low one, the
+// highest the high one, whatever the tuning and the hand.
+TEST(FretboardQuiz, ThePlayRoundNamesEachStringOfEveryTuningUnmistakably) {
+  struct Case {
+    const char* tuning;
+    std::vector<const char*> strings;  // low to high
+  } cases[] = {
+      {"Standard",
+       {"the low E string (6th)", "the A string (5th)", "the D string (4th)", "the G string (3rd)",
+        "the B string (2nd)", "the high E string (1st)"}},
+      {"Half step down",
+       {"the low D# string (6th)", "the G# string (5th)", "the C# string (4th)", "the F# string (3rd)",
+        "the A# string (2nd)", "the high D# string (1st)"}},
+      {"Whole step down",
+       {"the low D string (6th)", "the G string (5th)", "the C string (4th)", "the F string (3rd)",
+        "the A string (2nd)", "the high D string (1st)"}},
+      {"Drop D",
+       {"the low D string (6th)", "the A string (5th)", "the D string (4th)", "the G string (3rd)",
+        "the B string (2nd)", "the high E string (1st)"}},
+      {"Drop C",
+       {"the low C string (6th)", "the G string (5th)", "the C string (4th)", "the F string (3rd)",
+        "the A string (2nd)", "the high D string (1st)"}},
+      {"DADGAD",
+       {"the low D string (6th)", "the A string (5th)", "the D string (4th)", "the G string (3rd)",
+        "the A string (2nd)", "the high D string (1st)"}},
+      {"Open G",
+       {"the low D string (6th)", "the G string (5th)", "the D string (4th)", "the G string (3rd)",
+        "the B string (2nd)", "the high D string (1st)"}},
+      {"Open D",
+       {"the low D string (6th)", "the A string (5th)", "the D string (4th)", "the F# string (3rd)",
+        "the A string (2nd)", "the high D string (1st)"}},
+      {"Open E",
+       {"the low E string (6th)", "the B string (5th)", "the E string (4th)", "the G# string (3rd)",
+        "the B string (2nd)", "the high E string (1st)"}},
+      {"Open C",
+       {"the low C string (6th)", "the G string (5th)", "the C string (4th)", "the G string (3rd)",
+        "the C string (2nd)", "the high E string (1st)"}},
+      {"Seven-string",
+       {"the low B string (7th)", "the E string (6th)", "the A string (5th)", "the D string (4th)",
+        "the G string (3rd)", "the B string (2nd)", "the high E string (1st)"}},
+      {"Own",
+       {"the low E string (6th)", "the A string (5th)", "the D string (4th)", "the G string (3rd)",
+        "the B string (2nd)", "the high E string (1st)"}},
+  };
+  ASSERT_EQ(std::size(cases), kTunings.size()) << "every tuning of the table";
+  for (const Case& c : cases) {
+    for (const char* hand : {"N", "Y"}) {
+      Settings settings;
+      settings.tuning = c.tuning;
+      settings.leftHanded = hand;
+      const Instrument instrument = instrumentOf(settings);
+      ASSERT_EQ(instrument.stringCount, static_cast<int>(c.strings.size())) << c.tuning;
+      for (int string = 1; string <= instrument.stringCount; ++string) {
+        const int open = instrument.openNote(string);
+        const std::string expected = "Play " + std::string(noteEntry(open + 2).name) + " on " +
+                                     c.strings[static_cast<std::size_t>(string - 1)];
+        EXPECT_EQ(playPrompt(instrument, {string, 2, open + 2}), expected)
+            << c.tuning << ", left hand " << hand;
+      }
+    }
+  }
+  // An own tuning names its own notes.
+  Settings own;
+  own.tuning = "Own";
+  own.ownTuning = "C G D G B D";
+  EXPECT_EQ(playPrompt(instrumentOf(own), {1, 0, -3}), "Play C on the low C string (6th)");
+}
+
+// The play round asks only what the listening can hear somewhere on the string named: on the
+// seven-string's low B its C and C# lie below the lowest pitch heard, and so does drop C's C#2;
+// the low B itself is heard at the twelfth fret.
+TEST(FretboardQuiz, ThePlayRoundAsksOnlyNotesItCanHear) {
+  struct Case {
+    const char* tuning;
+    QuizQuestion question;
+    bool heard;
+  } cases[] = {
+      {"Seven-string", {1, 1, -3}, false}, {"Seven-string", {1, 2, -2}, false},
+      {"Seven-string", {1, 0, -4}, true},  {"Seven-string", {1, 3, -1}, true},
+      {"Drop C", {1, 1, -2}, false},       {"Drop C", {1, 0, -3}, true},
+      {"Standard", {1, 0, 1}, true},       {"Standard", {6, 12, 37}, true},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.tuning = c.tuning;
+    EXPECT_EQ(canBeHeard(instrumentOf(settings), c.question), c.heard)
+        << c.tuning << " note " << c.question.note;
+  }
+  HeadlessRun run;
+  run.program.settings.tuning = "Seven-string";
+  const Instrument seven = instrumentOf(run.program.settings);
+  for (int round = 0; round < 20; ++round)
+    for (const QuizQuestion& question : drawRound(run.program, QuizRound::play))
+      EXPECT_TRUE(canBeHeard(seven, question)) << question.string << ", " << question.fret;
+}
+
+// Feeds a pluck of `note` into the input half a second into the question and runs `then` once it
+// has been heard; the plucks are kept for the whole test, as the host reads them as it goes.
+void pluckAfterHalfASecond(HeadlessRun& run, int note, std::function<void()> then) {
+  static std::vector<std::vector<float>> plucks;
+  run.host.advance(0.5);
+  run.host.then([&run, note] {
+    plucks.push_back(karplusStrongPluck(noteFrequencyHz(note), 0.6, static_cast<std::uint32_t>(note + 40)));
+    run.host.feedInput(plucks.back());
+  });
+  run.host.advance(0.7);
+  run.host.then(std::move(then));
+}
+
+// The play round asks for a note name on a string: any fret of that string sounding it is right, the
+// same name heard where that string cannot sound it is wrong and told so; "e" after an answer
+// leaves the round, as Escape does.
+TEST(FretboardQuiz, APlayRoundTakesTheNamedNoteAtAnyFretOfItsStringOnly) {
+  HeadlessRun run;
+  const QuizQuestion questions[] = {
+      {6, 0, 25},   // E on the high E string
+      {6, 12, 37},  // the same, asked at its twelfth fret
+      {1, 0, 1},    // E on the low E string
+      {3, 2, 13},   // E on the D string
+      {2, 3, 9},    // never asked: "e" leaves before it
+  };
+  struct Answer {
+    int played;
+    const char* prompt;
+    const char* told;
+    int markedFret;  // where the marker stands after the answer
+  } answers[] = {
+      {37, "Play E on the high E string (1st)", "Right: it is E", 12},  // the twelfth fret
+      {13, "Play E on the high E string (1st)", "Wrong: that E is on another string", 12},
+      {13, "Play E on the low E string (6th)", "Right: it is E", 12},  // the twelfth fret, E3
+      {16, "Play E on the D string (4th)", "Wrong: it is E", 2},       // a G
+  };
+  std::vector<std::string> prompts;
+  std::vector<std::string> told;
+  std::vector<int> marked;
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    run.host.then([&run, &prompts] {
+      const std::string row = run.text(23, 38, 40);
+      prompts.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    });
+    pluckAfterHalfASecond(run, answers[i].played, [&run, &told, &marked] {
+      const std::string row = run.text(24, 38, 40);
+      told.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+      marked.push_back(run.program.markerX == -1 ? -1 : run.program.noteFret);
+    });
+    run.host.pressKeys({i + 1 < std::size(answers) ? keys::space : "e"});
+  }
+  try {
+    runQuiz(run.program, QuizRound::play, questions);
+  } catch (const ProgramEnd&) {
+    ADD_FAILURE() << "the round went on after \"e\"";
+  }
+  std::vector<std::string> expectedPrompts, expectedTold;
+  std::vector<int> expectedMarked;
+  for (const Answer& answer : answers) {
+    expectedPrompts.push_back(answer.prompt);
+    expectedTold.push_back(answer.told);
+    expectedMarked.push_back(answer.markedFret);
+  }
+  EXPECT_EQ(prompts, expectedPrompts);
+  EXPECT_EQ(told, expectedTold);
+  EXPECT_EQ(marked, expectedMarked);
+  EXPECT_EQ(run.text(4, 40, 20), "Question:  4 of 5   ");
+}
+
+// "e" after a typed answer leaves too, where before the answer it is a note's letter.
+TEST(FretboardQuiz, ETypedIsANoteAndAfterTheAnswerLeaves) {
+  for (const QuizRound round : {QuizRound::neck, QuizRound::staff}) {
+    HeadlessRun run;
+    run.host.advance(1);
+    run.host.pressKeys({"e", keys::enter});
+    run.host.then([&] { EXPECT_EQ(run.text(24, 38, 14), "Right: it is E"); });
+    run.host.pressKeys({"e"});
+    const QuizQuestion questions[] = {{1, 0, 1}, {2, 3, 9}};
+    try {
+      runQuiz(run.program, round, questions);
+    } catch (const ProgramEnd&) {
+      ADD_FAILURE() << "the round went on after \"e\"";
+    }
+    EXPECT_EQ(run.text(4, 40, 20), "Question:  1 of 2   ");
+  }
+}
+
+// The lowest note of every tuning, written on the staff, keeps inside the panel's frame: the three
+// frame rows whole under the note column and a black row between them and the head.
+TEST(FretboardQuiz, TheStaffRoundWritesEachTuningsLowestNoteInsideThePanel) {
+  for (const Tuning& tuning : kTunings) {
+    HeadlessRun run;
+    run.program.settings.tuning = std::string(tuning.name);
+    const Instrument instrument = instrumentOf(run.program.settings);
+    const int lowest = instrument.lowestNote();
+    const int bottom = staffPanelBottom(instrument);
+    run.host.then([&] {
+      ASSERT_EQ(run.program.screen.point(460, noteEntry(lowest).staffY), colour::cyan) << tuning.name;
+      for (int y = bottom - 2; y <= bottom; ++y)
+        for (int x = 430; x <= 490; ++x)
+          ASSERT_EQ(run.program.screen.point(x, y), colour::cyan) << tuning.name << " at " << x << ", " << y;
+      for (int x = 430; x <= 490; ++x)
+        EXPECT_EQ(run.program.screen.point(x, bottom - 3), colour::black) << tuning.name << " at " << x;
+    });
+    run.host.pressKeys({keys::escape});
+    const QuizQuestion questions[] = {{1, 0, lowest}};
+    runQuiz(run.program, QuizRound::staff, questions);
+  }
 }
 
 }  // namespace

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ios>
 #include <istream>
+#include <limits>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "driver_fixture.h"
 #include "headless_script.h"
 #include "platform/version.h"
+#include "wav_bytes.h"
 
 namespace fw {
 namespace {
@@ -54,9 +59,11 @@ TEST(HeadlessDriver, WritesScreenshots) {
 }
 
 TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
+  const FixtureFolder files(kNoFixtures);
+  files.write("empty.raw", "");
   struct Case {
-    const char* script;
-    const char* message;
+    std::string script;
+    std::string message;
   } cases[] = {
       {"key a\nkey nosuchkey\n", "line 2"},
       {"wait soon\n", "line 1"},
@@ -66,16 +73,39 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
       {"wait 600000000\nkey a\nwait 600000000\n", "line 3: wait goes past the longest run"},
       {"key a\nhear\n", "line 2: hear needs a sound file"},
       {"hear /nonexistent/plucks.wav\n", "line 1: cannot hear \"/nonexistent/plucks.wav\": cannot open it"},
+      // Files that are no sound file, each refused at once: not read, not waited on.
+      {"key a\nhear /proc/self/mem\n", "line 2: cannot hear \"/proc/self/mem\": it is empty"},
+      {"hear /proc/kmsg\n", "line 1: cannot hear \"/proc/kmsg\": "},
+      {"hear /dev/zero\n", "line 1: cannot hear \"/dev/zero\": not a plain file"},
+      {"hear " + (files / "empty.raw").string() + "\n", "line 1: cannot hear \"" + (files / "empty.raw").string() + "\": it is empty"},
   };
   for (const Case& c : cases) {
     // Line numbers are the script's own, so nothing goes in front of it.
     const DriverResult result = runDriver("", c.script, false);
-    EXPECT_EQ(result.status, 2) << c.script;
+    EXPECT_EQ(result.status, 2) << c.script << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
   EXPECT_EQ(runDriver("--bogus", "").status, 2);
   EXPECT_EQ(runDriver("--time 25:00:00", "").status, 2);
   EXPECT_EQ(runDriver("--help", "").status, 0);
+}
+
+// A recording with samples no sound makes (three of 3e17 in a row, a NaN) heard by the listening
+// tuner: the run goes on through them (they once kept the driver going round for ever), and the tone
+// after them is read as before.
+TEST(HeadlessDriver, ListensThroughSamplesFarBeyondFullScale) {
+  const FixtureFolder files(kNoFixtures);
+  for (const std::uint32_t rate : {44100u, 48000u}) {
+    std::vector<double> frames = sineFrames(110, rate, 2.0, 0.3);
+    std::fill_n(frames.begin() + 20000, 3, 3e17);
+    frames[30000] = std::numeric_limits<double>::quiet_NaN();
+    files.write("spike.wav", wavBytes({.rateHz = rate}, frames));
+    const DriverResult result =
+        runDriver("", "key t\nkey l\nhear " + (files / "spike.wav").string() + "\nwait 1.5\ntext\n");
+    EXPECT_EQ(result.status, 0) << rate << " Hz\n" << result.output;
+    EXPECT_NE(result.output.find("Note:      A "), std::string::npos) << rate << " Hz\n" << result.output;
+    EXPECT_NE(result.output.find("1.500 end script\n"), std::string::npos) << rate << " Hz\n" << result.output;
+  }
 }
 
 TEST(HeadlessDriver, TellsItsVersion) {

@@ -145,10 +145,13 @@ TEST(ListenPlay, CountsANoteHeldLongEnoughOncePerPluck) {
     double cents;
     bool replucked;
     int counted;
+    int note = 20;
   } cases[] = {{"in tune", 0, false, 1},
                {"35 cents sharp", 35, false, 1},
                {"45 cents flat", -45, false, 0},
-               {"plucked again", 0, true, 2}};
+               {"plucked again", 0, true, 2},
+               {"D#2, note 0, the low string tuned a half step down", 0, false, 1, 0},
+               {"D2 of drop D", 0, false, 1, -1}};
   for (const Case& c : cases) {
     HeldNotes held;
     int counted = 0;
@@ -156,11 +159,11 @@ TEST(ListenPlay, CountsANoteHeldLongEnoughOncePerPluck) {
     for (int i = 0; i < 60; ++i) {
       PitchReading reading;
       reading.seconds = 0.1 + i * 0.0058;
-      reading.frequencyHz = noteFrequencyHz(20) * std::pow(2.0, c.cents / 1200);
+      reading.frequencyHz = noteFrequencyHz(c.note) * std::pow(2.0, c.cents / 1200);
       reading.onset = i == 0 || (c.replucked && i == 30);
       if (const auto note = held.add(reading)) {
         ++counted;
-        EXPECT_EQ(note->note, 20) << c.name;
+        EXPECT_EQ(note->note, c.note) << c.name;
         if (firstStart < 0) firstStart = note->startSeconds;
       }
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "pluck_signal.h"
@@ -101,6 +103,45 @@ TEST(PitchTracker, FindsTheOnsetOfEveryPluckInARunAndSettlesOnItsPitch) {
       EXPECT_LE(std::abs(centsBetween(hz, reading.frequencyHz)), 5)
           << "pluck " << k << " at " << reading.seconds;
     }
+  }
+}
+
+// Samples no sound makes, from a broken source or a file of garbage, in the middle of a tone: the
+// tracker keeps reading once a hop, every reading a sane one, and has the tone's pitch again within
+// a cent once a window has passed them. (A sample of 1e18 once made the peak search go round for ever.)
+TEST(PitchTracker, TakesNonFiniteAndHugeSamplesInItsStride) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float value;
+    int count;  // in a row
+  } cases[] = {
+      {"1e18", 1e18f, 1},          {"three of 3e17", 3e17f, 3}, {"1e38 for a hop", 1e38f, 256},
+      {"infinity", kInfinity, 1},  {"-infinity", -kInfinity, 2}, {"NaN", kNaN, 1},
+      {"NaN for a hop", kNaN, 256}, {"-3e38 for a window", -3e38f, 2048},
+  };
+  constexpr double kHz = 220;
+  constexpr std::size_t kBadFrom = kInputRateHz * 45 / 100;
+  const double settled = static_cast<double>(kBadFrom + 2 * 2048) / kInputRateHz;
+  const double loudestDb = 20 * std::log10(kLoudestTrackedSample);
+  for (const Case& c : cases) {
+    std::vector<float> signal = harmonicTone(kHz, 1.0);
+    std::fill_n(signal.begin() + kBadFrom, c.count, c.value);
+    const std::vector<PitchReading> readings = track(signal);
+    ASSERT_EQ(readings.size(), signal.size() / 256) << c.name;
+    int voiced = 0;
+    for (const PitchReading& reading : readings) {
+      const std::string at = std::string(c.name) + " at " + std::to_string(reading.seconds) + " s";
+      ASSERT_TRUE(std::isfinite(reading.frequencyHz) && reading.frequencyHz >= 0) << at;
+      ASSERT_TRUE(reading.clarity >= 0 && reading.clarity <= 1) << at;
+      ASSERT_TRUE(reading.levelDb >= -120 && reading.levelDb <= loudestDb) << at << ": " << reading.levelDb;
+      if (reading.seconds < settled) continue;
+      ASSERT_GT(reading.frequencyHz, 0) << at;
+      EXPECT_LE(std::abs(centsBetween(kHz, reading.frequencyHz)), 1) << at;
+      ++voiced;
+    }
+    EXPECT_GT(voiced, 60) << c.name;
   }
 }
 

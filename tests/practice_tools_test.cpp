@@ -111,6 +111,66 @@ TEST(SpeedTrainer, ScalePassesRiseToTheTargetAndTheScreenShowsEachSpeed) {
                                                    "Speed:     110"}));
 }
 
+// The panel shows the first pass's speed from the moment the screen is drawn, through the count-in,
+// not the speed setting first.
+TEST(SpeedTrainer, ThePanelShowsTheFirstPassSpeedFromTheCountInsFirstTick) {
+  for (const char* play : {"s", "p"}) {
+    HeadlessRun run;
+    run.startAtMainMenu();
+    run.host.then([&] {
+      run.program.settings.trainer = {true, 80, 10, 120};
+      run.program.settings.countInBeats = 4;
+    });
+    run.host.pressKeys({play, "p"});
+    std::vector<std::string> shown;
+    // At the first moment the program looks up after the keys (the song player's look for a key
+    // typed ahead, after the screen is drawn; the scale player's, before it), and a second into the
+    // count-in.
+    const auto look = [&] {
+      if (run.text(4, 40, 6) == "Speed:") shown.push_back(run.text(4, 40, 14) + "|" + run.text(5, 40, 19));
+    };
+    run.host.then(look);
+    run.host.advance(1);
+    run.host.then(look);
+    run.run();
+    ASSERT_EQ(shown.size(), *play == 's' ? 1u : 2u);
+    for (const std::string& panel : shown)
+      EXPECT_EQ(panel, "Speed:     80 |Tempo:     --      ") << (*play == 's' ? "a scale" : "a song");
+  }
+}
+
+// A number the trainer cannot take is refused with its range said, the setting kept.
+TEST(SpeedTrainer, TheMenuSaysTheRangeOfANumberItRefuses) {
+  struct Case {
+    const char* keys;
+    const char* said;
+  } cases[] = {
+      {"s 2 0", "No such speed: 40 to 240"},
+      {"g 3 0 0", "No such speed: 40 to 240"},
+      {"p 0", "No such step: 1 to 50"},
+      {"p 5 1", "No such step: 1 to 50"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;
+    run.startAtMainMenu();
+    run.script(std::string("key o\nkey p\nkey ") + c.keys + "\nkey enter\n");
+    std::string said, values;
+    run.host.then([&] {
+      said = run.text(21, 30, 26);
+      values = run.text(13, 48, 3) + run.text(14, 48, 3) + run.text(15, 48, 3);
+    });
+    // Another number, taken: the message goes.
+    run.script("key s\ntype 90\nkey enter\n");
+    std::string afterwards;
+    run.host.then([&] { afterwards = run.text(21, 30, 26); });
+    run.run();
+    EXPECT_EQ(said, std::string(c.said) + std::string(26 - std::string(c.said).size(), ' ')) << c.keys;
+    EXPECT_EQ(values, "1005  150") << c.keys << ": the settings as they were";
+    EXPECT_EQ(run.program.settings.trainer, (SpeedTrainer{false, 90, 5, 150})) << c.keys;
+    EXPECT_EQ(afterwards, std::string(26, ' ')) << c.keys;
+  }
+}
+
 TEST(SpeedTrainer, OffByDefaultPlayKeepsTheSpeedSettingAndTheSetupFileItsNineLines) {
   HeadlessRun run;
   run.startAtMainMenu();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "options/setup_file.h"
+#include "platform/field_reader.h"
+#include "shell/instruments.h"
 
 namespace fw {
 namespace {
@@ -78,6 +82,119 @@ TEST(SetupExtras, EveryRowWritesItsDefaultAsADefaultAndReadsWhatItWrites) {
     const std::string pair = "\"" + std::string(row.name) + "\"," + row.write(defaults) + "\r\n";
     EXPECT_TRUE(readSetupFields(kNineLines + pair, read).valid) << row.name;
     EXPECT_EQ(read, defaults) << row.name;
+  }
+}
+
+// Whatever an unknown line holds, it ends at its line end: the settings after it are read.
+TEST(SetupExtras, AnUnknownLineIsPassedOverToItsLineEnd) {
+  const std::string after = "\"Count-in\",4\r\n\"Left-handed\",\"Y\"\r\n";
+  struct Case {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"a value longer than a text field", "\"Later\",\"" + std::string(300, 'x') + "\"\r\n"},
+      {"a number longer than a number field", "\"Later\"," + std::string(300, '7') + "\r\n"},
+      {"two values", "\"Later\",1,2\r\n"},
+      {"three texts", "\"Later\",\"a\",\"b\",\"c\"\r\n"},
+      {"no value", "\"Later\"\r\n"},
+      {"a line of plain words", "some words of my own\r\n"},
+      {"plain words with commas", "one, two, three\r\n"},
+      {"a quote that is never closed", "\"Later,1\r\n"},
+      {"a value's quote that is never closed", "\"Later\",\"open\r\n"},
+      {"a name longer than a text field", "\"" + std::string(300, 'n') + "\",1\r\n"},
+      {"a line end alone", "\n"},
+      {"a lone carriage return", "\"Later\",1\r"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    const SetupFileRead read = readSetupFields(kNineLines + c.line + after, settings);
+    EXPECT_TRUE(read.complete && read.valid) << c.name;
+    EXPECT_EQ(settings.countInBeats, 4) << c.name;
+    EXPECT_EQ(settings.leftHanded, "Y") << c.name;
+  }
+}
+
+TEST(SetupExtras, AnOwnTuningIsKeptInCapitalsOneBlankApartSoItAlwaysReadsBack) {
+  struct Case {
+    const char* name;
+    std::string ownTuning;
+    std::string written;
+  } cases[] = {
+      {"as the default", "E A D G B E", ""},
+      {"the default in small letters", "e a d g b e", ""},
+      {"small letters", "d a d g b d", "\"Own tuning\",\"D A D G B D\"\r\n"},
+      {"flats", "eb ab db gb bb eb", "\"Own tuning\",\"Eb Ab Db Gb Bb Eb\"\r\n"},
+      {"sharps", "D# G# C# F# A# D#", "\"Own tuning\",\"D# G# C# F# A# D#\"\r\n"},
+      // As long as the line editor takes: longer than a text field is.
+      {"blanks to 256 characters", "D  A D G B D" + std::string(244, ' '),
+       "\"Own tuning\",\"D A D G B D\"\r\n"},
+      {"blanks in front", std::string(245, ' ') + "d a d g b d", "\"Own tuning\",\"D A D G B D\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.ownTuning = c.ownTuning;
+    const std::string text = setupFileText(settings);
+    EXPECT_EQ(text, kNineLines + c.written) << c.name;
+    Settings back;
+    const SetupFileRead read = readSetupFields(text, back);
+    EXPECT_TRUE(read.complete && read.valid) << c.name;
+    EXPECT_EQ(instrumentOf(back).openNotes, instrumentOf(settings).openNotes) << c.name;
+    EXPECT_EQ(setupFileText(back), text) << c.name;
+  }
+  // Read from a file, an own tuning is kept the same way.
+  Settings read;
+  EXPECT_TRUE(readSetupFields(kNineLines + "\"Own tuning\",\"c  g c g c e\"\r\n", read).valid);
+  EXPECT_EQ(read.ownTuning, "C G C G C E");
+}
+
+// Six note names as a user may type them: each string's note in any spelling and case, blanks
+// between them as many as come, and the whole as long as the line editor takes.
+std::string typedOwnTuning(std::mt19937& random) {
+  static const char* const kSpellings[12][3] = {{"C", "B#", "c"},   {"C#", "Db", "db"}, {"D", "d", "D"},
+                                                {"D#", "Eb", "eb"}, {"E", "Fb", "e"},   {"F", "E#", "f"},
+                                                {"F#", "Gb", "gb"}, {"G", "g", "G"},    {"G#", "Ab", "ab"},
+                                                {"A", "a", "A"},    {"A#", "Bb", "bb"}, {"B", "Cb", "b"}};
+  for (;;) {
+    std::vector<std::string> names;
+    for (int string = 0; string < 6; ++string) {
+      const auto& spellings = kSpellings[random() % 12];
+      names.emplace_back(spellings[random() % 3]);
+    }
+    const std::size_t length = 11 + random() % 246;  // up to the editor's 256
+    std::string text(random() % 3, ' ');
+    for (const std::string& name : names) text += name + std::string(1 + random() % 3, ' ');
+    if (text.size() > length) continue;
+    // The rest of the length in blanks, somewhere between the names.
+    const std::size_t at = text.find(' ', random() % text.size());
+    text.insert(at == std::string::npos ? text.size() : at, length - text.size(), ' ');
+    if (isOwnTuningText(text)) return text;
+  }
+}
+
+// Whatever values the extra settings hold, of whatever length, the file written from them reads
+// back whole and valid, as the same settings.
+TEST(SetupExtras, WhatIsWrittenAlwaysReadsBack) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 2000; ++round) {
+    Settings settings;
+    settings.tuning = std::string(kTunings[random() % kTunings.size()].name);
+    settings.ownTuning = typedOwnTuning(random);
+    settings.leftHanded = random() % 2 ? "Y" : "N";
+    settings.trainer.on = random() % 2 == 0;
+    settings.trainer.startSpeed = kSpeedRange.lowest + static_cast<int>(random() % 201);
+    settings.trainer.step = kTrainerStepRange.lowest + static_cast<int>(random() % 50);
+    settings.trainer.targetSpeed = kSpeedRange.lowest + static_cast<int>(random() % 201);
+    settings.countInBeats = static_cast<int>(random() % 5);
+    const std::string text = setupFileText(settings);
+    Settings back;
+    back.speed = 41;  // not the file's, so a read that stops short shows
+    const SetupFileRead read = readSetupFields(text, back);
+    ASSERT_TRUE(read.complete && read.valid) << text;
+    Settings expected = settings;
+    expected.ownTuning = *ownTuningText(settings.ownTuning);
+    ASSERT_EQ(back, expected) << text;
+    ASSERT_EQ(instrumentOf(back).openNotes, instrumentOf(settings).openNotes) << text;
+    ASSERT_EQ(setupFileText(back), text);
   }
 }
 

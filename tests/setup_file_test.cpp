@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -207,6 +209,7 @@ TEST(SetupFile, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
   run.script("key bs bs bs bs bs bs bs bs bs\ntype no/such/\ntype folder/x.sup\nkey enter\n");
   run.host.then([&] {
     EXPECT_EQ(run.text(12, 26, 29), "Error opening file for write:");
+    EXPECT_EQ(run.text(13, 26, 32), "No such file or directory       ");
     EXPECT_EQ(run.text(14, 35, 22), "no/such/folder/x.sup  ");
     EXPECT_EQ(run.text(20, 24, 30), "    hit any key to continue...");
   });
@@ -231,6 +234,8 @@ TEST(SetupFile, AWriteThatFailsIsReportedAndTheOldFileStays) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(run.text(12, 26, 19), "Error writing file:");
+  // The limit fails the write as "File too large", where a full disk says "No space left on device".
+  EXPECT_EQ(run.text(13, 26, static_cast<int>(std::strlen(std::strerror(EFBIG)))), std::strerror(EFBIG));
   EXPECT_EQ(run.text(14, 35, 9), "fretw.sup");
   EXPECT_EQ(run.folder.read("fretw.sup"), kDefaults);
   EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << "no temporary left";
@@ -325,6 +330,7 @@ TEST(SetupFile, AWriteWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds)
         EXPECT_EQ(run.text(11, 29, 14), "+/- --> Speed:") << "written without a message";
       } else {
         EXPECT_EQ(run.text(12, 26, 29), "Error opening file for write:");
+        EXPECT_EQ(run.text(13, 26, 32), "being written by another program");
         EXPECT_EQ(run.text(14, 35, 9), "fretw.sup");
       }
     });
@@ -333,6 +339,69 @@ TEST(SetupFile, AWriteWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds)
     EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"fretw.sng", "fretw.sup"})) << released;
     EXPECT_EQ(run.program.ioErrorFlag, 0) << released;
   }
+}
+
+// Lines a later program added, or a user's own, are settings this one does not know: a write keeps
+// them as they were, after the nine lines and the settings it knows, where a program that knows
+// only the nine passes over them.
+TEST(SetupFile, AWriteKeepsTheLinesItDoesNotKnowWordForWordInTheirOrder) {
+  const std::string nine = setupFileText(Settings{});
+  const std::string written = setupFileText(before());
+  struct Case {
+    const char* name;
+    std::string old;    // fretw.sup before "w"
+    std::string typed;  // the name typed over "fretw.sup", "" for that one
+    std::string after;  // what "w" leaves in the file written
+  } cases[] = {
+      {"a later program's setting", nine + "\"Metronome accent\",\"Y\"\r\n", "",
+       written + "\"Metronome accent\",\"Y\"\r\n"},
+      {"among settings it knows, in their order, each line as it was",
+       nine + "\"Metronome accent\",\"Y\"\r\n\"Tuning\",\"Drop D\"\r\n  my own note, kept  \n\"Later\",1,2\n"
+              "\r\n\"Count-in\",9\r\n\"Last\",\"no line end\"",
+       "",
+       written + "\"Metronome accent\",\"Y\"\r\n  my own note, kept  \r\n\"Later\",1,2\r\n"
+                 "\"Last\",\"no line end\"\r\n"},
+      {"after the nine on one line", "150,1,0,\"forward\",0,1,\"N\",0,\"Ionian\",\"Later\",1\r\n", "",
+       written + "\"Later\",1\r\n"},
+      {"not from a file that ends before the nine", "150\r\n1\r\n\"Later\",1\r\n", "", written},
+      {"not from a file whose nine do not read", "900\r\n" + nine.substr(5) + "\"Later\",1\r\n", "", written},
+      {"not from another file", nine + "\"Later\",1\r\n", "other.sup", written},
+  };
+  for (const Case& c : cases) {
+    OptionsFileRun run;
+    run.host.then([&] {
+      run.folder.write("fretw.sup", c.old);
+      run.program.settings = before();
+    });
+    run.script("key o w\n");
+    if (!c.typed.empty()) run.script("key bs bs bs bs bs bs bs bs bs\ntype " + c.typed + "\n");
+    run.script("key enter\n");
+    run.host.then([&] { EXPECT_EQ(run.text(11, 29, 14), "+/- --> Speed:") << c.name << ": no message"; });
+    EXPECT_EQ(run.run().reason, ProgramEnd::Reason::scriptEnded) << c.name;
+    const std::string file = run.folder.read(c.typed.empty() ? "fretw.sup" : c.typed);
+    EXPECT_EQ(file, c.after) << c.name;
+    // Read again, the lines kept change nothing and are no fault.
+    Settings back;
+    const SetupFileRead read = readSetupFields(file, back);
+    EXPECT_TRUE(read.complete && read.valid) << c.name;
+    EXPECT_EQ(back, before()) << c.name;
+    EXPECT_EQ(unknownSetupLines(file), unknownSetupLines(c.after)) << c.name;
+  }
+}
+
+TEST(SetupFile, TheLinesKeptAreTheOnesNoSettingReads) {
+  const std::string nine = setupFileText(Settings{});
+  EXPECT_EQ(unknownSetupLines(nine), std::vector<std::string>{});
+  EXPECT_EQ(unknownSetupLines(nine + "\"Tuning\",\"Drop D\"\r\n\r\n  \t\r\n\"Count-in\",7\r\n"),
+            std::vector<std::string>{})
+      << "known names, good values or not, and empty lines are not kept";
+  EXPECT_EQ(unknownSetupLines(nine + "a\rb\n\"c\",1\r\n\"d\""),
+            (std::vector<std::string>{"a", "b", "\"c\",1", "\"d\""}));
+  // Written after the nine, as the settings' own lines are.
+  Settings settings;
+  settings.leftHanded = "Y";
+  const std::vector<std::string> kept{"\"Later\",1", "words"};
+  EXPECT_EQ(setupFileText(settings, kept), nine + "\"Left-handed\",\"Y\"\r\n\"Later\",1\r\nwords\r\n");
 }
 
 }  // namespace

@@ -54,10 +54,13 @@ One command a line; blank lines and lines starting with "#" are skipped:
                 driver started in)
   state         prints the settings and the shared state as name=value lines
   hear FILE     feeds the sound in FILE into the input from this moment, as a
-                microphone would hear it: a WAV file (16-bit or float, mono or
-                the first channel, 44100 Hz) or raw samples (a name ending in
-                .raw: 32-bit floats, mono, 44100 Hz); relative to the directory
-                the driver started in
+                microphone would hear it: a WAV file (PCM of 8, 16, 24 or 32
+                bits or float, mono or the first channel, at 8000, 11025, 16000,
+                22050, 32000, 44100, 48000, 88200, 96000, 176400 or 192000 Hz,
+                resampled to 44100 Hz) or raw samples (a name ending in .raw:
+                32-bit floats, mono, 44100 Hz); a plain file of at most 256 MiB
+                and 20 minutes, relative to the directory the driver started
+                in, read once however often it is heard
 
 A command runs at the first moment at or after its time at which the program
 polls the keyboard, waits or sounds; after key or type, the next command also

@@ -1,13 +1,9 @@
 #include "headless_script.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -59,99 +55,14 @@ bool parseNumber(const std::string& word, double& value) {
   return stream && stream.eof();
 }
 
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-  return value;
-}
-
-bool readWav(const std::string& bytes, std::vector<float>& samples, std::string& error) {
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-    error = "not a WAV file";
-    return false;
-  }
-  std::uint32_t format = 0, channels = 0, rate = 0, bits = 0;
-  std::size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const std::string id = bytes.substr(at, 4);
-    const std::size_t size = littleEndian(bytes, at + 4, 4);
-    const std::size_t body = at + 8;
-    if (id == "fmt " && body + 16 <= bytes.size()) {
-      format = littleEndian(bytes, body, 2);
-      channels = littleEndian(bytes, body + 2, 2);
-      rate = littleEndian(bytes, body + 4, 4);
-      bits = littleEndian(bytes, body + 14, 2);
-      // The extensible format names the true one in its first two bytes of sub-format.
-      if (format == 0xFFFE && size >= 26 && body + 26 <= bytes.size())
-        format = littleEndian(bytes, body + 24, 2);
-    } else if (id == "data") {
-      if (channels == 0) break;
-      if (rate != kInputRateHz) {
-        error = "its rate is " + std::to_string(rate) + " Hz, not " + std::to_string(kInputRateHz);
-        return false;
-      }
-      const bool pcm16 = format == 1 && bits == 16;
-      const bool float32 = format == 3 && bits == 32;
-      if (!pcm16 && !float32) {
-        error = "only 16-bit PCM and 32-bit float samples are read";
-        return false;
-      }
-      const std::size_t frameBytes = channels * bits / 8;
-      const std::size_t end = std::min(bytes.size(), body + size);
-      for (std::size_t frame = body; frame + frameBytes <= end; frame += frameBytes) {
-        if (pcm16) {
-          const auto value = static_cast<std::int16_t>(littleEndian(bytes, frame, 2));
-          samples.push_back(static_cast<float>(value) / 32768.0f);
-        } else {
-          const std::uint32_t word = littleEndian(bytes, frame, 4);
-          float value = 0;
-          std::memcpy(&value, &word, sizeof value);
-          samples.push_back(value);
-        }
-      }
-      return true;
-    }
-    at = body + size + (size & 1);
-  }
-  error = "no sound data in it";
-  return false;
-}
-
 }  // namespace
-
-bool readInputSound(const std::filesystem::path& path, std::vector<float>& samples, std::string& error) {
-  // A device or a pipe could be read for ever; ten minutes of floats is more than any test plays.
-  constexpr std::uintmax_t kLongestFileBytes = 600ull * kInputRateHz * sizeof(float);
-  std::error_code status;
-  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-    error = "not a plain file";
-    return false;
-  }
-  if (std::filesystem::is_regular_file(path, status) &&
-      std::filesystem::file_size(path, status) > kLongestFileBytes) {
-    error = "longer than ten minutes";
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open it";
-    return false;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (path.extension() == ".raw") {
-    samples.resize(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return true;
-  }
-  return readWav(bytes, samples, error);
-}
 
 ScriptParse parseScript(std::istream& input) {
   ScriptParse result;
   std::string text;
   int lineNumber = 0;
   double scriptSeconds = 0;
+  InputSoundFiles soundFiles;
   const auto fail = [&](const std::string& why) {
     result.error = "line " + std::to_string(lineNumber) + ": " + why;
     return result;
@@ -212,11 +123,9 @@ ScriptParse parseScript(std::istream& input) {
       command.kind = ScriptCommand::Kind::hear;
       words >> command.file;
       if (command.file.empty()) return fail("hear needs a sound file");
-      auto samples = std::make_shared<std::vector<float>>();
       std::string why;
-      if (!readInputSound(command.file, *samples, why))
-        return fail("cannot hear " + quotedEscaped(command.file) + ": " + why);
-      command.samples = std::move(samples);
+      command.samples = soundFiles.read(command.file, why);
+      if (!command.samples) return fail("cannot hear " + quotedEscaped(command.file) + ": " + why);
     } else {
       return fail("unknown command " + quotedEscaped(verb));
     }
@@ -268,7 +177,7 @@ void scriptCommands(HeadlessHost& host, const Program& program, const std::vecto
         break;
       case ScriptCommand::Kind::hear:
         host.then([&host, samples = command.samples] {
-          if (samples) host.feedInput(*samples);
+          if (samples) host.feedInput(samples);
         });
         break;
       case ScriptCommand::Kind::state:

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "input_sound_file.h"
+
 namespace fw {
 
 // One line of a headless script.
@@ -17,13 +19,9 @@ struct ScriptCommand {
   double seconds = 0;                                 // for wait
   int x = 0, y = 0;                                   // for pixel
   std::string file;                                   // for shot and hear
-  std::shared_ptr<const std::vector<float>> samples;  // for hear, read when the script is
+  // For hear, read when the script is; one file heard on several lines is one copy.
+  std::shared_ptr<const std::vector<float>> samples;
 };
-
-// Reads a sound file for the input: a WAV file (PCM 16-bit or 32-bit float, the first channel) or,
-// for a name ending in ".raw", 32-bit floats in the machine's order, mono; both at kInputRateHz.
-// False with the reason in `error` when it cannot.
-bool readInputSound(const std::filesystem::path& path, std::vector<float>& samples, std::string& error);
 
 struct ScriptParse {
   std::vector<ScriptCommand> commands;

@@ -126,18 +126,20 @@ enum class RunEnd { finished, stopped, restart, switchTiming };
 std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
   if (reading.onset) {
     lastOnset_ = reading.seconds;
-    candidate_ = 0;
+    candidate_.reset();
     reported_ = false;
   }
-  int note = 0;
+  // Note 0 is a note like any other (D#2, the low string tuned a half step down), so "none" is no
+  // number at all.
+  std::optional<int> note;
   if (reading.frequencyHz > 0) {
     const HeardNote heard = nearestNote(reading.frequencyHz);
     if (std::abs(heard.cents) <= kMostCentsOff) note = heard.note;
   }
-  if (note == 0) {
+  if (!note) {
     // No pitch, or between two notes: a short gap keeps the hold.
     if (reading.frequencyHz <= 0 && reading.seconds - lastVoiced_ <= kLongestGapSeconds) return std::nullopt;
-    candidate_ = 0;
+    candidate_.reset();
     reported_ = false;
     return std::nullopt;
   }
@@ -150,7 +152,7 @@ std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
   if (reported_ || reading.seconds - since_ < kLeastHeldSeconds) return std::nullopt;
   reported_ = true;
   const double start = since_ - lastOnset_ <= kOnsetLeadSeconds ? lastOnset_ : since_;
-  return HeldNote{candidate_, start};
+  return HeldNote{*candidate_, start};
 }
 
 std::string timingText(double offsetMs) {
@@ -280,6 +282,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }
+    if (listening.lostInput()) program.screen.printAt(8, 62, " No sound input  ");
   }
 }
 

@@ -41,7 +41,7 @@ class HeldNotes {
   std::optional<HeldNote> add(const PitchReading& reading);
 
  private:
-  int candidate_ = 0;
+  std::optional<int> candidate_;
   double since_ = 0;
   double lastVoiced_ = -1e9;
   double lastOnset_ = -1e9;

@@ -32,6 +32,7 @@ void playScale(Program& program) {
     // A key typed ahead of continuous play is dropped, so play does not pause or stop at once.
     if (!stepPlay) pollKeyboard(program);
 
+    if (!stepPlay) prepareFirstPass(program);
     showPracticeScreen(program);
     const ScaleRun run = scaleRange(program.settings, steps);
     if (!stepPlay) playCountIn(program, startPass(program, 0));

@@ -121,6 +121,7 @@ void playSong(Program& program) {
       showAbsentSong(program);
       return;
     }
+    if (continuous) prepareFirstPass(program);
     showPracticeScreen(program);
     // A key typed ahead of continuous play is acted on before the first slot.
     if (continuous) program.lastKey = pollKeyboard(program);

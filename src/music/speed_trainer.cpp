@@ -19,6 +19,10 @@ int trainerSpeed(const SpeedTrainer& trainer, int pass) {
   return static_cast<int>(std::max<long long>(start - moved, target));
 }
 
+void prepareFirstPass(Program& program) {
+  program.passSpeed = program.settings.trainer.on ? trainerSpeed(program.settings.trainer, 0) : 0;
+}
+
 int startPass(Program& program, int pass) {
   if (!program.settings.trainer.on) {
     // Turned off in the options during play: the screen shows the setting again.

@@ -1,10 +1,12 @@
 #include "options/instrument_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "options/setting_dialogs.h"
 #include "platform/keys.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
@@ -19,6 +21,11 @@ namespace {
 // The values start where the longest line ends, and the longest tuning name ends at the frame.
 constexpr int kValueColumn = 43;
 constexpr int kOwnTuningRow = 13;
+// The cells from the value column to the frame's inner side, which runs through column 58.
+constexpr std::size_t kValueWidth = 57 - kValueColumn + 1;
+// The refusal shows what was typed from this column to the frame, on two rows at most.
+constexpr int kRefusedColumn = 28;
+constexpr std::size_t kRefusedWidth = 57 - kRefusedColumn + 1;
 constexpr int kFirstTuningRow = 10;
 // The list's rows: eleven tunings, then the line that turns the page when there is more than one.
 constexpr std::size_t kTuningsPerPage = 11;
@@ -28,8 +35,30 @@ void printTuning(Program& program) {
   program.screen.printAt(12, kValueColumn, instrumentOf(program.settings).name);
 }
 
+// The own tuning in capitals, one blank apart; six names with signs are two cells longer than the
+// room there is, so they are shown run together, each name still starting with its capital letter.
+std::string shownOwnTuning(const std::string& ownTuning) {
+  std::string shown = ownTuningText(ownTuning).value_or(ownTuning);
+  if (shown.size() > kValueWidth) std::erase(shown, ' ');
+  shown.resize(kValueWidth, ' ');
+  return shown;
+}
+
 void printOwnTuning(Program& program) {
-  program.screen.printAt(kOwnTuningRow, kValueColumn, program.settings.ownTuning);
+  program.screen.printAt(kOwnTuningRow, kValueColumn, shownOwnTuning(program.settings.ownTuning));
+}
+
+// What was typed, as it was typed, on the rows of the refusal: broken at a blank where it can be,
+// and marked as going on where even two rows do not hold it.
+void printRefused(Program& program, std::string_view typed) {
+  for (int row = 12; row <= 13 && !typed.empty(); ++row) {
+    const std::string_view line = takeLine(typed, kRefusedWidth);
+    if (row == 13 && !typed.empty()) {
+      program.screen.printAt(row, kRefusedColumn, std::string(line.substr(0, kRefusedWidth - 3)) + "...");
+    } else {
+      program.screen.printAt(row, kRefusedColumn, line);
+    }
+  }
 }
 
 void printHand(Program& program) {
@@ -97,21 +126,23 @@ void tuningMenu(Program& program) {
 }
 
 void ownTuningEntry(Program& program) {
-  program.screen.printAt(kOwnTuningRow, kValueColumn, std::string(57 - kValueColumn + 1, ' '));
+  program.screen.printAt(kOwnTuningRow, kValueColumn, std::string(kValueWidth, ' '));
   program.screen.locate(kOwnTuningRow, kValueColumn);
-  // Offered as it is, so that Enter alone takes it up again after another tuning.
-  program.editText = program.settings.ownTuning;
+  // Offered as it is kept, so that Enter alone takes it up again after another tuning.
+  program.editText = ownTuningText(program.settings.ownTuning).value_or(program.settings.ownTuning);
   program.editBoxX = -1;
-  editLine(program);
+  // The field holds as much as any text the editor takes, and shows its end and the block inside
+  // the frame.
+  editLine(program, kValueWidth - 1);
   if (program.editText == keys::escape) return;
-  if (isOwnTuningText(program.editText)) {
-    program.settings.ownTuning = program.editText;
+  if (const std::optional<std::string> kept = ownTuningText(program.editText)) {
+    program.settings.ownTuning = *kept;
     program.settings.tuning = std::string(kOwnTuningName);
     return;
   }
   drawMenuFrame(program);
   program.screen.printAt(11, 26, "Not a tuning to string:");
-  program.screen.printAt(12, 28, program.editText.substr(0, 28));
+  printRefused(program, program.editText);
   program.screen.printAt(14, 26, "Six note names, low to high,");
   program.screen.printAt(15, 26, "as E A D G B E; each string");
   program.screen.printAt(16, 26, "down a fourth at most or up");

@@ -124,4 +124,18 @@ std::optional<int> wholeNumberEntry(Program& program, int row, int column, int o
   return static_cast<int>(std::trunc(typed));
 }
 
+std::string_view takeLine(std::string_view& text, std::size_t width) {
+  std::string_view line = text.substr(0, width);
+  std::size_t next = line.size();
+  if (text.size() > width) {
+    const std::size_t blank = text.substr(0, width + 1).rfind(' ');
+    if (blank != std::string_view::npos && blank > 0) {
+      line = text.substr(0, blank);
+      next = blank + 1;
+    }
+  }
+  text.remove_prefix(next);
+  return line;
+}
+
 }  // namespace fw

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace fw {
 
@@ -18,5 +20,9 @@ void keyshiftDialog(Program& program);
 // when it is 0): the number the text starts with, a fraction dropped, 0 for a text that is no number.
 // Nothing when the entry is left with Escape.
 std::optional<int> wholeNumberEntry(Program& program, int row, int column, int offered);
+
+// The first line of a text for a row of `width` cells, broken at its last blank that fits (the blank
+// is dropped) or, with none, after `width` characters; `text` is left with the rest.
+std::string_view takeLine(std::string_view& text, std::size_t width);
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "options/setup_extras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -24,11 +25,27 @@ bool readSpeedTrainer(FieldReader& fields, Settings& settings) {
   return true;
 }
 
+// The own tuning is kept as ownTuningText gives it, from the entry and from a file alike: so it is
+// never longer than a text field, however many blanks were typed, and always reads back.
+bool readOwnTuning(FieldReader& fields, Settings& settings) {
+  const std::optional<std::string> text = fields.readText();
+  if (!text) return false;
+  std::optional<std::string> kept = ownTuningText(*text);
+  if (!kept) return false;
+  settings.ownTuning = std::move(*kept);
+  return true;
+}
+
+std::string keptOwnTuning(const Settings& settings) {
+  return ownTuningText(settings.ownTuning).value_or(settings.ownTuning);
+}
+
 // One row a setting: adding a setting to the file is adding its row here (and its field to
 // Settings). Rows keep their order for good, as files written before hold them in it.
 constexpr ExtraSetting kExtraSettings[] = {
     textSetting<&Settings::tuning, isTuningName>("Tuning"),
-    textSetting<&Settings::ownTuning, isOwnTuningText>("Own tuning"),
+    {"Own tuning", readOwnTuning, [](const Settings& s) { return extra::quoted(keptOwnTuning(s)); },
+     [](const Settings& s) { return keptOwnTuning(s) == Settings{}.ownTuning; }},
     textSetting<&Settings::leftHanded, isYesOrNo>("Left-handed"),
     {"Speed trainer", readSpeedTrainer,
      [](const Settings& s) { return extra::quoted(speedTrainerText(s.trainer)); },
@@ -42,6 +59,30 @@ void takeValueOf(const ExtraSetting& row, const Settings& from, Settings& settin
   const std::string value = row.write(from);
   FieldReader fields(value);
   row.read(fields, settings);
+}
+
+const ExtraSetting* rowNamed(std::string_view name) {
+  for (const ExtraSetting& row : kExtraSettings) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+bool isBlankOrLineEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The next line of `bytes` from `at`, its line end (CR, LF or CR LF) included, so that a field
+// read from it ends there as it would in the file; `at` moves past it.
+std::string_view nextLine(std::string_view bytes, std::size_t& at) {
+  const std::size_t start = at;
+  std::size_t end = bytes.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) {
+    at = bytes.size();
+  } else {
+    at = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  }
+  return bytes.substr(start, at - start);
 }
 
 }  // namespace
@@ -80,25 +121,36 @@ std::string extraSettingLines(const Settings& settings) {
   return lines;
 }
 
-bool readExtraSettings(FieldReader& fields, Settings& settings) {
+bool readExtraSettings(std::string_view lines, Settings& settings, std::vector<std::string>* unknownLines) {
   const Settings before = settings;
   for (const ExtraSetting& row : kExtraSettings) takeValueOf(row, Settings{}, settings);
   bool valid = true;
-  while (!fields.atEnd()) {
-    const std::optional<std::string> name = fields.readText();
-    // Whatever a user keeps after the settings that is no pair ends the reading quietly, as it
-    // always has.
-    if (!name || fields.atEnd()) break;
-    const ExtraSetting* found = nullptr;
-    for (const ExtraSetting& row : kExtraSettings) {
-      if (row.name == *name) found = &row;
-    }
-    if (found == nullptr) {
-      // A setting of a later program, or none at all: its value, number or text, is passed over.
-      fields.readText();
-    } else if (!found->read(fields, settings)) {
-      takeValueOf(*found, before, settings);
-      valid = false;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::string_view line = nextLine(lines, at);
+    if (std::all_of(line.begin(), line.end(), isBlankOrLineEnd)) continue;
+    // Each line on its own, so that nothing on a line, a quote never closed or a value too long for
+    // a field, reaches into the next one. The last line reads as it will once written, with a line
+    // end: a line kept must mean the same in the file that keeps it.
+    std::string ended(line);
+    if (ended.back() != '\r' && ended.back() != '\n') ended += '\n';
+    FieldReader fields(ended);
+    for (bool first = true; !fields.atEnd(); first = false) {
+      const std::optional<std::string> name = fields.readText();
+      const ExtraSetting* row = name ? rowNamed(*name) : nullptr;
+      if (row == nullptr) {
+        // A setting of a later program, a note of the user's, or anything at all: passed over to the
+        // line end, and kept as it is when the line is none of ours from its start.
+        if (first && unknownLines != nullptr) {
+          std::string_view kept = line;
+          while (!kept.empty() && (kept.back() == '\r' || kept.back() == '\n')) kept.remove_suffix(1);
+          unknownLines->emplace_back(kept);
+        }
+        break;
+      }
+      if (!row->read(fields, settings)) {
+        takeValueOf(*row, before, settings);
+        valid = false;
+      }
     }
   }
   return valid;

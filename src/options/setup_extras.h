@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
@@ -58,10 +59,13 @@ std::span<const ExtraSetting> extraSettings();
 // The lines of the extra settings that differ from their defaults, each ended by CR LF.
 std::string extraSettingLines(const Settings& settings);
 
-// Reads name and value pairs until the bytes end. A setting the file does not name takes its
-// default, as the file was written without it for that; a name no row knows is passed over with its
-// value; a known setting's value that is missing or one it may not take leaves the setting as it
-// was before the reading, and gives false.
-bool readExtraSettings(FieldReader& fields, Settings& settings);
+// Reads the lines after the nine settings, name and value pairs, until the bytes end. A setting the
+// file does not name takes its default, as the file was written without it for that; a line whose
+// name no row knows is passed over to its line end, whatever it holds, and put in `unknownLines`
+// (when given) as it stands, without its line end, for a write to keep; a known setting's value
+// that is missing from its line or one it may not take leaves the setting as it was before the
+// reading, and gives false. Lines of blanks are nothing.
+bool readExtraSettings(std::string_view lines, Settings& settings,
+                       std::vector<std::string>* unknownLines = nullptr);
 
 }  // namespace fw

@@ -1,13 +1,17 @@
 #include "options/setup_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "options/setting_dialogs.h"
 #include "options/setup_extras.h"
 #include "platform/field_reader.h"
 #include "platform/keys.h"
 #include "platform/sequential_file.h"
+#include "platform/write_lock.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
@@ -21,6 +25,8 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kDefaultName = "fretw.sup";
 constexpr double kLockTrySeconds = 0.02;
+// The cells from a message's column, 26, to the frame's inner side.
+constexpr std::size_t kReasonWidth = 57 - 26 + 1;
 
 std::string numberLine(int value) {
   return std::to_string(value) + std::string(kLineEnd);
@@ -59,43 +65,8 @@ void takeText(FieldReader& fields, SetupFileRead& read, std::string& setting, Al
   setting = std::move(*value);
 }
 
-// The name dialog of "w" and "r": always offers "fretw.sup"; nothing on Escape.
-std::optional<std::string> askSetupFileName(Program& program) {
-  drawMenuFrame(program);
-  program.screen.printAt(14, 26, "Enter setup file name:");
-  program.screen.locate(18, 35);
-  program.editText = std::string(kDefaultName);
-  program.editBoxX = 266;
-  program.editBoxY = 268;
-  editLine(program);
-  if (program.editText == keys::escape) return std::nullopt;
-  program.setupFileName = program.editText;
-  return program.editText;
-}
-
-// A message about a file: its first line at row 12, the name at row 14, any further lines under the
-// name, then the "hit any key" wait.
-void showFileMessage(Program& program, std::string_view message, const std::string& name,
-                     std::initializer_list<std::string_view> hints = {}) {
-  drawMenuFrame(program);
-  program.screen.printAt(12, 26, message);
-  program.screen.printAt(14, 35, name);
-  int row = 16;
-  for (std::string_view hint : hints) program.screen.printAt(row++, 35, hint);
-  waitAnyKey(program);
-}
-
-}  // namespace
-
-std::string setupFileText(const Settings& settings) {
-  return numberLine(settings.speed) + numberLine(settings.octaves) + numberLine(settings.direction) +
-         textLine(settings.directionLabel) + numberLine(settings.keyshift) + numberLine(settings.capo) +
-         textLine(settings.mute) + numberLine(settings.songNumber) + textLine(settings.style) +
-         extraSettingLines(settings);
-}
-
-SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
-  FieldReader fields(bytes);
+// The nine settings, each field into its setting.
+SetupFileRead readNineFields(FieldReader& fields, Settings& settings) {
   SetupFileRead read;
   takeWholeNumber(fields, read, settings.speed, kSpeedRange);
   takeWholeNumber(fields, read, settings.octaves, kOctavesRange);
@@ -110,8 +81,99 @@ SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
            [](const std::string& mute) { return mute == kMuteOn || mute == kMuteOff; });
   takeWholeNumber(fields, read, settings.songNumber, kSongNumberRange);
   takeText(fields, read, settings.style, [](const std::string& style) { return isStyleName(style); });
-  if (read.complete && !readExtraSettings(fields, settings)) read.valid = false;
   return read;
+}
+
+// The name dialog of "w" and "r": always offers "fretw.sup"; nothing on Escape.
+std::optional<std::string> askSetupFileName(Program& program) {
+  drawMenuFrame(program);
+  program.screen.printAt(14, 26, "Enter setup file name:");
+  program.screen.locate(18, 35);
+  program.editText = std::string(kDefaultName);
+  program.editBoxX = 266;
+  program.editBoxY = 268;
+  editLine(program);
+  if (program.editText == keys::escape) return std::nullopt;
+  program.setupFileName = program.editText;
+  return program.editText;
+}
+
+// Why a write failed, in the words the import tool uses too.
+constexpr std::string_view kBusyReason = "being written by another program";
+
+std::string failureReason(int errorNumber) {
+  if (errorNumber == EWOULDBLOCK) return std::string(kBusyReason);
+  return std::strerror(errorNumber);
+}
+
+// A message about a file: its first line at row 12, the name at row 14, any further lines under the
+// name, then the "hit any key" wait.
+void showFileMessage(Program& program, std::string_view message, const std::string& name,
+                     std::initializer_list<std::string_view> hints = {}) {
+  drawMenuFrame(program);
+  program.screen.printAt(12, 26, message);
+  program.screen.printAt(14, 35, name);
+  int row = 16;
+  for (std::string_view hint : hints) program.screen.printAt(row++, 35, hint);
+  waitAnyKey(program);
+}
+
+// A write that failed: the message, the reason on the line below it, the name. The rest of a reason
+// longer than the frame is wide goes under the name.
+void showWriteFailure(Program& program, std::string_view message, const std::string& name,
+                      std::string_view reason) {
+  drawMenuFrame(program);
+  program.screen.printAt(12, 26, message);
+  program.screen.printAt(14, 35, name);
+  for (int row = 13; !reason.empty() && row <= 18; row = row == 13 ? 16 : row + 1)
+    program.screen.printAt(row, 26, takeLine(reason, kReasonWidth));
+  waitAnyKey(program);
+}
+
+// The lines of the file about to be replaced that no setting of ours reads: a later program's, or
+// the user's own, kept in the new file. A file that cannot be read has none.
+std::vector<std::string> linesToKeep(Program& program, const std::string& name) {
+  int readFailed = 0;
+  SequentialFile old(readFailed, program.fileFolder);
+  old.openForReading(name, kLongestSetupFile);
+  if (readFailed != 0) return {};
+  const std::string bytes = old.readAll();
+  old.close();
+  if (readFailed != 0) return {};
+  return unknownSetupLines(bytes);
+}
+
+}  // namespace
+
+std::string setupFileText(const Settings& settings, std::span<const std::string> keptLines) {
+  std::string text = numberLine(settings.speed) + numberLine(settings.octaves) +
+                     numberLine(settings.direction) + textLine(settings.directionLabel) +
+                     numberLine(settings.keyshift) + numberLine(settings.capo) + textLine(settings.mute) +
+                     numberLine(settings.songNumber) + textLine(settings.style) + extraSettingLines(settings);
+  for (const std::string& line : keptLines) {
+    // What is kept never makes the file longer than a setup file is read.
+    if (text.size() + line.size() + kLineEnd.size() > kLongestSetupFile) break;
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+SetupFileRead readSetupFields(std::string_view bytes, Settings& settings) {
+  FieldReader fields(bytes);
+  SetupFileRead read = readNineFields(fields, settings);
+  if (read.complete && !readExtraSettings(bytes.substr(fields.offset()), settings)) read.valid = false;
+  return read;
+}
+
+std::vector<std::string> unknownSetupLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  Settings settings;
+  FieldReader fields(bytes);
+  const SetupFileRead read = readNineFields(fields, settings);
+  // A file whose nine settings do not read may be none of ours: nothing of it is kept.
+  if (read.complete && read.valid) readExtraSettings(bytes.substr(fields.offset()), settings, &lines);
+  return lines;
 }
 
 void readSetupFile(Program& program, const std::string& name) {
@@ -138,20 +200,29 @@ void writeOptions(Program& program) {
   const std::optional<std::string> name = askSetupFileName(program);
   if (!name) return;
   SequentialFile file(program.ioErrorFlag, program.fileFolder);
-  // A write held up by another writer's lock (an import into this folder) keeps the window
-  // answering while it waits.
-  file.openForWriting(*name, LockWait{.meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
-  if (program.ioErrorFlag != 0) {
-    program.ioErrorFlag = 0;
-    showFileMessage(program, "Error opening file for write:", *name);
+  // The folder's lock is held from reading the old file, for the lines it keeps, to the new one
+  // taking its place, so that no other writer's file comes between. A write held up by another
+  // writer's lock (an import into this folder) keeps the window answering while it waits.
+  const WriteLock lock =
+      WriteLock::take(writtenFile(file.resolve(*name)).parent_path(),
+                      LockWait{.meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
+  if (lock.busy()) {
+    showWriteFailure(program, "Error opening file for write:", *name, kBusyReason);
     return;
   }
-  file.write(setupFileText(program.settings));
+  const std::vector<std::string> kept = linesToKeep(program, *name);
+  file.openForWriting(*name, lock);
+  if (program.ioErrorFlag != 0) {
+    program.ioErrorFlag = 0;
+    showWriteFailure(program, "Error opening file for write:", *name, failureReason(file.errorNumber()));
+    return;
+  }
+  file.write(setupFileText(program.settings, kept));
   file.close();
   if (program.ioErrorFlag != 0) {
     // The old file, if there was one, is still as it was.
     program.ioErrorFlag = 0;
-    showFileMessage(program, "Error writing file:", *name);
+    showWriteFailure(program, "Error writing file:", *name, failureReason(file.errorNumber()));
   }
 }
 

@@ -35,6 +35,8 @@ class FieldReader {
   std::optional<std::string> readText();
   // True when only blanks and line ends are left.
   bool atEnd();
+  // How many bytes the fields read so far took, their separators included: where the next one starts.
+  std::size_t offset() const { return at_; }
 
  private:
   // The next byte without taking it, or -1 at the end.

@@ -194,7 +194,11 @@ void HeadlessHost::noteSounding(const std::vector<ScheduledTone>& scheduled) {
 }
 
 void HeadlessHost::feedInput(std::span<const float> samples) {
-  feeds_.push_back({inputFrame(now_), std::vector<float>(samples.begin(), samples.end())});
+  feedInput(std::make_shared<const std::vector<float>>(samples.begin(), samples.end()));
+}
+
+void HeadlessHost::feedInput(std::shared_ptr<const std::vector<float>> samples) {
+  if (samples) feeds_.push_back({inputFrame(now_), std::move(samples)});
 }
 
 bool HeadlessHost::hear(std::vector<float>& samples) {
@@ -211,9 +215,10 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
   const auto into = [&](std::int64_t frame) { return base + static_cast<std::size_t>(frame - first); };
   for (const InputFeed& feed : feeds_) {
     const std::int64_t from = std::max(first, feed.startFrame);
-    const std::int64_t to = std::min(now, feed.startFrame + static_cast<std::int64_t>(feed.samples.size()));
+    const std::vector<float>& fed = *feed.samples;
+    const std::int64_t to = std::min(now, feed.startFrame + static_cast<std::int64_t>(fed.size()));
     for (std::int64_t frame = from; frame < to; ++frame)
-      samples[into(frame)] += feed.samples[static_cast<std::size_t>(frame - feed.startFrame)];
+      samples[into(frame)] += fed[static_cast<std::size_t>(frame - feed.startFrame)];
   }
   if (!hearWhileSounding) {
     for (const FrameSpan& span : soundingSpans_) {
@@ -223,7 +228,7 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
   }
   // What has been heard is never heard again.
   std::erase_if(feeds_, [now](const InputFeed& feed) {
-    return feed.startFrame + static_cast<std::int64_t>(feed.samples.size()) <= now;
+    return feed.startFrame + static_cast<std::int64_t>(feed.samples->size()) <= now;
   });
   std::erase_if(soundingSpans_, [now](const FrameSpan& span) { return span.end <= now; });
   return true;

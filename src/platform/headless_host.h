@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class HeadlessHost : public Host {
   // a script step feeds them at its own time: host.then([&] { host.feedInput(samples); }). Samples
   // of feeds that overlap add up. Before and after them the input hears silence.
   void feedInput(std::span<const float> samples);
+  // The same without a copy: the feed keeps the samples as long as it is heard, so one recording
+  // fed many times is held once.
+  void feedInput(std::shared_ptr<const std::vector<float>> samples);
   // Whether the input is heard while the program sounds (listening through headphones).
   bool hearWhileSounding = false;
   // Without a capture device, hear() says so.
@@ -116,7 +120,7 @@ class HeadlessHost : public Host {
 
   struct InputFeed {
     std::int64_t startFrame = 0;
-    std::vector<float> samples;
+    std::shared_ptr<const std::vector<float>> samples;  // never null
   };
   struct FrameSpan {
     std::int64_t start = 0;

@@ -32,6 +32,14 @@ void storeLanes(float* to, Lanes lanes) {
 
 }  // namespace
 
+float trackableSample(float sample) {
+  // A NaN says nothing of the sound: silence in its place. Anything beyond the bound (an infinity
+  // too) is held at it, still the loudest thing in the window but far from the squares' and the
+  // transform's overflow in floats.
+  if (std::isnan(sample)) return 0.0f;
+  return std::clamp(sample, -kLoudestTrackedSample, kLoudestTrackedSample);
+}
+
 double centsBetween(double referenceHz, double frequencyHz) {
   return 1200.0 * std::log2(frequencyHz / referenceHz);
 }
@@ -161,9 +169,9 @@ void PitchTracker::feed(std::span<const float> samples, std::vector<PitchReading
     const std::size_t take = std::min(hop - filledHop_, samples.size() - at);
     // The window slides by what comes in; the newest samples at its end.
     std::move(window_.begin() + static_cast<std::ptrdiff_t>(take), window_.end(), window_.begin());
-    std::copy(samples.begin() + static_cast<std::ptrdiff_t>(at),
-              samples.begin() + static_cast<std::ptrdiff_t>(at + take),
-              window_.end() - static_cast<std::ptrdiff_t>(take));
+    std::transform(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                   samples.begin() + static_cast<std::ptrdiff_t>(at + take),
+                   window_.end() - static_cast<std::ptrdiff_t>(take), trackableSample);
     at += take;
     filledHop_ += take;
     framesFed_ += static_cast<std::int64_t>(take);
@@ -272,22 +280,35 @@ PitchReading PitchTracker::analyse(std::size_t length) {
     std::size_t lag;
     float value;
   };
+  // One pass, every lag looked at once and in turn: nothing the curve holds, not even a NaN (neither
+  // above zero nor not), can keep the search on one lag. A stretch may run on into the lag after
+  // the longest, but only one that starts by the longest counts.
   std::vector<Peak> peaks;
-  std::size_t tau = 1;
-  while (tau <= longestLag && nsdf_[tau] > 0) ++tau;  // past the peak at lag 0
   float highest = 0;
-  while (tau <= longestLag) {
-    while (tau <= longestLag && nsdf_[tau] <= 0) ++tau;
-    Peak best{0, 0.0f};
-    while (tau <= longestLag + 1 && nsdf_[tau] > 0) {
-      if (nsdf_[tau] > best.value) best = {tau, nsdf_[tau]};
-      ++tau;
-    }
+  const auto keep = [&](const Peak& best) {
     if (best.lag >= std::max<std::size_t>(shortestLag, 1) && best.lag <= longestLag) {
       peaks.push_back(best);
       highest = std::max(highest, best.value);
     }
+  };
+  bool descended = false;  // past the peak at lag 0
+  bool inStretch = false;
+  Peak best{0, 0.0f};
+  for (std::size_t tau = 1; tau <= longestLag + 1; ++tau) {
+    const float value = nsdf_[tau];
+    const bool above = value > 0;
+    if (!descended) {
+      descended = !above;
+    } else if (above) {
+      if (!inStretch) best = {0, 0.0f};
+      inStretch = true;
+      if (value > best.value) best = {tau, value};
+    } else if (inStretch) {
+      inStretch = false;
+      keep(best);
+    }
   }
+  if (inStretch) keep(best);
   if (peaks.empty() || highest <= 0) return reading;
   const Peak* chosen = nullptr;
   for (const Peak& peak : peaks) {

@@ -47,7 +47,8 @@ class PitchTracker {
   PitchTracker() : PitchTracker(Setup{}) {}
   explicit PitchTracker(Setup setup);
 
-  // Appends a reading for every hop that the samples complete.
+  // Appends a reading for every hop that the samples complete. Any float may come in: each is
+  // made trackable (trackableSample) first.
   void feed(std::span<const float> samples, std::vector<PitchReading>& readings);
   // Forgets everything fed; time starts again from 0.
   void reset();
@@ -86,6 +87,13 @@ class PitchTracker {
   std::vector<float> centred_;        // the samples analysed, less their mean
   std::vector<float> nsdf_;
 };
+
+// The loudest sample the tracker takes, in either direction: full scale is 1, and a hot input or
+// feeds that add up go somewhat past it, but a sample far beyond it (a broken source's 1e17, or an
+// infinity) is held here and a NaN taken as silence, before anything is summed. Every host's
+// samples come in through feed(), so each is covered.
+inline constexpr float kLoudestTrackedSample = 4.0f;
+float trackableSample(float sample);
 
 // Cents from a reference frequency to a frequency: 1200 log2(f / reference).
 double centsBetween(double referenceHz, double frequencyHz);

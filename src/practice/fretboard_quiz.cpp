@@ -12,6 +12,7 @@
 #include "music/listening.h"
 #include "music/note_table.h"
 #include "platform/keys.h"
+#include "platform/pitch_tracker.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
@@ -31,6 +32,9 @@ constexpr int kAnswerColumn = 51;
 // Below the clef and left of the staff's note column, which low notes' ledger lines cross.
 constexpr int kResultRow = 24;
 constexpr int kResultColumn = 38;
+// As wide as the longest of the play round's texts, the prompt naming a string and the answer told;
+// the other rounds' texts keep left of the staff's note column, where low notes are written.
+constexpr int kTextWidth = 36;
 
 std::string_view roundName(QuizRound round) {
   switch (round) {
@@ -81,10 +85,10 @@ void drawQuizScreen(Program& program, QuizRound round) {
   screen.printAt(7, 62, "<esc> ->Exit");
 }
 
-void printTally(Program& program, int question, const QuizScore& score) {
+void printTally(Program& program, int question, int questions, const QuizScore& score) {
   printCount(program, 4, question);
   program.screen.print("of");
-  program.screen.printNumber(kQuizQuestions);
+  program.screen.printNumber(questions);
   printCount(program, 5, score.right);
   printCount(program, 6, score.wrong);
 }
@@ -122,6 +126,7 @@ std::optional<int> hearNote(Program& program) {
     for (const PitchReading& reading : listening.next()) {
       if (const std::optional<HeldNote> note = held.add(reading)) return note->note;
     }
+    if (listening.lostInput()) program.screen.printAt(kResultRow + 1, kResultColumn, "No sound input");
   }
 }
 
@@ -129,9 +134,10 @@ void clearQuestion(Program& program) {
   removeFretMarker(program);
   restoreStaff(program);
   program.screen.printAt(kAnswerRow, kAnswerColumn, "      ");
-  program.screen.printAt(kResultRow, kResultColumn, std::string(16, ' '));
-  program.screen.printAt(kResultRow + 1, kResultColumn, std::string(16, ' '));
-  program.screen.printAt(kPromptRow, kResultColumn, std::string(24, ' '));
+  const std::string blank(kTextWidth, ' ');
+  program.screen.printAt(kResultRow, kResultColumn, blank);
+  program.screen.printAt(kResultRow + 1, kResultColumn, blank);
+  program.screen.printAt(kPromptRow, kResultColumn, blank);
 }
 
 void showScore(Program& program, QuizRound round, const QuizScore& score) {
@@ -200,10 +206,25 @@ QuizQuestion drawQuestion(QuizRound round, const Instrument& instrument, double 
   return question;
 }
 
+std::string stringName(const Instrument& instrument, int string) {
+  static constexpr std::string_view kOrdinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+  static_assert(std::size(kOrdinals) == kMostStrings);
+  const int count = instrument.stringCount;
+  const std::string_view place = string == 1 ? "low " : string == count ? "high " : "";
+  return "the " + std::string(place) + std::string(noteEntry(instrument.openNote(string)).name) +
+         " string (" + std::string(kOrdinals[static_cast<std::size_t>(count - string)]) + ")";
+}
+
 std::string playPrompt(const Instrument& instrument, const QuizQuestion& question) {
-  return "Play " + std::string(noteEntry(question.note).name) + " on string " +
-         std::to_string(question.string) + " (" +
-         std::string(noteEntry(instrument.openNote(question.string)).name) + ")";
+  return "Play " + std::string(noteEntry(question.note).name) + " on " +
+         stringName(instrument, question.string);
+}
+
+PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard) {
+  if (!isNoteNumber(heard) || noteEntry(heard).name != noteEntry(question.note).name)
+    return PlayVerdict::otherNote;
+  const int fret = heard - instrument.openNote(question.string);
+  return fret >= 0 && fret <= kHighestFret ? PlayVerdict::right : PlayVerdict::otherString;
 }
 
 bool isRightAnswer(std::string_view typed, std::string_view noteName) {
@@ -213,33 +234,63 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
   return answer.substr(1) == noteName.substr(1);
 }
 
-void runQuiz(Program& program, QuizRound round) {
-  drawQuizScreen(program, round);
+bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
+  const double lowestHz = PitchTracker::Setup{}.lowestHz;
+  const int open = instrument.openNote(question.string);
+  for (int fret = 0; fret <= kHighestFret; ++fret) {
+    const int note = open + fret;
+    if (noteEntry(note).name == noteEntry(question.note).name && noteFrequency(note) >= lowestHz) return true;
+  }
+  return false;
+}
+
+std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
   const Instrument instrument = instrumentOf(program.settings);
-  QuizScore score;
+  std::vector<QuizQuestion> questions;
   QuizQuestion previous{0, -1, 0};
-  for (int number = 1; number <= kQuizQuestions; ++number) {
+  while (questions.size() < static_cast<std::size_t>(kQuizQuestions)) {
     QuizQuestion question;
     // The same question twice in a row would tell the learner nothing new.
     do {
       const double first = program.random.next();
       question = drawQuestion(round, instrument, first, program.random.next());
-    } while (question.note == previous.note && question.string == previous.string);
+    } while ((question.note == previous.note && question.string == previous.string) ||
+             (round == QuizRound::play && !canBeHeard(instrument, question)));
     previous = question;
+    questions.push_back(question);
+  }
+  return questions;
+}
 
-    printTally(program, number, score);
+void runQuiz(Program& program, QuizRound round) {
+  runQuiz(program, round, drawRound(program, round));
+}
+
+void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions) {
+  drawQuizScreen(program, round);
+  const Instrument instrument = instrumentOf(program.settings);
+  const int count = static_cast<int>(questions.size());
+  QuizScore score;
+  for (int number = 1; number <= count; ++number) {
+    const QuizQuestion& question = questions[static_cast<std::size_t>(number - 1)];
+    printTally(program, number, count, score);
     showQuestion(program, round, question, instrument);
     const double shownAt = program.host.monotonicSeconds();
     const std::string_view name = noteEntry(question.note).name;
     bool right = false;
     std::string played;
+    std::string told;
     if (round == QuizRound::play) {
       const std::optional<int> heard = hearNote(program);
       if (!heard) return;
-      right = *heard == question.note;
+      const PlayVerdict verdict = judgePlayed(instrument, question, *heard);
+      right = verdict == PlayVerdict::right;
+      if (verdict == PlayVerdict::otherString)
+        told = "Wrong: that " + std::string(name) + " is on another string";
       played = isNoteNumber(*heard) ? std::string(noteEntry(*heard).name) : std::string("?");
       program.screen.printAt(kAnswerRow, kAnswerColumn, (played + "      ").substr(0, 6));
-      // Where the note asked for is fretted, now that it has been played.
+      // Where it was played on the string asked for, or else where the note asked for is fretted.
+      if (right) program.noteFret = *heard - instrument.openNote(question.string);
       drawFretMarker(program);
     } else {
       program.screen.locate(kAnswerRow, kAnswerColumn);
@@ -254,12 +305,13 @@ void runQuiz(Program& program, QuizRound round) {
     score.answerSeconds += program.host.monotonicSeconds() - shownAt;
 
     ++(right ? score.right : score.wrong);
-    printTally(program, number, score);
-    program.screen.printAt(kResultRow, kResultColumn,
-                           std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name));
+    printTally(program, number, count, score);
+    if (told.empty()) told = std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name);
+    program.screen.printAt(kResultRow, kResultColumn, told);
     program.screen.printAt(kResultRow + 1, kResultColumn, "<sp> ->Next");
     waitKey(program);
-    if (program.lastKey == keys::escape) return;
+    // No note is typed now, so "e" may leave as it does from every other screen.
+    if (program.lastKey == keys::escape || program.lastKey == "e") return;
     clearQuestion(program);
   }
   showScore(program, round, score);

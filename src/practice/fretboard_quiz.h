@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/menu_rows.h"
 
@@ -44,13 +45,34 @@ struct QuizScore {
   double meanAnswerSeconds() const { return answered() == 0 ? 0 : answerSeconds / answered(); }
 };
 
-// The question of the play round in words: "Play F# on string 3 (D)", the strings counted from
-// the lowest, as the tuner's keys count them, with the open string's note.
+// A string in words no guitarist can misread, by its open note and the guitar's own count (the
+// highest string the 1st, where the tuner's keys count from the lowest): "the low E string (6th)",
+// "the A string (5th)", "the high E string (1st)"; the lowest string is the low one and the highest
+// the high one in every tuning, which tells apart the two strings of one note that most have.
+std::string stringName(const Instrument& instrument, int string);
+
+// The question of the play round in words: "Play F# on the D string (4th)".
 std::string playPrompt(const Instrument& instrument, const QuizQuestion& question);
+
+// What a note heard in the play round comes to. The round names a note, not an octave, on a
+// string: any fret of that string (0..kHighestFret, the frets the neck shows) sounding a note of
+// that name is right; the same name where that string cannot sound it was played on another string.
+enum class PlayVerdict { right, otherNote, otherString };
+PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard);
+
+// Whether the listening can hear some fret of the question's string that sounds its note: it
+// hears down to PitchTracker's lowest pitch, above the seven-string's B1 to C#2 and drop C's C#2.
+bool canBeHeard(const Instrument& instrument, const QuizQuestion& question);
+
+// The questions of a round, drawn from the program's generator: kQuizQuestions of them, never the
+// same one twice in a row; in the play round only those that can be heard.
+std::vector<QuizQuestion> drawRound(Program& program, QuizRound round);
 
 // A round of kQuizQuestions questions on the practice screen, then the score; Escape at a
 // question or after it leaves without the score (in the play round "e" too, as in listening play).
 void runQuiz(Program& program, QuizRound round);
+// The same with the questions given, in order.
+void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions);
 // The quiz's own menu, from the main menu: the rounds, and the way out.
 void fretboardQuiz(Program& program);
 std::span<const MenuRow> fretboardQuizRows();

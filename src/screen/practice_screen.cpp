@@ -19,9 +19,9 @@ namespace {
 constexpr int kFrameColour = colour::cyan;
 constexpr int kStaffColour = colour::white;
 
-// D2, the lowest note whose head the standard panel holds: C2 and below are written with their
-// heads across its bottom frame.
-constexpr int kLowestNoteOfStandardPanel = -1;
+// E2, the lowest note whose head the standard panel holds clear of its frame: the head of D2 and
+// D#2, a line lower, reaches row 409 and would sit on the frame's inner lines.
+constexpr int kLowestNoteOfStandardPanel = 1;
 
 void drawKeyHelp(Program& program) {
   Screen& screen = program.screen;

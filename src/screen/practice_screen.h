@@ -7,7 +7,8 @@ struct Program;
 
 // The bottom row of the right-hand panel's outer frame (its two inner frames run one and two rows
 // above). The panel reaches further down only for an instrument whose lowest note is written below
-// the standard frame: the seven-string's B1 on its fifth ledger line, drop C's C2 under its fourth.
+// the low E: the seven-string's B1 on its fifth ledger line, drop C's C2 under its fourth, the D2
+// of drop D and the D#2 of a guitar tuned down on the fourth.
 constexpr int kStaffPanelBottom = 410;
 constexpr int kDeepStaffPanelBottom = 440;
 int staffPanelBottom(const Instrument& instrument);

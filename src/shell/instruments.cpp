@@ -83,6 +83,23 @@ bool isOwnTuningText(std::string_view text) {
   return ownTuningNotes(text).has_value();
 }
 
+std::optional<std::string> ownTuningText(std::string_view typed) {
+  if (!isOwnTuningText(typed)) return std::nullopt;
+  std::string kept;
+  for (std::size_t at = 0; at < typed.size();) {
+    if (typed[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (!kept.empty()) kept += ' ';
+    // A name that reads is a letter and at most its sign; the sign keeps its case, as "b" is a flat.
+    const char letter = typed[at++];
+    kept += letter >= 'a' && letter <= 'g' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    while (at < typed.size() && typed[at] != ' ') kept += typed[at++];
+  }
+  return kept;
+}
+
 int Instrument::stringColumn(int string) const {
   return stringX(string, stringCount, leftHanded);
 }

@@ -83,6 +83,10 @@ bool isTuningName(std::string_view name);
 // tuned up further they are in danger of breaking.
 std::optional<OpenNotes> ownTuningNotes(std::string_view text);
 bool isOwnTuningText(std::string_view text);
+// The own tuning as the program keeps and shows it, however it was typed: each name with a capital
+// letter and its sign, one blank apart ("d  a d g b d" gives "D A D G B D"); nothing when the text
+// does not read. So kept, it is never longer than six names of two letters and their five blanks.
+std::optional<std::string> ownTuningText(std::string_view typed);
 
 // The standard six-string guitar, right-handed.
 Instrument standardGuitar();

@@ -12,7 +12,6 @@ namespace {
 
 constexpr char kFullBlock = static_cast<char>(219);
 constexpr std::size_t kEditCapacity = 256;
-constexpr std::size_t kEditVisible = 15;
 
 }  // namespace
 
@@ -27,7 +26,7 @@ void waitKey(Program& program) {
   }
 }
 
-void editLine(Program& program) {
+void editLine(Program& program, std::size_t shown) {
   Screen& screen = program.screen;
   const int fieldRow = screen.cursorRow();
   const int fieldColumn = screen.cursorColumn();
@@ -38,11 +37,11 @@ void editLine(Program& program) {
   std::string buffer = program.editText;
   for (;;) {
     screen.locate(fieldRow, fieldColumn);
-    const std::size_t first = buffer.size() > kEditVisible ? buffer.size() - kEditVisible : 0;
+    const std::size_t first = buffer.size() > shown ? buffer.size() - shown : 0;
     screen.print(std::string_view(buffer).substr(first));
     screen.print(std::string(1, kFullBlock));
     // The blank wipes the block's old cell after a backspace.
-    if (buffer.size() < kEditVisible) screen.print(" ");
+    if (buffer.size() < shown) screen.print(" ");
 
     waitKey(program);
     const unsigned char firstCode = static_cast<unsigned char>(program.lastKey[0]);

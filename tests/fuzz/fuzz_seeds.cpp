@@ -1,10 +1,15 @@
 #include "fuzz_seeds.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <iterator>
 
 #include "fixture_files.h"
+#include "pluck_signal.h"
+#include "wav_bytes.h"
 #include "fuzz_targets.h"
 #include "import/midi_files.h"
 #include "import/mxl_files.h"
@@ -154,6 +159,39 @@ std::vector<Seed> seeds() {
     all.push_back({"leading_number", std::string(file.contents)});
     all.push_back({"edit_line", std::string(file.contents)});
   }
+  // The tracker: a tone as 16-bit samples fed in blocks of 161, a pluck as floats in blocks of 1,
+  // the same pluck with samples no sound makes in it, and one period of a tone, which goes round.
+  const auto trackerInput = [](std::uint8_t first, const std::vector<float>& samples, bool pcm16) {
+    std::string bytes(1, static_cast<char>(first));
+    for (const float sample : samples) {
+      if (pcm16) {
+        const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767)));
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+      } else {
+        bytes.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+      }
+    }
+    return bytes;
+  };
+  const std::vector<float> pluck = karplusStrongPluck(noteFrequencyHz(13), 0.07, 3);
+  std::vector<float> spoilt = pluck;
+  spoilt[2400] = 1e18f;
+  spoilt[2401] = std::numeric_limits<float>::quiet_NaN();
+  spoilt[2600] = -std::numeric_limits<float>::infinity();
+  all.push_back({"pitch_tracker", trackerInput(21, harmonicTone(noteFrequencyHz(25), 0.07), true)});
+  all.push_back({"pitch_tracker", trackerInput(0, pluck, false)});
+  all.push_back({"pitch_tracker", trackerInput(2, spoilt, false)});
+  const std::vector<float> tone = harmonicTone(441, 0.01);
+  all.push_back({"pitch_tracker", trackerInput(1, std::vector<float>(tone.begin(), tone.begin() + 100), true)});
+  // The WAV reader: each kind of sample and a few rates, short.
+  const std::vector<double> sine = sineFrames(440, 8000, 0.01);
+  all.push_back({"input_sound", wavBytes({.format = 1, .bits = 16}, sine)});
+  all.push_back({"input_sound", wavBytes({.format = 1, .bits = 8, .rateHz = 8000}, sine)});
+  all.push_back({"input_sound", wavBytes({.format = 1, .bits = 24, .rateHz = 48000, .channels = 2}, sine)});
+  all.push_back({"input_sound", wavBytes({.format = 1, .bits = 32, .rateHz = 22050, .extensible = true}, sine)});
+  all.push_back({"input_sound", wavBytes({.format = 3, .bits = 32, .rateHz = 96000}, sine)});
+  all.push_back({"input_sound", wavBytes({.format = 3, .bits = 64, .rateHz = 11025}, sine)});
   return all;
 }
 

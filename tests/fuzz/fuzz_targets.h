@@ -39,13 +39,19 @@ void importMusicXml(const std::uint8_t* data, std::size_t size);
 // The same for the bytes as a compressed MusicXML score (.mxl): the zip archive, its container and
 // the score it names.
 void importMxl(const std::uint8_t* data, std::size_t size);
+// The pitch tracker: the bytes after the first as samples (16-bit or float, as the first byte's lowest
+// bit says), fed whole and in blocks of the length its other bits give; each reading must be in range
+// and the same both ways.
+void pitchTracker(const std::uint8_t* data, std::size_t size);
+// The bytes as a WAV file for the headless driver's "hear", resampled to the input rate.
+void inputSound(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder of its regression inputs and its corpus
   Entry entry;
 };
 
-inline constexpr std::array<Target, 10> kTargets{{
+inline constexpr std::array<Target, 12> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
@@ -56,6 +62,8 @@ inline constexpr std::array<Target, 10> kTargets{{
     {"import_midi", importMidi},
     {"import_musicxml", importMusicXml},
     {"import_mxl", importMxl},
+    {"pitch_tracker", pitchTracker},
+    {"input_sound", inputSound},
 }};
 
 // Aborts with the target's finding when the condition does not hold, in every build.
