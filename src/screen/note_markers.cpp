@@ -56,7 +56,7 @@ void drawSharp(Program& program, int staffY) {
 
 void drawFretMarker(Program& program) {
   removeFretMarker(program);
-  const int x = instrumentOf(program.settings).stringColumn(program.noteString);
+  const int x = instrumentOf(program).stringColumn(program.noteString);
   const int y = fretY[program.noteFret];
   program.markerX = x - kMarkerReach;
   program.markerY = y - kMarkerReach;
