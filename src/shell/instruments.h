@@ -62,6 +62,7 @@ struct Instrument {
   bool plays(int note) const { return note >= lowestNote() && note <= highestNote(); }
   // The column of string 1 (the lowest) .. stringCount on the screen.
   int stringColumn(int string) const;
+  bool operator==(const Instrument&) const = default;
 };
 
 // Where a note is fretted: string 1 (the lowest) up, fret 0 the open string.
