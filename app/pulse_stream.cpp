@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace fw {
 
@@ -243,6 +244,152 @@ void PulseStream::fill() {
   }
 }
 
+std::unique_ptr<PulseCapture> PulseCapture::start(const std::string& appName, const std::string& sourceName,
+                                                  int rateHz, int fragmentFrames, Sink sink, std::string& error) {
+  std::unique_ptr<PulseCapture> capture(new PulseCapture());
+  capture->sourceName_ = sourceName;
+  capture->rateHz_ = rateHz;
+  capture->fragmentFrames_ = fragmentFrames;
+  capture->sink_ = std::move(sink);
+  capture->mainloop_ = pa_threaded_mainloop_new();
+  if (capture->mainloop_ == nullptr) {
+    error = "no PulseAudio main loop";
+    return nullptr;
+  }
+  pa_threaded_mainloop_set_name(capture->mainloop_, "FretwiseHearing");
+  capture->context_ = pa_context_new(pa_threaded_mainloop_get_api(capture->mainloop_), appName.c_str());
+  if (capture->context_ == nullptr) {
+    error = "no PulseAudio context";
+    return nullptr;
+  }
+  pa_context_set_state_callback(capture->context_, &PulseCapture::contextChanged, capture.get());
+  if (pa_context_connect(capture->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    error = pa_strerror(pa_context_errno(capture->context_));
+    return nullptr;
+  }
+  if (pa_threaded_mainloop_start(capture->mainloop_) < 0) {
+    error = "the PulseAudio main loop did not start";
+    return nullptr;
+  }
+  return capture;
+}
+
+PulseCapture::~PulseCapture() {
+  // Only lets go: a disconnect is sent, never waited for, and the main loop's thread is woken by
+  // the loop itself, not by the server.
+  if (mainloop_ != nullptr && context_ != nullptr) pa_threaded_mainloop_lock(mainloop_);
+  if (stream_ != nullptr) {
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+  }
+  if (context_ != nullptr) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    if (mainloop_ != nullptr) pa_threaded_mainloop_unlock(mainloop_);
+  }
+  if (mainloop_ != nullptr) pa_threaded_mainloop_stop(mainloop_);
+  if (context_ != nullptr) pa_context_unref(context_);
+  if (mainloop_ != nullptr) pa_threaded_mainloop_free(mainloop_);
+}
+
+bool PulseCapture::failed(std::string& why) const {
+  const std::lock_guard lock(mutex_);
+  why = failure_;
+  return !failure_.empty();
+}
+
+void PulseCapture::fail(const std::string& why) {
+  const std::lock_guard lock(mutex_);
+  if (failure_.empty()) failure_ = why.empty() ? "the sound server failed" : why;
+}
+
+void PulseCapture::contextChanged(pa_context* context, void* self) {
+  auto& capture = *static_cast<PulseCapture*>(self);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_READY) {
+    if (capture.sourceName_.empty()) {
+      capture.record(nullptr);
+      return;
+    }
+    // A name from the device list is a source's description; its own name serves as well.
+    if (pa_operation* asking = pa_context_get_source_info_list(context, &PulseCapture::sourceFound, self)) {
+      pa_operation_unref(asking);
+    } else {
+      capture.fail(pa_strerror(pa_context_errno(context)));
+    }
+  } else if (!PA_CONTEXT_IS_GOOD(state)) {
+    capture.fail(state == PA_CONTEXT_TERMINATED ? "the sound server ended the connection"
+                                                : pa_strerror(pa_context_errno(context)));
+  }
+}
+
+void PulseCapture::sourceFound(pa_context* context, const pa_source_info* info, int last, void* self) {
+  auto& capture = *static_cast<PulseCapture*>(self);
+  if (last < 0) {
+    capture.fail(pa_strerror(pa_context_errno(context)));
+    return;
+  }
+  if (last == 0) {
+    if (info != nullptr && capture.sourceFound_.empty() &&
+        (capture.sourceName_ == info->name || (info->description != nullptr && capture.sourceName_ == info->description)))
+      capture.sourceFound_ = info->name;
+    return;
+  }
+  if (capture.sourceFound_.empty()) {
+    capture.fail("no such device");
+  } else {
+    capture.record(capture.sourceFound_.c_str());
+  }
+}
+
+void PulseCapture::record(const char* source) {
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rateHz_), 1};
+  stream_ = pa_stream_new(context_, "Fretwise hearing", &spec, nullptr);
+  if (stream_ == nullptr) {
+    fail(pa_strerror(pa_context_errno(context_)));
+    return;
+  }
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = static_cast<std::uint32_t>(-1);
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = static_cast<std::uint32_t>(-1);
+  // What the server hands over at a time: the delay from the string to the reading.
+  attributes.fragsize = static_cast<std::uint32_t>(fragmentFrames_ * static_cast<int>(sizeof(float)));
+  pa_stream_set_state_callback(stream_, &PulseCapture::streamChanged, this);
+  pa_stream_set_read_callback(stream_, &PulseCapture::readable, this);
+  if (pa_stream_connect_record(stream_, source, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
+    fail(pa_strerror(pa_context_errno(context_)));
+}
+
+void PulseCapture::streamChanged(pa_stream* stream, void* self) {
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (PA_STREAM_IS_GOOD(state)) return;
+  auto& capture = *static_cast<PulseCapture*>(self);
+  capture.fail(state == PA_STREAM_TERMINATED ? "the sound server ended the stream"
+                                             : pa_strerror(pa_context_errno(capture.context_)));
+}
+
+void PulseCapture::readable(pa_stream* stream, std::size_t /*bytes*/, void* self) {
+  auto& capture = *static_cast<PulseCapture*>(self);
+  for (;;) {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+    const std::size_t count = bytes / sizeof(float);
+    if (data != nullptr) {
+      capture.sink_(std::span(static_cast<const float*>(data), count));
+    } else {
+      // A hole in what was recorded: heard as silence, so the time it took is kept.
+      const std::vector<float> silence(count, 0.0f);
+      capture.sink_(silence);
+    }
+    pa_stream_drop(stream);
+  }
+}
+
 #else
 
 // Built without the library: SDL's own stream serves every sound system.
@@ -259,6 +406,17 @@ bool PulseStream::open(int, int, int, Source, std::string& error) {
 void PulseStream::close() {}
 void PulseStream::lock() {}
 void PulseStream::unlock() {}
+
+std::unique_ptr<PulseCapture> PulseCapture::start(const std::string&, const std::string&, int, int, Sink,
+                                                  std::string& error) {
+  error = "built without PulseAudio";
+  return nullptr;
+}
+PulseCapture::~PulseCapture() = default;
+bool PulseCapture::failed(std::string& why) const {
+  why = "built without PulseAudio";
+  return true;
+}
 
 #endif
 

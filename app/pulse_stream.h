@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_source_info;
 
 namespace fw {
 
@@ -77,6 +79,50 @@ class PulseStream {
   // When the server was last asked where its playback stands (the stream's own microseconds).
   std::uint64_t timingAskedAt_ = 0;
   bool timingAsked_ = false;
+};
+
+// A record stream of the program's own on a PulseAudio server, for hearing. Nothing here waits for
+// the server: it connects and opens the stream on its own thread, and ending it only lets go of
+// the connection. SDL's stream on a server whose process has stopped cannot even be closed until
+// the server runs again, which held the program up for as long; a server that has gone away must
+// not keep the program from its keys.
+class PulseCapture {
+ public:
+  // Takes what the server recorded, mono floats at the rate asked for; called on the stream's own
+  // thread.
+  using Sink = std::function<void(std::span<const float> samples)>;
+
+  // Starts connecting to the server the environment names (or the usual one) and recording, at
+  // `rateHz`, `fragmentFrames` at a time, from the source of that name or description ("" the
+  // server's default). nullptr with the reason in `error` when there is no starting.
+  static std::unique_ptr<PulseCapture> start(const std::string& appName, const std::string& sourceName, int rateHz,
+                                             int fragmentFrames, Sink sink, std::string& error);
+  ~PulseCapture();
+  PulseCapture(const PulseCapture&) = delete;
+  PulseCapture& operator=(const PulseCapture&) = delete;
+
+  // Whether it has failed, for good (the server refused, went away or ended the stream), and why.
+  bool failed(std::string& why) const;
+
+ private:
+  PulseCapture() = default;
+  static void contextChanged(pa_context* context, void* self);
+  static void streamChanged(pa_stream* stream, void* self);
+  static void readable(pa_stream* stream, std::size_t bytes, void* self);
+  static void sourceFound(pa_context* context, const pa_source_info* info, int last, void* self);
+  void record(const char* source);
+  void fail(const std::string& why);
+
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  std::string sourceName_;
+  std::string sourceFound_;  // the source's own name, found from its description
+  int rateHz_ = 0;
+  int fragmentFrames_ = 0;
+  Sink sink_;
+  mutable std::mutex mutex_;
+  std::string failure_;  // guarded by mutex_; "" while it works
 };
 
 }  // namespace fw

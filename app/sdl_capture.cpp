@@ -3,10 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "platform/host.h"
+#include "pulse_stream.h"
 
 namespace fw {
 
@@ -19,8 +20,11 @@ constexpr auto kKeptSamples = static_cast<std::size_t>(kHeardSecondsKept * kInpu
 
 }  // namespace
 
+SdlCapture::SdlCapture() = default;
+
 SdlCapture::~SdlCapture() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  close();
+  if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::vector<std::string> SdlCapture::deviceNames() {
@@ -32,11 +36,50 @@ std::vector<std::string> SdlCapture::deviceNames() {
   return names;
 }
 
-void SdlCapture::open() {
-  tried_ = true;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::cerr << "fretwise: no sound input: " << SDL_GetError() << "\n";
-    return;
+double SdlCapture::seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void SdlCapture::sayNoInput(const std::string& why, bool opening) {
+  if (said_) return;
+  said_ = true;
+  std::cerr << "fretwise: no sound input";
+  if (!deviceName_.empty()) std::cerr << " \"" << deviceName_ << "\"";
+  std::cerr << ": " << why << "\n";
+  // A device that never opened may be named wrongly: the names to choose from.
+  if (!opening) return;
+  const std::vector<std::string> names = deviceNames();
+  if (!names.empty()) {
+    std::cerr << "fretwise: the capture devices are:\n";
+    for (const std::string& each : names) std::cerr << "  " << each << "\n";
+  }
+}
+
+bool SdlCapture::open() {
+  // A reference of our own: the sound, losing its device, lets go of SDL's audio, which would
+  // close this device with it.
+  if (!sdlAudio_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      sayNoInput(SDL_GetError());
+      return false;
+    }
+    sdlAudio_ = true;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    buffer_.clear();
+  }
+  deliveries_.store(0);
+  deliveriesSeen_ = 0;
+  deliverySeenSeconds_ = seconds();
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver != nullptr && std::string_view(driver) == "pulseaudio") {
+    std::string refused;
+    pulse_ = PulseCapture::start(
+        "Fretwise", deviceName_, kInputRateHz, kCaptureBufferFrames,
+        [this](std::span<const float> samples) { keep(samples); }, refused);
+    if (pulse_) return true;  // whether the server takes it shows at the next takes
+    // Built without the library, or no main loop: SDL's own stream.
   }
   SDL_AudioSpec wanted{};
   wanted.freq = kInputRateHz;
@@ -50,34 +93,68 @@ void SdlCapture::open() {
   // No changes allowed: SDL converts from whatever the device delivers.
   device_ = SDL_OpenAudioDevice(name, 1, &wanted, &obtained, 0);
   if (device_ == 0) {
-    std::cerr << "fretwise: no sound input";
-    if (name != nullptr) std::cerr << " \"" << deviceName_ << "\"";
-    std::cerr << ": " << SDL_GetError() << "\n";
-    const std::vector<std::string> names = deviceNames();
-    if (!names.empty()) {
-      std::cerr << "fretwise: the capture devices are:\n";
-      for (const std::string& each : names) std::cerr << "  " << each << "\n";
-    }
-    return;
+    sayNoInput(SDL_GetError(), true);
+    return false;
   }
   SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlCapture::close() {
+  pulse_.reset();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 void SdlCapture::callback(void* capture, std::uint8_t* stream, int length) {
-  auto& self = *static_cast<SdlCapture*>(capture);
-  const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
-  const std::lock_guard lock(self.mutex_);
-  const std::size_t base = self.buffer_.size();
-  self.buffer_.resize(base + count);
-  std::memcpy(self.buffer_.data() + base, stream, count * sizeof(float));
-  if (self.buffer_.size() > kKeptSamples)
-    self.buffer_.erase(self.buffer_.begin(), self.buffer_.begin() + static_cast<std::ptrdiff_t>(
-                                                                        self.buffer_.size() - kKeptSamples));
+  static_cast<SdlCapture*>(capture)->keep(
+      std::span(reinterpret_cast<const float*>(stream), static_cast<std::size_t>(length) / sizeof(float)));
+}
+
+void SdlCapture::keep(std::span<const float> samples) {
+  const std::lock_guard lock(mutex_);
+  buffer_.insert(buffer_.end(), samples.begin(), samples.end());
+  if (buffer_.size() > kKeptSamples)
+    buffer_.erase(buffer_.begin(),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_.size() - kKeptSamples));
+  deliveries_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::string SdlCapture::goneBecause() {
+  std::string why;
+  if (pulse_ && pulse_->failed(why)) return why;
+  // A device SDL found removed goes on delivering silence.
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return "the device was removed";
+  const double now = seconds();
+  const std::uint64_t deliveries = deliveries_.load(std::memory_order_relaxed);
+  if (deliveries != deliveriesSeen_) {
+    deliveriesSeen_ = deliveries;
+    deliverySeenSeconds_ = now;
+    return "";
+  }
+  const double allowed = deliveries == 0 ? kStartSeconds : kSilentSeconds;
+  if (now - deliverySeenSeconds_ > allowed) return "nothing came from the device";
+  return "";
 }
 
 bool SdlCapture::take(std::vector<float>& samples) {
-  if (!tried_) open();
-  if (device_ == 0) return false;
+  // Listening takes 25 times a second; a take after a pause starts a new listening, which opens
+  // afresh a device that went away meanwhile.
+  const double now = seconds();
+  const bool resumed = now - lastTakeSeconds_ > kSilentSeconds;
+  lastTakeSeconds_ = now;
+  if (!isOpen()) return open();
+  if (const std::string why = goneBecause(); !why.empty()) {
+    if (resumed) {
+      close();
+      return open();
+    }
+    // Gone before anything came from it: it never opened.
+    sayNoInput(why, deliveriesSeen_ == 0);
+    close();
+    return false;
+  }
+  if (deliveriesSeen_ > 0) said_ = false;  // it works: a failure after is news
   const std::lock_guard lock(mutex_);
   samples.insert(samples.end(), buffer_.begin(), buffer_.end());
   buffer_.clear();
@@ -85,7 +162,7 @@ bool SdlCapture::take(std::vector<float>& samples) {
 }
 
 void SdlCapture::drop() {
-  if (device_ == 0) return;
+  if (!isOpen()) return;
   const std::lock_guard lock(mutex_);
   std::fill(buffer_.begin(), buffer_.end(), 0.0f);
 }

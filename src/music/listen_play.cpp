@@ -282,6 +282,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }
+    if (listening.lostInput()) program.screen.printAt(8, 62, " No sound input  ");
   }
 }
 

@@ -38,9 +38,11 @@ std::span<const PitchReading> Listening::next() {
   host.waitForKey(std::min(host.monotonicSeconds() + kStepSeconds, nextClockDeadline(program_)));
   serveClock(program_);
   readings_.clear();
+  lostInput_ = false;
   if (!hasInput_) return readings_;
   heard_.clear();
   hasInput_ = host.hear(heard_);
+  lostInput_ = !hasInput_;
   tracker_.feed(heard_, readings_);
   return readings_;
 }

@@ -33,6 +33,9 @@ class Listening {
 
   // False when there is no capture device: then next() only waits.
   bool hasInput() const { return hasInput_; }
+  // The capture device went away during the last next() (removed, its sound server gone): the
+  // screen says "No sound input" from then on; the next listening opens the device again.
+  bool lostInput() const { return lostInput_; }
   // Waits up to kStepSeconds (less when a key comes), serving the clock, and returns the readings
   // of what was heard meanwhile; valid until the next call.
   std::span<const PitchReading> next();
@@ -43,6 +46,7 @@ class Listening {
   std::vector<float> heard_;
   std::vector<PitchReading> readings_;
   bool hasInput_ = false;
+  bool lostInput_ = false;
 };
 
 }  // namespace fw

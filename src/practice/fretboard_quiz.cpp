@@ -126,6 +126,7 @@ std::optional<int> hearNote(Program& program) {
     for (const PitchReading& reading : listening.next()) {
       if (const std::optional<HeldNote> note = held.add(reading)) return note->note;
     }
+    if (listening.lostInput()) program.screen.printAt(kResultRow + 1, kResultColumn, "No sound input");
   }
 }
 

@@ -80,13 +80,17 @@ class SmoothedPitch {
   double lastHeardSeconds_ = -1e9;
 };
 
-void drawListeningHelp(Program& program, bool chromatic, bool hasInput) {
+void drawListeningHelp(Program& program, bool chromatic) {
   Screen& screen = program.screen;
   fillBox(screen, 296, 16, 478, 118, colour::black);
   screen.printAt(2, 40, "  s  -->   Stop");
   screen.printAt(3, 40, chromatic ? "  c  -->   Strings" : "  c  -->   Chromatic");
   screen.printAt(4, 40, "  e  -->   Exit");
-  if (!hasInput) screen.printAt(kCentsRow, 40, "  No sound input");
+}
+
+// In the cents' field, which then shows nothing else.
+void drawNoInput(Program& program) {
+  program.screen.printAt(kCentsRow, 40, "  No sound input");
 }
 
 void drawMeter(Program& program, const TunerReading& reading) {
@@ -147,18 +151,20 @@ void drawReading(Program& program, const TunerReading& reading, int& markedNote)
 std::string listenTuner(Program& program) {
   Listening listening(program);
   bool chromatic = false;
-  drawListeningHelp(program, chromatic, listening.hasInput());
+  drawListeningHelp(program, chromatic);
   SmoothedPitch pitch;
   int markedNote = kNoneMarked;
   TunerReading shown;
   drawReading(program, shown, markedNote);
+  if (!listening.hasInput()) drawNoInput(program);
   for (;;) {
     const std::string key = pollKeyboard(program);
     if (key == kChromatic) {
       chromatic = !chromatic;
-      drawListeningHelp(program, chromatic, listening.hasInput());
+      drawListeningHelp(program, chromatic);
       markedNote = kMarkAgain;
       drawReading(program, shown, markedNote);
+      if (!listening.hasInput()) drawNoInput(program);
       continue;
     }
     if (!key.empty()) {
@@ -167,6 +173,14 @@ std::string listenTuner(Program& program) {
       return key;
     }
     for (const PitchReading& reading : listening.next()) pitch.add(reading);
+    if (listening.lostInput()) {
+      // What was last heard goes with it.
+      pitch = SmoothedPitch{};
+      shown = TunerReading{};
+      drawReading(program, shown, markedNote);
+      drawNoInput(program);
+      continue;
+    }
     const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program.settings));
     // Drawn when what it shows changes: a whole cent, the note, or heard or not.
     if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||

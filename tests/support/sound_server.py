@@ -2,7 +2,9 @@
 sink, run as a child process in a folder of its own and stopped after, and its sink's sound recorded
 with parec, so that what a program sounded is measured as it reached the server, not as the program
 believes it sent it. Also the measurements both make of such a recording (the onsets of ticks
-against their beat grid) and of a process (its processor time from /proc).
+against their beat grid) and of a process (its processor time from /proc). A server may also be
+given a guitar: a second null sink with a steady tone playing into it, whose monitor is the
+server's default source, so that a program listening hears the tone.
 
 The sink is 48 kHz mono 16-bit, the window program's own format, at full volume: the server passes
 the program's samples through unchanged, so silence stays exact zeros and an onset lies on the
@@ -10,6 +12,7 @@ sample the program put it on.
 """
 
 import array
+import contextlib
 import os
 import pathlib
 import signal
@@ -19,16 +22,22 @@ import time
 
 RATE = 48000
 SINK = "fretwise_bench"
+# The guitar's sink, at the rate the program hears at; its monitor is the source a program hears.
+GUITAR = "fretwise_guitar"
+GUITAR_RATE = 44100
 # A run of this many zero samples counts as silence before an onset; single zeros occur where the
 # wave crosses.
 GAP = 64
 
 
 class PulseServer:
-    """pulseaudio -n with a null sink and the native protocol on a socket in `folder`."""
+    """pulseaudio -n with a null sink and the native protocol on a socket in `folder`; with
+    `tone_hz`, a guitar sounding that tone on the default source too. start() again after kill()
+    starts the same server afresh."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, tone_hz=None):
         self.folder = pathlib.Path(folder)
+        self.tone_hz = tone_hz
         self.folder.mkdir(parents=True, exist_ok=True)
         self.socket = self.folder / "native"
         self.log = self.folder / "pulseaudio.txt"
@@ -47,6 +56,9 @@ class PulseServer:
                    "--disallow-exit", "--disable-shm=no", "--log-target=stderr", "--log-level=debug",
                    "-L", f"module-null-sink sink_name={SINK} rate={RATE} channels=1 format=s16le",
                    "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"]
+        if self.tone_hz:
+            command += ["-L", f"module-null-sink sink_name={GUITAR} rate={GUITAR_RATE} channels=1",
+                        "-L", f"module-sine sink={GUITAR} frequency={self.tone_hz}"]
         with open(self.log, "w") as log:
             # A session of its own, as a desktop's sound server runs apart from the programs it serves.
             self.process = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT,
@@ -60,6 +72,10 @@ class PulseServer:
             if probe.returncode == 0:
                 subprocess.run(["pactl", "set-default-sink", SINK], env=dict(os.environ, **self.environment()),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if self.tone_hz:
+                    subprocess.run(["pactl", "set-default-source", f"{GUITAR}.monitor"],
+                                   env=dict(os.environ, **self.environment()), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
                 return self
             time.sleep(0.05)
         raise RuntimeError("pulseaudio did not come up in 10 s")
@@ -67,9 +83,21 @@ class PulseServer:
     def stop_for(self, seconds):
         """Stops the server's process for a while, as a machine too busy to run it would: every
         stream on it runs dry meanwhile."""
-        os.kill(self.process.pid, signal.SIGSTOP)
+        self.pause()
         time.sleep(seconds)
+        self.resume()
+
+    def pause(self):
+        """Stops the server's process: it neither answers nor delivers, and says nothing."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+
+    def resume(self):
         os.kill(self.process.pid, signal.SIGCONT)
+
+    def kill(self):
+        """Ends the server at once, as a crash would; its clients find their connection gone."""
+        self.process.kill()
+        self.process.wait()
 
     def streams(self):
         """How many programs' streams play on the server's sink now."""
@@ -89,6 +117,28 @@ class PulseServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+@contextlib.contextmanager
+def running_program(binary, folder, server):
+    """The window program on the server, in `folder`/run, and its window; ended (killed if need
+    be) on the way out. Under an X server: DISPLAY set, xdotool installed."""
+    program = subprocess.Popen([binary, "--dir", str(pathlib.Path(folder) / "run"), "--seed"],
+                               env=dict(os.environ, **server.environment()), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        yield program, xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
+        program.terminate()
+        program.wait(10)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
 
 
 class Recorder:

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/screen_text.h"
 #include "pluck_signal.h"
@@ -17,32 +16,6 @@
 namespace {
 
 using namespace fw::window_test;
-
-// The window's picture (drawn at twice its size from the top left) read back into a screen, so
-// its text can be read as the headless tests read theirs.
-bool readWindow(const std::string& window, fw::Screen& screen) {
-  XConnection connection;
-  Display* display = connection.get();
-  if (display == nullptr) return false;
-  XImage* image = XGetImage(display, std::stoul(window), 0, 0, 2 * fw::kScreenWidth, 2 * fw::kScreenHeight,
-                            AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  for (int y = 0; y < fw::kScreenHeight; ++y) {
-    for (int x = 0; x < fw::kScreenWidth; ++x) {
-      const std::uint32_t rgb = fw::test::imageColour(image, 2 * x, 2 * y);
-      int index = 0;
-      for (int c = 0; c < 16; ++c) {
-        const fw::Rgb& p = fw::kPalette[static_cast<std::size_t>(c)];
-        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) ==
-            rgb)
-          index = c;
-      }
-      screen.setPoint(x, y, index);
-    }
-  }
-  XDestroyImage(image);
-  return true;
-}
 
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -77,7 +50,7 @@ TEST_F(WindowProgram, ListensToAScaleFromTheCaptureDevice) {
   const auto until = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(readWindow(window, screen));
+    ASSERT_TRUE(readWindowScreen(window, screen));
     if (trimmed(fw::screenRow(screen, 12).substr(25, 32)).rfind("Notes:", 0) == 0) {
       for (int row = 12; row <= 15; ++row)
         report.push_back(trimmed(fw::screenRow(screen, row).substr(25, 32)));

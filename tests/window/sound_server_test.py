@@ -11,10 +11,7 @@ the idle one closed, which the server plays only once its sink has caught up, st
   sound_server_test.py FRETWISE_BINARY [TEST]    (under an X server: DISPLAY set, xdotool installed)
 """
 
-import contextlib
-import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 import time
@@ -33,24 +30,11 @@ BINARY = None
 
 
 def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True,
-                          timeout=30).stdout.strip()
+    return sound_server.xdotool(*arguments)
 
 
-@contextlib.contextmanager
 def running_program(folder, server):
-    """The window program on the server, and its window; ended (killed if need be) on the way out."""
-    program = subprocess.Popen([BINARY, "--dir", str(folder / "run"), "--seed"],
-                               env=dict(os.environ, **server.environment()), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    try:
-        yield program, xdotool("search", "--sync", "--onlyvisible", "--name", "^Fretwise$")
-        program.terminate()
-        program.wait(10)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+    return sound_server.running_program(BINARY, folder, server)
 
 
 class SoundServer(unittest.TestCase):

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
 #include "x_image_colour.h"
 
 // Last: Xlib's macros (None, Bool, True, ...) would break the headers above.
@@ -274,6 +276,26 @@ inline std::vector<std::uint32_t> windowPixels(const std::string& window, int wi
     for (int x = 0; x < width; ++x) pixels.push_back(test::imageColour(image, x, y));
   XDestroyImage(image);
   return pixels;
+}
+
+// The window's picture (drawn at twice its size from the top left) read back into a screen, so
+// its text can be read as the headless tests read theirs.
+inline bool readWindowScreen(const std::string& window, Screen& screen, const std::string& displayName = "") {
+  const std::vector<std::uint32_t> pixels = windowPixels(window, 2 * kScreenWidth, 2 * kScreenHeight, displayName);
+  if (pixels.empty()) return false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint32_t rgb = pixels[static_cast<std::size_t>(2 * y * 2 * kScreenWidth + 2 * x)];
+      int index = 0;
+      for (int c = 0; c < 16; ++c) {
+        const Rgb& p = kPalette[static_cast<std::size_t>(c)];
+        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) == rgb)
+          index = c;
+      }
+      screen.setPoint(x, y, index);
+    }
+  }
+  return true;
 }
 
 // The main menu, seen in a window or on the screen with the picture at the given scale and offset.
