@@ -224,16 +224,15 @@ TEST(Instrument, ANoteBelowTheCapoMovesDownTheStringsToAFretAtOrAboveIt) {
     int capo;
     NeckPosition to;
   } cases[] = {
-      {"Standard", {6, 0}, 0, {6, 0}},       // no capo: where it is
-      {"Standard", {3, 2}, 2, {3, 2}},       // at the capo: stays
-      {"Standard", {6, 0}, 2, {5, 5}},       // the high E on the B string, a fourth apart
-      {"Standard", {5, 0}, 3, {4, 4}},       // the B on the G string, a third apart
-      {"Standard", {6, 0}, 6, {4, 9}},       // two strings down
-      {"Standard", {2, 1}, 5, {1, 6}},       // onto the lowest string
-      {"Standard", {1, 3}, 5, {1, 3}},       // below the capo on the lowest string: off the neck
-      {"Standard", {1, 0}, 1, {1, 0}},
-      {"Drop D", {2, 0}, 4, {1, 7}},         // a fifth apart
-      {"Seven-string", {2, 0}, 3, {1, 5}},   // its seventh string
+      {"Standard", {6, 0}, 0, {6, 0}},  // no capo: where it is
+      {"Standard", {3, 2}, 2, {3, 2}},  // at the capo: stays
+      {"Standard", {6, 0}, 2, {5, 5}},  // the high E on the B string, a fourth apart
+      {"Standard", {5, 0}, 3, {4, 4}},  // the B on the G string, a third apart
+      {"Standard", {6, 0}, 6, {4, 9}},  // two strings down
+      {"Standard", {2, 1}, 5, {1, 6}},  // onto the lowest string
+      {"Standard", {1, 3}, 5, {1, 3}},  // below the capo on the lowest string: off the neck
+      {"Standard", {1, 0}, 1, {1, 0}},      {"Drop D", {2, 0}, 4, {1, 7}},  // a fifth apart
+      {"Seven-string", {2, 0}, 3, {1, 5}},                                  // its seventh string
       {"Seven-string", {7, 2}, 8, {5, 11}},  // two strings down, a fourth and a third
       {"Open C", {2, 6}, 8, {1, 13}},        // the widest gap under the highest capo: past fret 12
       {"Open C", {2, 0}, 8, {1, 7}},         // and still off the neck

@@ -35,7 +35,8 @@ std::vector<Expected> walkedNotes() {
   for (int note = pitch::kLowestMacroNote; note <= pitch::kHighestMacroNote; ++note) {
     const std::string name = kWalk[step];
     const int pianoKey = note + 19;
-    notes.push_back({note, name, name[0], name.substr(1), octave, 440.0 * std::pow(2.0, (pianoKey - 49) / 12.0)});
+    notes.push_back(
+        {note, name, name[0], name.substr(1), octave, 440.0 * std::pow(2.0, (pianoKey - 49) / 12.0)});
     if (++step == 12) {
       step = 0;
       ++octave;
@@ -81,8 +82,9 @@ TEST(Pitch, EachNotesMacroSpellingSoundsTheNote) {
     ASSERT_EQ(tones.size(), 1U) << text;
     EXPECT_EQ(tones[0].frequencyHz, pitch::frequencyHz(note)) << text;
     if (note >= pitch::noteNumber(0, 2)) {
-      EXPECT_EQ(text, "o" + std::to_string(pitch::octave(note) - 2) + " " +
-                          std::string(pitch::kMacroLetters[static_cast<std::size_t>(pitch::pitchClass(note))]));
+      EXPECT_EQ(text,
+                "o" + std::to_string(pitch::octave(note) - 2) + " " +
+                    std::string(pitch::kMacroLetters[static_cast<std::size_t>(pitch::pitchClass(note))]));
     }
   }
   EXPECT_EQ(pitch::macroText(-4), "o0 c-");
@@ -127,12 +129,29 @@ TEST(Pitch, TypedNamesAndLetters) {
     const char* text;
     std::optional<int> pitchClass;
   } cases[] = {
-      {"C", 0},   {"c", 0},  {"C#", 1},  {"db", 1},  {"Db", 1},         {"E", 4},          {"e#", 5},
-      {"Fb", 4},  {"B", 11}, {"B#", 0},  {"Cb", 11}, {"g#", 8},         {"A", 9},          {"", std::nullopt},
-      {"H", std::nullopt},   {"C##", std::nullopt},  {"C+", std::nullopt}, {"#", std::nullopt}, {"cB", std::nullopt},
+      {"C", 0},
+      {"c", 0},
+      {"C#", 1},
+      {"db", 1},
+      {"Db", 1},
+      {"E", 4},
+      {"e#", 5},
+      {"Fb", 4},
+      {"B", 11},
+      {"B#", 0},
+      {"Cb", 11},
+      {"g#", 8},
+      {"A", 9},
+      {"", std::nullopt},
+      {"H", std::nullopt},
+      {"C##", std::nullopt},
+      {"C+", std::nullopt},
+      {"#", std::nullopt},
+      {"cB", std::nullopt},
       {" C", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(pitch::pitchClassOfName(c.text), c.pitchClass) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(pitch::pitchClassOfName(c.text), c.pitchClass) << '"' << c.text << '"';
   for (char letter = 'A'; letter <= 'G'; ++letter) {
     const int pitchClass = *pitch::letterPitchClass(letter);
     EXPECT_EQ(pitch::kNames[static_cast<std::size_t>(pitchClass)], std::string(1, letter));
@@ -154,7 +173,8 @@ TEST(Pitch, TheSongToolsNameAndTuneEveryNoteAsTheProgramDoes) {
     int note = 0, octave = 0;
     char name[4] = {}, letter[4] = {}, accidental[4] = {};
     double hz = 0;
-    ASSERT_EQ(std::sscanf(line, "%d %3s %3s %3s %d %lf", &note, name, letter, accidental, &octave, &hz), 6) << line;
+    ASSERT_EQ(std::sscanf(line, "%d %3s %3s %3s %d %lf", &note, name, letter, accidental, &octave, &hz), 6)
+        << line;
     ASSERT_EQ(note, expectedNote++) << line;
     EXPECT_EQ(name, pitch::name(note)) << line;
     EXPECT_EQ(letter, std::string(1, pitch::letter(note))) << line;

@@ -209,8 +209,8 @@ std::vector<ListenNote> songListenNotes(Program& program) {
     const SongStep step = stepSong(song, slot);
     if (step.kind == SongStep::Kind::end) break;
     if (step.kind == SongStep::Kind::note) {
-      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
-                                    instrumentOf(program)))
+      if (const int note =
+              songNote(step.code, program.settings.keyshift, program.settings.capo, instrumentOf(program)))
         notes.push_back({note, at});
     }
     if (step.kind != SongStep::Kind::pass) at += sixteenthsToSeconds(step.length, program.settings.speed);

@@ -131,7 +131,8 @@ inline constexpr auto kMacroSpellings = [] {
 
 // The note as a music-macro octave and letter, "o0 f+"; only for hasMacroText(note).
 constexpr std::string_view macroText(int note) {
-  const detail::MacroSpelling& spelling = detail::kMacroSpellings[static_cast<std::size_t>(note - kLowestMacroNote)];
+  const detail::MacroSpelling& spelling =
+      detail::kMacroSpellings[static_cast<std::size_t>(note - kLowestMacroNote)];
   return {spelling.text.data(), spelling.size};
 }
 

@@ -39,7 +39,8 @@ std::optional<OpenNotes> ownTuningNotes(std::string_view text) {
     const std::optional<int> pitchClass = pitch::pitchClassOfName(text.substr(at, end - at));
     if (!pitchClass || string == 6) return std::nullopt;
     const int standardNote = standard[static_cast<std::size_t>(string)];
-    int up = (*pitchClass - pitch::pitchClass(standardNote) + pitch::kOctave) % pitch::kOctave;  // 0..11 above
+    // 0..11 above, then as far up or down as it may go.
+    int up = (*pitchClass - pitch::pitchClass(standardNote) + pitch::kOctave) % pitch::kOctave;
     if (up > kFurthestUp) up -= pitch::kOctave;
     if (up < -kFurthestDown) return std::nullopt;
     notes[static_cast<std::size_t>(string++)] = standardNote + up;
