@@ -245,7 +245,8 @@ void PulseStream::fill() {
 }
 
 std::unique_ptr<PulseCapture> PulseCapture::start(const std::string& appName, const std::string& sourceName,
-                                                  int rateHz, int fragmentFrames, Sink sink, std::string& error) {
+                                                  int rateHz, int fragmentFrames, Sink sink,
+                                                  std::string& error) {
   std::unique_ptr<PulseCapture> capture(new PulseCapture());
   capture->sourceName_ = sourceName;
   capture->rateHz_ = rateHz;
@@ -333,7 +334,8 @@ void PulseCapture::sourceFound(pa_context* context, const pa_source_info* info, 
   }
   if (last == 0) {
     if (info != nullptr && capture.sourceFound_.empty() &&
-        (capture.sourceName_ == info->name || (info->description != nullptr && capture.sourceName_ == info->description)))
+        (capture.sourceName_ == info->name ||
+         (info->description != nullptr && capture.sourceName_ == info->description)))
       capture.sourceFound_ = info->name;
     return;
   }

@@ -95,8 +95,8 @@ class PulseCapture {
   // Starts connecting to the server the environment names (or the usual one) and recording, at
   // `rateHz`, `fragmentFrames` at a time, from the source of that name or description ("" the
   // server's default). nullptr with the reason in `error` when there is no starting.
-  static std::unique_ptr<PulseCapture> start(const std::string& appName, const std::string& sourceName, int rateHz,
-                                             int fragmentFrames, Sink sink, std::string& error);
+  static std::unique_ptr<PulseCapture> start(const std::string& appName, const std::string& sourceName,
+                                             int rateHz, int fragmentFrames, Sink sink, std::string& error);
   ~PulseCapture();
   PulseCapture(const PulseCapture&) = delete;
   PulseCapture& operator=(const PulseCapture&) = delete;

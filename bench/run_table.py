@@ -189,6 +189,12 @@ def window_rows(table, step, threads_limit=3):
             failed_row(table, figure, step)
         else:
             table.row(figure, f"{share:.2f} % of a core", "2 %", share <= 2)
+    moves = step.value("swing.moves")
+    if moves is None:
+        failed_row(table, "the metronome's swing", step)
+    else:
+        table.row("the metronome's bob, moves seen in a second", f"{moves:.0f}",
+                  "40 to 75: each of its 70 steps a second shown", 40 <= moves <= 75)
     median, worst = step.value("key_to_screen.median"), step.value("key_to_screen.worst")
     table.row("key to screen, worst of 20 (median)", f"{worst:.1f} ms ({median:.1f} ms)",
               f"one display frame, {FRAME_MS:.1f} ms", worst <= FRAME_MS)

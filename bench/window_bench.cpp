@@ -1,10 +1,10 @@
 // What the window program costs a desktop: start-up to its first frame, the memory and threads it
-// holds, the processor while it waits in the main menu, key to screen in the menus, the processor
-// while a scale plays, and while it listens (a scale listened to, then the tuner) to a file of
-// plucks fed to SDL's disk capture. Everything is read from outside, as a user's machine sees it:
-// the picture from the X server, the rest from /proc. Run it on a display of its own (make bench starts
-// one under xvfb-run). Besides its lines for people it prints each figure as a line
-// "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
+// holds, the processor while it waits in the main menu, key to screen in the menus, the metronome's
+// swing shown step by step, the processor while a scale plays, and while it listens (a scale
+// listened to, then the tuner) to a file of plucks fed to SDL's disk capture. Everything is read from
+// outside, as a user's machine sees it: the picture from the X server, the rest from /proc. Run it on a
+// display of its own (make bench starts one under xvfb-run). Besides its lines for people it prints each
+// figure as a line "result KEY VALUE UNIT [WHERE]" for the benchmark table (bench/run_table.py).
 //
 //   fretwise_bench_window [--full-screen | --cover-screen] [--starts N] [--seconds S] [PROGRAM]
 //
@@ -142,6 +142,26 @@ class XDisplay {
     const std::uint32_t rgb = fw::test::imageColour(image, 0, 0);
     XDestroyImage(image);
     return rgb;
+  }
+
+  // The metronome's bob on its middle row (picture row 348): the picture column of the middle of
+  // its light blue (light cyan at an end of the swing), or -1 when no bob is there.
+  int bobColumn(Window window) {
+    const auto place = placement(window);
+    if (!place) return -1;
+    XImage* image = XGetImage(display_, window, place->left, place->top + 348 * place->scale,
+                              static_cast<unsigned>(kPictureWidth * place->scale), 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < kPictureWidth * place->scale; ++x) {
+      const std::uint32_t rgb = fw::test::imageColour(image, x, 0);
+      if (rgb != kLightBlue && rgb != 0x55FFFF) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    XDestroyImage(image);
+    return first < 0 ? -1 : (first + last) / 2 / place->scale;
   }
 
   std::string screenSize() const {
@@ -504,6 +524,28 @@ int main(int argc, char** argv) {
   result("key_to_screen.median", key.median, "ms", keysText);
   result("key_to_screen.worst", key.worst, "ms", keysText);
   result("key_to_screen.resolution", keyResolution, "ms");
+
+  // The metronome's swing: its steps are handed to the X server a fifth of a second ahead, each to
+  // be shown at its moment; watched on the bob's row for a second, the bob moves as often as the
+  // steps come (70 a second at speed 150, each shown for 14 ms), not once a handful.
+  x.pressKey(XK_m);
+  std::this_thread::sleep_for(200ms);
+  x.pressKey(XK_p);
+  if (!pollUntil([&] { return x.bobColumn(window) >= 0; })) fail("no swing", folder);
+  std::this_thread::sleep_for(500ms);
+  int moves = 0;
+  int lastColumn = -1;
+  for (const auto until = Clock::now() + 1s; Clock::now() < until;) {
+    const int column = x.bobColumn(window);
+    if (column >= 0 && lastColumn >= 0 && column != lastColumn) ++moves;
+    if (column >= 0) lastColumn = column;
+  }
+  std::printf("the metronome's bob, watched for a second: %d moves\n", moves);
+  result("swing.moves", moves, "moves");
+  x.pressKey(XK_e);
+  std::this_thread::sleep_for(200ms);
+  x.pressKey(XK_e);
+  if (!pollUntil([&] { return showsMainMenu(x, window); })) fail("no main menu after the metronome", folder);
 
   // A scale: the scales menu, then play.
   x.pressKey(XK_s);

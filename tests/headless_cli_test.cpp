@@ -77,7 +77,8 @@ TEST(HeadlessDriver, RefusesAScriptItCannotReadNamingTheLine) {
       {"key a\nhear /proc/self/mem\n", "line 2: cannot hear \"/proc/self/mem\": it is empty"},
       {"hear /proc/kmsg\n", "line 1: cannot hear \"/proc/kmsg\": "},
       {"hear /dev/zero\n", "line 1: cannot hear \"/dev/zero\": not a plain file"},
-      {"hear " + (files / "empty.raw").string() + "\n", "line 1: cannot hear \"" + (files / "empty.raw").string() + "\": it is empty"},
+      {"hear " + (files / "empty.raw").string() + "\n",
+       "line 1: cannot hear \"" + (files / "empty.raw").string() + "\": it is empty"},
   };
   for (const Case& c : cases) {
     // Line numbers are the script's own, so nothing goes in front of it.
@@ -104,7 +105,8 @@ TEST(HeadlessDriver, ListensThroughSamplesFarBeyondFullScale) {
         runDriver("", "key t\nkey l\nhear " + (files / "spike.wav").string() + "\nwait 1.5\ntext\n");
     EXPECT_EQ(result.status, 0) << rate << " Hz\n" << result.output;
     EXPECT_NE(result.output.find("Note:      A "), std::string::npos) << rate << " Hz\n" << result.output;
-    EXPECT_NE(result.output.find("1.500 end script\n"), std::string::npos) << rate << " Hz\n" << result.output;
+    EXPECT_NE(result.output.find("1.500 end script\n"), std::string::npos) << rate << " Hz\n"
+                                                                           << result.output;
   }
 }
 

@@ -27,14 +27,15 @@ TEST(HeldPictures, EachPictureWaitsForItsNoteOrItsLatestMoment) {
     const char* what;
     double now;
     double heardFrame;
-    int shown;  // 0 none, 1 the first note's picture, 2 the second's
+    int shown;               // 0 none, 1 the first note's picture, 2 the second's
     std::int64_t nextOnset;  // of the picture still held first, 0 when none is
   };
   const Case cases[] = {
       {"neither note heard yet", 10.05, 999, 0, 1000},
       {"the first note heard", 10.05, 1000, 1, 2000},
       {"both heard at once: only the newest is shown", 10.05, 2000, 2, 0},
-      {"the sound stalled past the first's latest moment", 10.0 + 0.1 + HeldPictures::kSlackSeconds, 0, 1, 2000},
+      {"the sound stalled past the first's latest moment", 10.0 + 0.1 + HeldPictures::kSlackSeconds, 0, 1,
+       2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

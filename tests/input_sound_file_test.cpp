@@ -43,7 +43,8 @@ TEST(InputSoundFile, ReadsWavAndRawSamplesAndRefusesWhatItCannotHear) {
     }
     return bytes;
   };
-  const std::string unknownFormat = "only PCM samples of 8, 16, 24 or 32 bits and float samples of 32 or 64 bits are read";
+  const std::string unknownFormat =
+      "only PCM samples of 8, 16, 24 or 32 bits and float samples of 32 or 64 bits are read";
   struct Case {
     const char* name;
     std::string bytes;
@@ -64,7 +65,8 @@ TEST(InputSoundFile, ReadsWavAndRawSamplesAndRefusesWhatItCannotHear) {
       {"adpcm.wav", wavBytes({.format = 2, .bits = 4}, {}), false, unknownFormat},
       {"float16.wav", wavBytes({.format = 3, .bits = 16}, {}), false, unknownFormat},
       {"rate_12345.wav", wavBytes({.rateHz = 12345}, frames), false,
-       "its rate is 12345 Hz; the rates read are 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, "
+       "its rate is 12345 Hz; the rates read are 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, "
+       "96000, "
        "176400 and 192000 Hz"},
       {"text.wav", "not a sound", false, "not a WAV file"},
       {"no_data.wav", wavBytes({}, frames).substr(0, 44), false, "no sound data in it"},
@@ -183,13 +185,14 @@ TEST(InputSoundFile, ReadsEveryCommonRateAsTheSameSoundAtTheInputRate) {
     for (std::size_t i = 0; i < frames.size(); ++i) frames[i] += high[i];
     folder.write("in_band.wav", wavBytes({.rateHz = static_cast<std::uint32_t>(rate)}, frames));
     const std::vector<float> samples = readOrFail(folder / "in_band.wav");
-    const auto expectedFrames = (frames.size() * kInputRateHz + static_cast<std::size_t>(rate) - 1) /
-                                static_cast<std::size_t>(rate);
+    const auto expectedFrames =
+        (frames.size() * kInputRateHz + static_cast<std::size_t>(rate) - 1) / static_cast<std::size_t>(rate);
     ASSERT_EQ(samples.size(), expectedFrames);
     std::vector<double> errors;
     for (std::size_t i = kEdgeFrames; i + kEdgeFrames < samples.size(); ++i) {
       const double t = static_cast<double>(i) / kInputRateHz;
-      const double ideal = 0.25 * (std::sin(2 * std::numbers::pi * lowHz * t) + std::sin(2 * std::numbers::pi * highHz * t));
+      const double ideal =
+          0.25 * (std::sin(2 * std::numbers::pi * lowHz * t) + std::sin(2 * std::numbers::pi * highHz * t));
       errors.push_back(samples[i] - ideal);
     }
     EXPECT_LT(20 * std::log10(rms(errors) / (0.25 / std::sqrt(2.0))), -70);
@@ -225,7 +228,8 @@ TEST(InputSoundFile, ASineReadsTheSamePitchWhateverTheFilesRate) {
       for (std::size_t i = 0; i < readings.size(); ++i) {
         if (readings[i].seconds < 0.1 || readings[i].seconds > 0.55) continue;
         ASSERT_GT(reference[i].frequencyHz, 0) << hz << " Hz at " << readings[i].seconds << " s";
-        ASSERT_GT(readings[i].frequencyHz, 0) << hz << " Hz at " << rate << ", " << readings[i].seconds << " s";
+        ASSERT_GT(readings[i].frequencyHz, 0)
+            << hz << " Hz at " << rate << ", " << readings[i].seconds << " s";
         EXPECT_LE(std::abs(centsBetween(reference[i].frequencyHz, readings[i].frequencyHz)), 1)
             << hz << " Hz at " << rate << ", " << readings[i].seconds << " s";
         EXPECT_LE(std::abs(centsBetween(hz, readings[i].frequencyHz)), 1) << hz << " Hz at " << rate;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -74,29 +77,59 @@ TEST(Instrument, EveryNoteOfEveryTuningsRangeResolvesToAStringAndFretThatSoundsI
   }
 }
 
+// A note written as a guitarist writes it with its octave ("E2", "F#3", "Bb1") as a note number:
+// E2 is note 1, a semitone a number.
+int noteNumberOfPitch(std::string_view pitch) {
+  static constexpr std::string_view kLetters = "C D EF G A B";  // C is 0 semitones above C, B 11
+  int semitone = static_cast<int>(kLetters.find(pitch.at(0)));
+  std::size_t at = 1;
+  for (; at < pitch.size() && (pitch[at] == '#' || pitch[at] == 'b'); ++at)
+    semitone += pitch[at] == '#' ? 1 : -1;
+  const int octave = std::stoi(std::string(pitch.substr(at)));
+  return 12 * octave + semitone - (12 * 2 + 4) + 1;
+}
+
 TEST(Instrument, TheTablesTuningsAreTheirNotesLowToHigh) {
-  // Written as a guitarist names them, then compared with the note numbers of the table.
-  struct Case {
-    const char* tuning;
-    const char* names;
-  } cases[] = {
-      {"Standard", "E A D G B E"},        {"Half step down", "D# G# C# F# A# D#"},
-      {"Whole step down", "D G C F A D"}, {"Drop D", "D A D G B E"},
-      {"Drop C", "C G C F A D"},          {"DADGAD", "D A D G A D"},
-      {"Open G", "D G D G B D"},          {"Open D", "D A D F# A D"},
-      {"Open E", "E B E G# B E"},         {"Open C", "C G C G C E"},
-      {"Seven-string", "B E A D G B E"},
+  // Every row of the table, written as a guitarist names its strings with their octaves; the note
+  // numbers are worked out from that text, not from the program's note table.
+  const std::map<std::string_view, std::string_view> expected = {
+      {"Standard", "E2 A2 D3 G3 B3 E4"},
+      {"Half step down", "D#2 G#2 C#3 F#3 A#3 D#4"},
+      {"Whole step down", "D2 G2 C3 F3 A3 D4"},
+      {"Drop D", "D2 A2 D3 G3 B3 E4"},
+      {"Drop C", "C2 G2 C3 F3 A3 D4"},
+      {"DADGAD", "D2 A2 D3 G3 A3 D4"},
+      {"Open G", "D2 G2 D3 G3 B3 D4"},
+      {"Open D", "D2 A2 D3 F#3 A3 D4"},
+      {"Open E", "E2 B2 E3 G#3 B3 E4"},
+      {"Open C", "C2 G2 C3 G3 C4 E4"},
+      {"Seven-string", "B1 E2 A2 D3 G3 B3 E4"},
+      {kOwnTuningName, "E2 A2 D3 G3 B3 E4"},  // where an own tuning starts from
   };
-  for (const Case& c : cases) {
-    const Tuning* tuning = findTuning(c.tuning);
-    ASSERT_NE(tuning, nullptr) << c.tuning;
-    std::string names;
-    for (int s = 0; s < tuning->stringCount; ++s) {
-      if (s != 0) names += ' ';
-      names += noteEntry(tuning->openNotes[static_cast<std::size_t>(s)]).name;
+  for (const Tuning& tuning : kTunings) {
+    const auto found = expected.find(tuning.name);
+    if (found == expected.end()) {
+      ADD_FAILURE() << tuning.name << ": a row of the table with no notes written here";
+      continue;
     }
-    EXPECT_EQ(names, c.names) << c.tuning;
+    std::istringstream pitches{std::string(found->second)};
+    std::vector<int> notes;
+    std::string names;  // the same notes without their octaves, as the program's note table names them
+    for (std::string pitch; pitches >> pitch;) {
+      notes.push_back(noteNumberOfPitch(pitch));
+      names += (names.empty() ? "" : " ") + pitch.substr(0, pitch.find_first_of("0123456789"));
+    }
+    ASSERT_EQ(tuning.stringCount, static_cast<int>(notes.size())) << tuning.name;
+    std::string tableNames;
+    for (int s = 0; s < tuning.stringCount; ++s) {
+      const int open = tuning.openNotes[static_cast<std::size_t>(s)];
+      EXPECT_EQ(open, notes[static_cast<std::size_t>(s)]) << tuning.name << " string " << s + 1;
+      tableNames += (s == 0 ? "" : " ") + std::string(noteEntry(open).name);
+    }
+    EXPECT_EQ(tableNames, names) << tuning.name;
   }
+  for (const auto& [name, pitches] : expected)
+    EXPECT_NE(findTuning(name), nullptr) << name << " is not in the table";
   EXPECT_EQ(findTuning("Standard")->openNotes[0], 1) << "the standard low E is note 1, as songs have it";
   EXPECT_EQ(noteEntry(findTuning("Seven-string")->openNotes[0]).noteText, "o0 c-") << "B1";
 }

@@ -38,7 +38,9 @@ TEST(NoSoundInput, IsSaidFromTheStartWithoutADevice) {
     run.host.pressKeys(screen.keys);
     run.host.advance(1.0);
     std::string shown;
-    run.host.then([&] { shown = run.text(screen.row, screen.column, static_cast<int>(std::string(screen.notice).size())); });
+    run.host.then([&] {
+      shown = run.text(screen.row, screen.column, static_cast<int>(std::string(screen.notice).size()));
+    });
     run.run();
     EXPECT_EQ(shown, screen.notice);
   }

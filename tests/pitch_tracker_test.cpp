@@ -117,8 +117,8 @@ TEST(PitchTracker, TakesNonFiniteAndHugeSamplesInItsStride) {
     float value;
     int count;  // in a row
   } cases[] = {
-      {"1e18", 1e18f, 1},          {"three of 3e17", 3e17f, 3}, {"1e38 for a hop", 1e38f, 256},
-      {"infinity", kInfinity, 1},  {"-infinity", -kInfinity, 2}, {"NaN", kNaN, 1},
+      {"1e18", 1e18f, 1},           {"three of 3e17", 3e17f, 3},          {"1e38 for a hop", 1e38f, 256},
+      {"infinity", kInfinity, 1},   {"-infinity", -kInfinity, 2},         {"NaN", kNaN, 1},
       {"NaN for a hop", kNaN, 256}, {"-3e38 for a window", -3e38f, 2048},
   };
   constexpr double kHz = 220;

@@ -2,6 +2,8 @@
 // the notes of each bar shown as its number is typed, and continuous play of a loop that sounds
 // nothing.
 
+#include "practice/song_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +13,6 @@
 
 #include "headless_fixture.h"
 #include "music/song_sections.h"
-#include "practice/song_loop.h"
 
 namespace fw {
 namespace {
@@ -39,8 +40,8 @@ TEST(SongBars, OnlyAStretchThatHoldsANoteIsABar) {
        songOf({kNote, kSep, kNote, kSep, kRepeatToOne, kCounter, kEnd}),
        {{1, 2}, {3, 4}}},
       {"two repeats closing the song, one inside the other",
-       songOf({kNote, kSep, kRepeatToOne, kCounter, kNote, kSep, kRepeatToOne, kCounter, kRepeatToOne, kCounter,
-               kEnd}),
+       songOf({kNote, kSep, kRepeatToOne, kCounter, kNote, kSep, kRepeatToOne, kCounter, kRepeatToOne,
+               kCounter, kEnd}),
        {{1, 2}, {3, 6}}},
       {"a stretch of rests and a repeat takes no number",
        songOf({kNote, kSep, kRest, kRepeatToOne, kCounter, kRest, kSep, kNote, kEnd}),
@@ -193,9 +194,9 @@ TEST(SongLoopDialog, RefusesAStretchWithoutANoteAndBarsTheSongLacks) {
     const char* typed;  // the keys up to the refusal
     const char* message;
   } cases[] = {
-      {0, "5\r", "No such bars: 1 to 4"},  {2, "5\r", "No such bars: 1 to 4"},
-      {8, "9\r", "No such bars: 1 to 8"},  {9, "3\r", "No such bars: 1 to 2"},
-      {0, "0\r", "No such bars: 1 to 4"},  {0, "4\r5\r", "No such bars: 1 to 4"},
+      {0, "5\r", "No such bars: 1 to 4"},    {2, "5\r", "No such bars: 1 to 4"},
+      {8, "9\r", "No such bars: 1 to 8"},    {9, "3\r", "No such bars: 1 to 2"},
+      {0, "0\r", "No such bars: 1 to 4"},    {0, "4\r5\r", "No such bars: 1 to 4"},
       {0, "3\r2\r", "No such bars: 1 to 4"}, {0, "3\r\r", "No such bars: 1 to 4"},
   };
   for (const Case& c : cases) {

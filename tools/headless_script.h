@@ -15,10 +15,10 @@ struct ScriptCommand {
   enum class Kind { keys, wait, zero, text, pixel, shot, state, hear };
   Kind kind = Kind::keys;
   int line = 0;
-  std::vector<std::string> keys;                      // for keys (also from "type")
-  double seconds = 0;                                 // for wait
-  int x = 0, y = 0;                                   // for pixel
-  std::string file;                                   // for shot and hear
+  std::vector<std::string> keys;  // for keys (also from "type")
+  double seconds = 0;             // for wait
+  int x = 0, y = 0;               // for pixel
+  std::string file;               // for shot and hear
   // For hear, read when the script is; one file heard on several lines is one copy.
   std::shared_ptr<const std::vector<float>> samples;
 };

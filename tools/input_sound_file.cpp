@@ -151,7 +151,8 @@ std::vector<float> resampleToInputRate(std::span<const float> samples, int rateH
   const auto up = static_cast<std::size_t>(kInputRateHz / common);
   const auto down = static_cast<std::size_t>(rateHz / common);
   // The band that passes, in cycles per input sample, and the filter's reach in input samples.
-  const double cutoff = kBandFraction * 0.5 * std::min(1.0, static_cast<double>(up) / static_cast<double>(down));
+  const double cutoff =
+      kBandFraction * 0.5 * std::min(1.0, static_cast<double>(up) / static_cast<double>(down));
   const double reach = kZeroCrossings / (2 * cutoff);
   const auto taps = static_cast<std::size_t>(std::ceil(reach)) * 2;
   const auto before = static_cast<std::ptrdiff_t>(taps / 2 - 1);  // taps before the earlier frame
@@ -167,7 +168,8 @@ std::vector<float> resampleToInputRate(std::span<const float> samples, int rateH
       const double x = 2 * cutoff * distance;
       const double sinc = x == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
       const double edge = distance / reach;
-      const double window = std::abs(edge) >= 1 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1 - edge * edge)) / windowNorm;
+      const double window =
+          std::abs(edge) >= 1 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1 - edge * edge)) / windowNorm;
       row[k] = 2 * cutoff * sinc * window;
       sum += row[k];
     }
@@ -289,13 +291,16 @@ bool readInputSound(const std::filesystem::path& path, std::vector<float>& sampl
 }
 
 std::shared_ptr<const std::vector<float>> InputSoundFiles::read(const std::filesystem::path& path,
-                                                               std::string& error) {
+                                                                std::string& error) {
   OpenFile file;
   if (!openPlainFile(path, file, error)) return nullptr;
   const struct stat& status = file.status;
-  const Identity identity{static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino),
+  const Identity identity{static_cast<std::uintmax_t>(status.st_dev),
+                          static_cast<std::uintmax_t>(status.st_ino),
                           static_cast<std::intmax_t>(status.st_size),
-                          static_cast<std::intmax_t>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec, isRaw(path)};
+                          static_cast<std::intmax_t>(status.st_mtim.tv_sec),
+                          status.st_mtim.tv_nsec,
+                          isRaw(path)};
   if (const auto known = read_.find(identity); known != read_.end()) return known->second;
   std::string bytes;
   if (!readBytes(file, bytes, error)) return nullptr;

@@ -7,7 +7,7 @@
 #include "screen/note_markers.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
-#include "shell/tables.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {

@@ -52,7 +52,8 @@ SlotRange barSlots(const Song& song, int firstBar, int lastBar) {
   const std::vector<SlotRange> bars = songBars(song);
   const int count = static_cast<int>(bars.size());
   if (firstBar < 1 || lastBar < firstBar || lastBar > count) return {};
-  return {bars[static_cast<std::size_t>(firstBar - 1)].first, bars[static_cast<std::size_t>(lastBar - 1)].end};
+  return {bars[static_cast<std::size_t>(firstBar - 1)].first,
+          bars[static_cast<std::size_t>(lastBar - 1)].end};
 }
 
 std::vector<SongSlot> notesIn(const Song& song, SlotRange range) {

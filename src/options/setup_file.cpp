@@ -203,9 +203,9 @@ void writeOptions(Program& program) {
   // The folder's lock is held from reading the old file, for the lines it keeps, to the new one
   // taking its place, so that no other writer's file comes between. A write held up by another
   // writer's lock (an import into this folder) keeps the window answering while it waits.
-  const WriteLock lock =
-      WriteLock::take(writtenFile(file.resolve(*name)).parent_path(),
-                      LockWait{.meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
+  const WriteLock lock = WriteLock::take(
+      writtenFile(file.resolve(*name)).parent_path(),
+      LockWait{.clock = &program.host, .meanwhile = [&program] { delaySeconds(program, kLockTrySeconds); }});
   if (lock.busy()) {
     showWriteFailure(program, "Error opening file for write:", *name, kBusyReason);
     return;

@@ -4,8 +4,8 @@
 
 namespace fw {
 
-void HeldPictures::hold(const Screen& screen, std::uint64_t shownChange, std::int64_t onsetFrame, double nowSeconds,
-                        double heardInSeconds) {
+void HeldPictures::hold(const Screen& screen, std::uint64_t shownChange, std::int64_t onsetFrame,
+                        double nowSeconds, double heardInSeconds) {
   const std::uint64_t newest = pictures_.empty() ? shownChange : pictures_.back().change;
   if (screen.changeCount() == newest) return;  // nothing was drawn for this sound
   pictures_.push_back({std::make_unique<Screen::Pixels>(screen.pixels()), screen.changeCount(), onsetFrame,

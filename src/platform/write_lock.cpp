@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/host.h"
+
 namespace fw {
 
 namespace {
@@ -43,7 +45,12 @@ WriteLock WriteLock::take(const std::filesystem::path& folder, const LockWait& w
   const std::filesystem::path where = folder.empty() ? "." : folder;
   const int descriptor = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return lock;  // not lockable: the write goes as it would have without
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait.seconds);
+  const auto now = [&wait] {
+    return wait.clock != nullptr
+               ? wait.clock->monotonicSeconds()
+               : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const double giveUp = now() + wait.seconds;
   for (;;) {
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
       lock.descriptor_ = descriptor;
@@ -51,7 +58,7 @@ WriteLock WriteLock::take(const std::filesystem::path& folder, const LockWait& w
     }
     const int failure = errno;
     if (failure == EINTR) continue;
-    if (failure != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) {
+    if (failure != EWOULDBLOCK || now() >= giveUp) {
       // Only another writer's hold makes a write wait and then refuse; a file system that cannot
       // lock leaves the write as it was before there was a lock.
       lock.busy_ = failure == EWOULDBLOCK;
@@ -59,7 +66,12 @@ WriteLock WriteLock::take(const std::filesystem::path& folder, const LockWait& w
       return lock;
     }
     if (wait.meanwhile) wait.meanwhile();
-    std::this_thread::sleep_for(kTryPause);
+    if (wait.clock != nullptr) {
+      wait.clock->sleepUntil(wait.clock->monotonicSeconds() +
+                             std::chrono::duration<double>(kTryPause).count());
+    } else {
+      std::this_thread::sleep_for(kTryPause);
+    }
   }
 }
 

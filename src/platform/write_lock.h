@@ -5,11 +5,17 @@
 
 namespace fw {
 
+class Host;
+
 // How long a writer waits for another one to finish, and what it does meanwhile.
 struct LockWait {
   // A writer holds the lock for one read and one write of a small file: a second is plenty, even
   // with a slow disk's flush; one that holds it longer has stopped (a suspended job, a hung mount).
   double seconds = 5.0;
+  // The clock the wait is measured and paused on: the program's host, whose clock is the real one in
+  // the window and a virtual one on the headless host (where a test's wait then takes no time).
+  // Without one, the steady clock and a sleep of the thread.
+  Host* clock = nullptr;
   // Called between two tries, for a program that must keep answering (a window that may be
   // closed); the writer sleeps a little after it either way.
   std::function<void()> meanwhile;

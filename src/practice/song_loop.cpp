@@ -180,9 +180,9 @@ void songLoopDialog(Program& program) {
   program.loop = {firstBar, lastBar, program.settings.songNumber};
 }
 
-void printSongLoop(Program& program) {
+void printSongLoop(Program& program, TextPlace at) {
   const LoopSection& loop = program.loop;
-  program.screen.printAt(10, 48,
+  program.screen.printAt(at.row, at.column,
                          loop.onFor(program.settings.songNumber)
                              ? std::to_string(loop.firstBar) + " to " + std::to_string(loop.lastBar)
                              : "all");

@@ -83,12 +83,18 @@ void drawSelection(Program& program) {
 constexpr MenuRow kSongMenuRows[] = {
     {"m", "Select Song", {16, 30}, openScreen<songList>},
     {"r", "Read Song File", {17, 30}, openScreen<chooseSongFile>},
-    {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
-    {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
+    {"p",
+     "Play",
+     {18, 30},
+     [](Program& program, const MenuRow&) { return playSongIn(program, playMode::continuous); }},
+    {"s",
+     "Step Play",
+     {19, 30},
+     [](Program& program, const MenuRow&) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
     {"l", "Listen", {21, 30}, openScreen<listenSong>},
     // The top line of the frame, clear of the selection and of what the instrument cannot reach.
-    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop},
+    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop, 48},
 };
 
 }  // namespace

@@ -33,8 +33,4 @@ constexpr int stringX(int string, int stringCount, bool leftHanded) {
   return leftHanded ? kMirrorSum - x : x;
 }
 
-// Where the name of the note being played is printed.
-constexpr int noteNameRow = 9;
-constexpr int noteNameColumn = 51;
-
 }  // namespace fw

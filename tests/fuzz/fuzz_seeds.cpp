@@ -3,18 +3,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "fixture_files.h"
-#include "pluck_signal.h"
-#include "wav_bytes.h"
 #include "fuzz_targets.h"
 #include "import/midi_files.h"
 #include "import/mxl_files.h"
 #include "options/setup_file.h"
+#include "pluck_signal.h"
 #include "shell/program.h"
+#include "wav_bytes.h"
 
 namespace fw::fuzz {
 
@@ -96,9 +96,10 @@ constexpr std::string_view kRepeatsSongFile =
 // naming a file the archive lacks.
 std::string lessonMxl(const std::string& scorePath, bool stored) {
   const FixtureFolder folder(kNoFixtures);
-  const import::ZipEntries entries = {{"mimetype", "application/vnd.recordare.musicxml"},
-                                      {"META-INF/container.xml", import::mxlContainer(scorePath)},
-                                      {"scores/lesson.musicxml", sourceFile("tests/data/import/lesson.musicxml")}};
+  const import::ZipEntries entries = {
+      {"mimetype", "application/vnd.recordare.musicxml"},
+      {"META-INF/container.xml", import::mxlContainer(scorePath)},
+      {"scores/lesson.musicxml", sourceFile("tests/data/import/lesson.musicxml")}};
   if (!import::writeZip(folder / "lesson.mxl", entries, stored)) std::abort();
   return fileText(folder / "lesson.mxl");
 }
@@ -183,13 +184,15 @@ std::vector<Seed> seeds() {
   all.push_back({"pitch_tracker", trackerInput(0, pluck, false)});
   all.push_back({"pitch_tracker", trackerInput(2, spoilt, false)});
   const std::vector<float> tone = harmonicTone(441, 0.01);
-  all.push_back({"pitch_tracker", trackerInput(1, std::vector<float>(tone.begin(), tone.begin() + 100), true)});
+  all.push_back(
+      {"pitch_tracker", trackerInput(1, std::vector<float>(tone.begin(), tone.begin() + 100), true)});
   // The WAV reader: each kind of sample and a few rates, short.
   const std::vector<double> sine = sineFrames(440, 8000, 0.01);
   all.push_back({"input_sound", wavBytes({.format = 1, .bits = 16}, sine)});
   all.push_back({"input_sound", wavBytes({.format = 1, .bits = 8, .rateHz = 8000}, sine)});
   all.push_back({"input_sound", wavBytes({.format = 1, .bits = 24, .rateHz = 48000, .channels = 2}, sine)});
-  all.push_back({"input_sound", wavBytes({.format = 1, .bits = 32, .rateHz = 22050, .extensible = true}, sine)});
+  all.push_back(
+      {"input_sound", wavBytes({.format = 1, .bits = 32, .rateHz = 22050, .extensible = true}, sine)});
   all.push_back({"input_sound", wavBytes({.format = 3, .bits = 32, .rateHz = 96000}, sine)});
   all.push_back({"input_sound", wavBytes({.format = 3, .bits = 64, .rateHz = 11025}, sine)});
   return all;

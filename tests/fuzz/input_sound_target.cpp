@@ -32,7 +32,8 @@ void inputSound(const std::uint8_t* data, std::size_t size) {
   check(decodeInputSound(bytes, false, again, errorAgain), "read once but not twice");
   check(again.size() == samples.size(), "another length read twice");
   for (std::size_t i = 0; i < samples.size(); ++i)
-    check(again[i] == samples[i] || (std::isnan(again[i]) && std::isnan(samples[i])), "other samples read twice");
+    check(again[i] == samples[i] || (std::isnan(again[i]) && std::isnan(samples[i])),
+          "other samples read twice");
 }
 
 }  // namespace fw::fuzz

@@ -21,7 +21,8 @@ std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pc
   std::vector<float> samples;
   if (pcm16) {
     for (std::size_t at = 0; at + 2 <= size; at += 2)
-      samples.push_back(static_cast<float>(static_cast<std::int16_t>(data[at] | data[at + 1] << 8)) / 32768.0f);
+      samples.push_back(static_cast<float>(static_cast<std::int16_t>(data[at] | data[at + 1] << 8)) /
+                        32768.0f);
   } else {
     for (std::size_t at = 0; at + 4 <= size; at += 4) {
       float value = 0;
@@ -70,7 +71,8 @@ void pitchTracker(const std::uint8_t* data, std::size_t size) {
     const PitchReading& reading = readings[i];
     check(sameReading(reading, inPieces[i]), "a reading differs with the samples fed in pieces");
     check(reading.seconds == static_cast<double>((i + 1) * hop) / rate, "a reading at the wrong time");
-    check(reading.levelDb >= -120 && reading.levelDb <= loudestDb, "a level out of range: " + std::to_string(reading.levelDb));
+    check(reading.levelDb >= -120 && reading.levelDb <= loudestDb,
+          "a level out of range: " + std::to_string(reading.levelDb));
     check(reading.clarity >= 0 && reading.clarity <= 1, "a clarity out of 0..1");
     check(reading.frequencyHz == 0 || (reading.frequencyHz >= lowestHz && reading.frequencyHz <= highestHz),
           "a pitch out of the range looked at: " + std::to_string(reading.frequencyHz));

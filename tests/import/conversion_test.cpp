@@ -131,24 +131,27 @@ TEST(SongSlots, PlayedTimingIsRoundedToTheNearestSixteenth) {
 // rests, the left hand's top note is the melody.
 TEST(SongSlots, APianoScoresMelodyIsItsTopNoteWhereverTheHandsMeet) {
   // Two divisions a quarter: an eighth is 1.
-  const auto note = [](const char* step, int octave, int duration, int voice, int staff, const char* more = "") {
+  const auto note = [](const char* step, int octave, int duration, int voice, int staff,
+                       const char* more = "") {
     return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
            "</octave></pitch><duration>" + std::to_string(duration) + "</duration>" + more + "<voice>" +
            std::to_string(voice) + "</voice><staff>" + std::to_string(staff) + "</staff></note>\n";
   };
   const auto rest = [](int duration, int voice, int staff) {
-    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>" + std::to_string(voice) +
-           "</voice><staff>" + std::to_string(staff) + "</staff></note>\n";
+    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>" +
+           std::to_string(voice) + "</voice><staff>" + std::to_string(staff) + "</staff></note>\n";
   };
   const std::string backup = "<backup><duration>8</duration></backup>\n";
   const std::string score =
-      "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list><score-part id=\"P1\"><part-name>Piano</part-name>"
+      "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list><score-part "
+      "id=\"P1\"><part-name>Piano</part-name>"
       "</score-part></part-list>\n<part id=\"P1\">\n<measure number=\"1\">\n"
       "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
       "<staves>2</staves></attributes>\n" +
       // Right hand: C5 over A4, B4, then G4 struck an eighth early and held, tied into a half note.
       note("C", 5, 2, 1, 1) + note("A", 4, 2, 1, 1, "<chord/>") + note("B", 4, 1, 1, 1) +
-      note("G", 4, 1, 1, 1, "<tie type=\"start\"/>") + note("G", 4, 4, 1, 1, "<tie type=\"stop\"/>") + backup +
+      note("G", 4, 1, 1, 1, "<tie type=\"start\"/>") + note("G", 4, 4, 1, 1, "<tie type=\"stop\"/>") +
+      backup +
       // Left hand: C3 with the C5, then G2, E3, G2 on the beats, under the B4 and the held G4.
       note("C", 3, 2, 5, 2) + note("G", 2, 2, 5, 2) + note("E", 3, 2, 5, 2) + note("G", 2, 2, 5, 2) +
       "</measure>\n<measure number=\"2\">\n" +

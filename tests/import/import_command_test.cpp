@@ -303,7 +303,8 @@ TEST(Import, ACompressedScoreIsReadAsTheScoreItsContainerNames) {
         {"lesson.musicxml", damaged},
         {"scores/lesson.musicxml", lesson}},
        parts},
-      {"no container", {{"mimetype", "application/vnd.recordare.musicxml"}, {"lesson.musicxml", lesson}},
+      {"no container",
+       {{"mimetype", "application/vnd.recordare.musicxml"}, {"lesson.musicxml", lesson}},
        "no compressed MusicXML score: the archive has no META-INF/container.xml to name its score"},
       {"a container that names a file the archive lacks",
        {{"META-INF/container.xml", mxlContainer("score.xml")}, {"lesson.musicxml", lesson}},
@@ -324,7 +325,8 @@ TEST(Import, ACompressedScoreIsReadAsTheScoreItsContainerNames) {
       EXPECT_EQ(run.out, path + ": compressed MusicXML score, 2 parts, \"Lesson Tune\"\n" + parts) << c.name;
     } else {
       EXPECT_EQ(run.status, 1) << c.name;
-      EXPECT_NE(run.err.find("fretwise-import: " + path + ": " + c.result), std::string::npos) << c.name << ": " << run.err;
+      EXPECT_NE(run.err.find("fretwise-import: " + path + ": " + c.result), std::string::npos)
+          << c.name << ": " << run.err;
     }
   }
 
@@ -333,7 +335,8 @@ TEST(Import, ACompressedScoreIsReadAsTheScoreItsContainerNames) {
   const std::string fromScore = (folder / "score.sng").string();
   const std::string fromArchive = (folder / "archive.sng").string();
   ASSERT_EQ(runTool({kLessonScore, "--track", "1", "--song", "3", fromScore}).status, 0);
-  const ImportRun run = runTool({(folder / "lesson.mxl").string(), "--track", "1", "--song", "3", fromArchive});
+  const ImportRun run =
+      runTool({(folder / "lesson.mxl").string(), "--track", "1", "--song", "3", fromArchive});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fileText(fromArchive), fileText(fromScore));
 }
@@ -341,12 +344,15 @@ TEST(Import, ACompressedScoreIsReadAsTheScoreItsContainerNames) {
 // The declared uncompressed size of the named entry, in its local header and in the directory, set
 // to `size`: an archive that lies about what it unpacks to.
 std::string withDeclaredSize(std::string archive, const std::string& name, std::uint32_t size) {
-  const auto patch = [&](const char* signature, std::size_t nameLengthAt, std::size_t nameAt, std::size_t sizeAt) {
+  const auto patch = [&](const char* signature, std::size_t nameLengthAt, std::size_t nameAt,
+                         std::size_t sizeAt) {
     for (std::size_t at = 0; (at = archive.find(signature, at, 4)) != std::string::npos; ++at) {
-      const std::size_t length = static_cast<unsigned char>(archive[at + nameLengthAt]) |
-                                 static_cast<std::size_t>(static_cast<unsigned char>(archive[at + nameLengthAt + 1])) << 8;
+      const std::size_t length =
+          static_cast<unsigned char>(archive[at + nameLengthAt]) |
+          static_cast<std::size_t>(static_cast<unsigned char>(archive[at + nameLengthAt + 1])) << 8;
       if (archive.compare(at + nameAt, length, name) != 0 || length != name.size()) continue;
-      for (std::size_t i = 0; i < 4; ++i) archive[at + sizeAt + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+      for (std::size_t i = 0; i < 4; ++i)
+        archive[at + sizeAt + i] = static_cast<char>(size >> (8 * i) & 0xFF);
     }
   };
   patch("PK\x03\x04", 26, 30, 22);
@@ -361,11 +367,14 @@ TEST(Import, ACompressedScoreBeyondTheLimitsIsRefusedUnpackingNoMoreThanThem) {
   FixtureFolder folder(kNoFixtures);
   const std::string lesson = fileText(kLessonScore);
   // 40 MB of blanks deflate to about 40 KB.
-  const std::string bomb = "<?xml version=\"1.0\"?>\n<score-partwise>" + std::string(std::size_t{40} << 20, ' ');
+  const std::string bomb =
+      "<?xml version=\"1.0\"?>\n<score-partwise>" + std::string(std::size_t{40} << 20, ' ');
   ASSERT_TRUE(writeMxl(folder / "bomb.mxl", "bomb.musicxml", bomb));
   ASSERT_LT(std::filesystem::file_size(folder / "bomb.mxl"), std::uintmax_t{1} << 20);
-  folder.write("lying.mxl", withDeclaredSize(fileText((folder / "bomb.mxl").string()), "bomb.musicxml", 1000));
-  ZipEntries many = {{"META-INF/container.xml", mxlContainer("lesson.musicxml")}, {"lesson.musicxml", lesson}};
+  folder.write("lying.mxl",
+               withDeclaredSize(fileText((folder / "bomb.mxl").string()), "bomb.musicxml", 1000));
+  ZipEntries many = {{"META-INF/container.xml", mxlContainer("lesson.musicxml")},
+                     {"lesson.musicxml", lesson}};
   for (int i = 0; i < 999; ++i) many.push_back({"pictures/" + std::to_string(i) + ".png", ""});
   ASSERT_TRUE(writeZip(folder / "many.mxl", many));
   many.pop_back();
@@ -389,7 +398,8 @@ TEST(Import, ACompressedScoreBeyondTheLimitsIsRefusedUnpackingNoMoreThanThem) {
       continue;
     }
     EXPECT_EQ(run.status, 1) << c.file;
-    EXPECT_NE(run.err.find((folder / c.file).string() + ": " + c.refusal), std::string::npos) << c.file << ": " << run.err;
+    EXPECT_NE(run.err.find((folder / c.file).string() + ": " + c.refusal), std::string::npos)
+        << c.file << ": " << run.err;
     EXPECT_FALSE(std::filesystem::exists(songFile)) << c.file;
   }
 }
@@ -400,12 +410,15 @@ TEST(Import, ACompressedScoreBeyondTheLimitsIsRefusedUnpackingNoMoreThanThem) {
 TEST(Import, WhatItWritesPassesTheSongFileCheck) {
   FixtureFolder folder(kNoFixtures);
   const std::string target = (folder / "fretw.sng").string();
-  ASSERT_EQ(runTool({kLessonScore, "--track", "2", "--song", "1", "--title", "F\u00fcr Elise", target}).status, 0);
+  ASSERT_EQ(
+      runTool({kLessonScore, "--track", "2", "--song", "1", "--title", "F\u00fcr Elise", target}).status, 0);
   ASSERT_EQ(runTool({kLessonScore, "--track", "1", "--song", "5", target}).status, 0);
-  ASSERT_NE(fileText(target).find("\"F\x81r Elise\""), std::string::npos) << "the title in the PC character set";
+  ASSERT_NE(fileText(target).find("\"F\x81r Elise\""), std::string::npos)
+      << "the title in the PC character set";
   const std::string report = (folder / "check.txt").string();
-  const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + FRETWISE_PYTHON + " " + FRETWISE_SOURCE_DIR +
-                              "/tools/songs/check_song_file.py " + target + " >" + report + " 2>&1";
+  const std::string command = std::string("PYTHONIOENCODING=utf-8 ") + FRETWISE_PYTHON + " " +
+                              FRETWISE_SOURCE_DIR + "/tools/songs/check_song_file.py " + target + " >" +
+                              report + " 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << fileText(report);
   const std::string checked = fileText(report);
   EXPECT_NE(checked.find("Song 1: F\u00fcr Elise\n  slots 1 to 10, notes 4 to 9, 6 notes"), std::string::npos)

@@ -22,6 +22,7 @@
 #include "fixture_files.h"
 #include "import_command.h"
 #include "options/song_file.h"
+#include "platform/headless_host.h"
 #include "platform/write_lock.h"
 #include "shell/song_table.h"
 #include "unwritten_pipe.h"
@@ -135,24 +136,47 @@ TEST(SongFileWrites, TwoImportsIntoOneFileAtOnceBothKeepTheirSongs) {
 }
 
 TEST(SongFileWrites, AnImportWaitsForAnotherWriterOfTheFolderAndRefusesWhenItNeverEnds) {
-  for (const bool released : {true, false}) {
+  {
+    // The program itself, on the real clock: it waits while the other writer holds the folder,
+    // and writes once that one is done.
     const FixtureFolder folder;
     const std::string before = fileText(folder / "fretw.sng");
     WriteLock other = WriteLock::take(folder.path());
     ASSERT_TRUE(other.held());
     ImportProcess import(importSong(7, folder / "fretw.sng"), folder / "err");
     ASSERT_TRUE(import.started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(released ? 500 : 5500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(import.ended()) << "it waits";
+    EXPECT_EQ(fileText(folder / "fretw.sng"), before) << "and has written nothing yet";
+    other = WriteLock();
+    EXPECT_EQ(import.wait(), 0) << fileText(folder / "err");
+    EXPECT_EQ(songsIn(folder / "fretw.sng"), (std::vector<int>{0, 7}));
+  }
+  // The end of the wait, on a virtual clock so that its seconds take no time: the other writer
+  // lets go just before it, or never.
+  for (const bool released : {true, false}) {
+    const FixtureFolder folder;
+    const std::string before = fileText(folder / "fretw.sng");
+    WriteLock other = WriteLock::take(folder.path());
+    ASSERT_TRUE(other.held());
+    HeadlessHost clock;
+    LockWait wait;
+    wait.clock = &clock;
+    clock.advance(wait.seconds - 0.1);
+    clock.then([&] {
+      if (released) other = WriteLock();
+    });
+    clock.advance(wait.seconds);  // the clock's script ends well after the wait
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runImport(importSong(7, folder / "fretw.sng"), out, err, wait);
     if (released) {
-      EXPECT_FALSE(import.ended()) << "it waits";
-      EXPECT_EQ(fileText(folder / "fretw.sng"), before) << "and has written nothing yet";
-      other = WriteLock();
-      EXPECT_EQ(import.wait(), 0) << fileText(folder / "err");
+      EXPECT_EQ(status, 0) << err.str();
       EXPECT_EQ(songsIn(folder / "fretw.sng"), (std::vector<int>{0, 7}));
     } else {
-      EXPECT_EQ(import.wait(), 4);
-      EXPECT_NE(fileText(folder / "err").find("is being written by another program"), std::string::npos)
-          << fileText(folder / "err");
+      EXPECT_EQ(status, 4);
+      EXPECT_NE(err.str().find("is being written by another program"), std::string::npos) << err.str();
+      EXPECT_GE(clock.monotonicSeconds(), wait.seconds) << "refused before the wait was over";
       EXPECT_EQ(fileText(folder / "fretw.sng"), before);
     }
   }

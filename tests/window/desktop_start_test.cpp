@@ -23,32 +23,22 @@ void startAndQuit(const fs::path& directory, const std::vector<std::string>& env
   EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << what << "\n" << program.errors();
 }
 
+// Which folder each way of starting names and what filling it copies are data_folder_test's and
+// command_line_test's tables; one real start from the launcher shows that the program puts them
+// together: the folder found from the environment it is given (XDG_DATA_HOME before HOME), filled
+// from the bundled files it finds from where it is installed or built, and a file the user changed
+// there left as it is by the filling, by the run and by quitting.
 TEST_F(WindowProgram, WorksInTheFolderItIsStartedForFillingItOnlyWithWhatItLacks) {
   const fs::path home = directory_ / "home";
-  struct Case {
-    const char* what;
-    std::vector<std::string> environment;
-    std::vector<std::string> arguments;
-    fs::path folder;  // where the bundled setup file must land
-  } cases[] = {
-      {"from the launcher, with XDG_DATA_HOME",
-       {"XDG_DATA_HOME=" + (directory_ / "xdg").string()},
-       {"--user-folder"},
-       directory_ / "xdg" / "fretwise"},
-      {"from the launcher, with only a home folder",
-       {"XDG_DATA_HOME", "HOME=" + home.string()},
-       {"--user-folder"},
-       home / ".local" / "share" / "fretwise"},
-      {"from make run", {}, {"--dir", "build/run", "--seed"}, directory_ / "build" / "run"},
-  };
-  for (const Case& c : cases) {
-    startAndQuit(directory_, c.environment, c.arguments, c.what);
-    EXPECT_EQ(readFile(c.folder / "fretw.sup"), std::string(fw::kQuietSetupFile.contents)) << c.what;
-    // What the user changes there outlives the next start.
-    std::ofstream(c.folder / "fretw.sup", std::ios::binary) << "240\r\n";
-    startAndQuit(directory_, c.environment, c.arguments, c.what);
-    EXPECT_EQ(readFile(c.folder / "fretw.sup"), "240\r\n") << c.what;
-  }
+  const fs::path folder = directory_ / "xdg" / "fretwise";
+  fs::create_directories(folder);
+  std::ofstream(folder / "fretw.sup", std::ios::binary) << "240\r\n";
+  startAndQuit(directory_, {"XDG_DATA_HOME=" + (directory_ / "xdg").string(), "HOME=" + home.string()},
+               {"--user-folder"}, "from the launcher");
+  EXPECT_EQ(readFile(folder / "fretw.sng"), readFile(fs::path(FRETWISE_SOURCE_DATA_DIR) / "fretw.sng"));
+  EXPECT_EQ(readFile(folder / "fretw.sup"), "240\r\n");
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "fretwise"))
+      << "the home folder's is for when XDG_DATA_HOME is not set";
 }
 
 TEST_F(WindowProgram, StartedFromATerminalKeepsToItsCurrentDirectoryAndFillsNothing) {

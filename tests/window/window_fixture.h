@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -278,10 +279,63 @@ inline std::vector<std::uint32_t> windowPixels(const std::string& window, int wi
   return pixels;
 }
 
+// The metronome's bob: the centre column of its light blue (light cyan at an end of the swing) on
+// its middle row, picture row 348 drawn at twice the size, or -1 when no bob is there.
+inline int bobCentre(Display* display, const std::string& window) {
+  XImage* image = XGetImage(display, std::stoul(window), 0, 2 * 348, 1280, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < 1280; ++x) {
+    const std::uint32_t rgb = test::imageColour(image, x, 0);
+    if (rgb != 0x5555FF && rgb != 0x55FFFF) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  XDestroyImage(image);
+  return first < 0 ? -1 : (first + last) / 2;
+}
+
+// Waits until the metronome's bob has been seen to move `moves` times; false when it has not
+// within the bound.
+inline bool waitForSwing(const std::string& window, int moves = 1,
+                         std::chrono::seconds bound = kWindowAppears) {
+  XConnection connection;
+  if (connection.get() == nullptr) return false;
+  int seen = 0;
+  int lastCentre = -1;
+  for (const auto until = std::chrono::steady_clock::now() + bound;
+       std::chrono::steady_clock::now() < until;) {
+    const int centre = bobCentre(connection.get(), window);
+    if (centre >= 0 && lastCentre >= 0 && centre != lastCentre && ++seen >= moves) return true;
+    if (centre >= 0) lastCentre = centre;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// Waits until the window's whole picture reads the same twice a tenth of a second apart and passes
+// the check; that picture, or nothing when it has not within the bound.
+inline std::vector<std::uint32_t> waitForSettledPicture(
+    const std::string& window, int width, int height,
+    const std::function<bool(const std::vector<std::uint32_t>&)>& check,
+    std::chrono::seconds bound = kWindowAppears) {
+  std::vector<std::uint32_t> before;
+  for (const auto until = std::chrono::steady_clock::now() + bound;
+       std::chrono::steady_clock::now() < until;) {
+    std::vector<std::uint32_t> now = windowPixels(window, width, height);
+    if (!now.empty() && now == before && check(now)) return now;
+    before = std::move(now);
+    std::this_thread::sleep_for(100ms);
+  }
+  return {};
+}
+
 // The window's picture (drawn at twice its size from the top left) read back into a screen, so
 // its text can be read as the headless tests read theirs.
 inline bool readWindowScreen(const std::string& window, Screen& screen, const std::string& displayName = "") {
-  const std::vector<std::uint32_t> pixels = windowPixels(window, 2 * kScreenWidth, 2 * kScreenHeight, displayName);
+  const std::vector<std::uint32_t> pixels =
+      windowPixels(window, 2 * kScreenWidth, 2 * kScreenHeight, displayName);
   if (pixels.empty()) return false;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -289,7 +343,8 @@ inline bool readWindowScreen(const std::string& window, Screen& screen, const st
       int index = 0;
       for (int c = 0; c < 16; ++c) {
         const Rgb& p = kPalette[static_cast<std::size_t>(c)];
-        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) == rgb)
+        if ((static_cast<std::uint32_t>(p.red) << 16 | static_cast<std::uint32_t>(p.green) << 8 | p.blue) ==
+            rgb)
           index = c;
       }
       screen.setPoint(x, y, index);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -35,16 +36,27 @@ TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
   ASSERT_FALSE(window.empty()) << program.errors();
   ASSERT_TRUE(passStartUp(window)) << program.errors();
   sendKeys(window, "m p");
-  std::this_thread::sleep_for(1700ms);
+  // Many steps drawn as the rectangles they changed before the menu is drawn over them.
+  ASSERT_TRUE(waitForSwing(window, 20)) << "the pendulum does not swing\n" << program.errors();
   sendKeys(window, "e");
-  std::this_thread::sleep_for(700ms);
-  const std::vector<std::uint32_t> changed = windowPixels(window, 1280, 960);
-  ASSERT_EQ(changed.size(), 1280u * 960u);
+  // The metronome's menu on its frames, drawn and done with.
+  const auto metronomeMenu = [](const std::vector<std::uint32_t>& picture) {
+    const auto at = [&picture](int x, int y) {
+      return picture[static_cast<std::size_t>(2 * y) * 1280 + 2 * x];
+    };
+    return at(160, 240) == 0xAA0000u && at(180, 240) == 0x5555FFu;
+  };
+  const std::vector<std::uint32_t> changed = waitForSettledPicture(window, 1280, 960, metronomeMenu);
+  ASSERT_EQ(changed.size(), 1280u * 960u) << "no still metronome menu";
   EXPECT_EQ(pixel(window, 2 * 320, 2 * 348), 0x000000u) << "the metronome's pendulum is still shown";
   // Unmapped and mapped again, the window has lost its pixels and is drawn whole.
   shell("xdotool windowunmap --sync " + window + " windowmap --sync " + window);
-  std::this_thread::sleep_for(700ms);
-  const std::vector<std::uint32_t> whole = windowPixels(window, 1280, 960);
+  std::vector<std::uint32_t> whole;
+  for (const auto until = std::chrono::steady_clock::now() + 5s;
+       whole != changed && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(20ms);
+    whole = windowPixels(window, 1280, 960);
+  }
   ASSERT_EQ(whole.size(), changed.size());
   std::size_t differing = 0;
   std::size_t first = 0;
@@ -60,40 +72,36 @@ TEST_F(WindowProgram, WhatChangedIsShownAsTheWholePictureIs) {
 }
 
 // The X server is handed the pendulum's steps a fifth of a second ahead, to show each at its moment:
-// watched on the bob's row for a second, the bob moves some seventy times, step by step, not once
-// for each handful handed over, nor never.
+// watched on the bob's row, a swing from one side to the other shows the bob at place after place,
+// step by step, not once for each handful handed over, nor never. (How many steps a second it
+// shows is the window benchmark's.)
 TEST_F(WindowProgram, TheSwingShowsEachStepHandedOverAhead) {
   Child program(FRETWISE_APP_BINARY, directory_, {"SDL_AUDIODRIVER=dummy"});
   const std::string window = findWindow();
   ASSERT_FALSE(window.empty()) << program.errors();
   ASSERT_TRUE(passStartUp(window)) << program.errors();
   sendKeys(window, "m p");
-  std::this_thread::sleep_for(1000ms);
   XConnection connection;
   ASSERT_NE(connection.get(), nullptr);
-  const Window drawable = std::stoul(window);
-  int moves = 0;
+  // 28 steps a beat at speed 150, each shown for 14 ms; the row is read back far more often. A
+  // handful handed over and shown at once would leave two or three places a swing.
+  constexpr int kPlacesInASwing = 10;
+  int longest = 0;  // the most places seen in one swing, moving one way
+  int places = 0;
+  int direction = 0;
   int lastCentre = -1;
-  for (const auto until = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < until;) {
-    XImage* image = XGetImage(connection.get(), drawable, 0, 2 * 348, 1280, 1, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    // The bob's columns on its middle row: light blue, or light cyan at an end of the swing.
-    int first = -1;
-    int last = -1;
-    for (int x = 0; x < 1280; ++x) {
-      const std::uint32_t rgb = fw::test::imageColour(image, x, 0);
-      if (rgb != 0x5555FF && rgb != 0x55FFFF) continue;
-      if (first < 0) first = x;
-      last = x;
+  for (const auto until = std::chrono::steady_clock::now() + kWindowAppears;
+       longest < kPlacesInASwing && std::chrono::steady_clock::now() < until;) {
+    const int centre = bobCentre(connection.get(), window);
+    if (centre >= 0 && lastCentre >= 0 && centre != lastCentre) {
+      const int way = centre > lastCentre ? 1 : -1;
+      places = way == direction ? places + 1 : 2;
+      direction = way;
+      longest = std::max(longest, places);
     }
-    XDestroyImage(image);
-    const int centre = first < 0 ? -1 : (first + last) / 2;
-    if (centre != lastCentre && lastCentre >= 0 && centre >= 0) ++moves;
     if (centre >= 0) lastCentre = centre;
   }
-  // 70 steps a second at 150; each is shown for 14 ms, and the row is read back far more often.
-  EXPECT_GE(moves, 40) << "the bob moved " << moves << " times in a second";
-  EXPECT_LE(moves, 75) << "the bob moved " << moves << " times in a second";
+  EXPECT_GE(longest, kPlacesInASwing) << "at most " << longest << " places of the bob seen in a swing";
   sendKeys(window, "e e q y");
   EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << program.errors();
 }
@@ -116,7 +124,7 @@ TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramFromAnyWait) {
     }
     if (*c.keys != '\0') {
       sendKeys(window, c.keys);
-      std::this_thread::sleep_for(1000ms);
+      ASSERT_TRUE(waitForSwing(window)) << c.where << "\n" << program.errors();
     }
     closeWindow(window);
     EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << c.where << "\n" << program.errors();

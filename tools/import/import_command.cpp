@@ -304,7 +304,7 @@ std::string noteName(int note) {
   return keyName(note + kKeyOfNoteZero);
 }
 
-int importMelody(const Arguments& arguments, std::ostream& err) {
+int importMelody(const Arguments& arguments, std::ostream& err, const LockWait& wait) {
   const ReadScore read = readNamedInput(arguments.input);
 
   const std::size_t index = chooseMelody(arguments, read);
@@ -329,7 +329,7 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
   title = fittedTitle(title, notes);
 
   bool existed = false;
-  const WriteLock lock = lockSongFile(arguments.songFile);
+  const WriteLock lock = lockSongFile(arguments.songFile, wait);
   SongTable table = readExistingSongFile(arguments.songFile, existed);
   const bool replaces = existed && table.songs[static_cast<std::size_t>(*arguments.song)].present;
   putSong(table, *arguments.song, title, conversion.slots);
@@ -347,7 +347,8 @@ int importMelody(const Arguments& arguments, std::ostream& err) {
 
 }  // namespace
 
-int runImport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runImport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              const LockWait& wait) {
   for (const std::string& argument : arguments)
     if (argument == "--help") {
       out << kHelp;
@@ -362,7 +363,7 @@ int runImport(const std::vector<std::string>& arguments, std::ostream& out, std:
       list(parsed.input, readNamedInput(parsed.input), out);
       return exitStatus::ok;
     }
-    return importMelody(parsed, err);
+    return importMelody(parsed, err, wait);
   } catch (const ImportFailure& failure) {
     err << "fretwise-import: " << failure.message << (failure.message.ends_with("\n") ? "" : "\n");
     return failure.status;

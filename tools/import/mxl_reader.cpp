@@ -35,7 +35,8 @@ void checkEntryCount(std::string_view bytes, std::size_t mostEntries) {
   constexpr std::size_t kLocator = 20;
   constexpr std::size_t kEndRecord64 = 56;
   if (bytes.size() < kEndRecord) return;  // no archive: the library says so
-  const std::size_t lowest = bytes.size() > kEndRecord + kLongestComment ? bytes.size() - kEndRecord - kLongestComment : 0;
+  const std::size_t lowest =
+      bytes.size() > kEndRecord + kLongestComment ? bytes.size() - kEndRecord - kLongestComment : 0;
   for (std::size_t at = bytes.size() - kEndRecord + 1; at-- > lowest;) {
     if (bytes.compare(at, 4, "PK\x05\x06") != 0) continue;
     std::uint64_t entries = std::max(littleEndian(bytes, at + 8, 2), littleEndian(bytes, at + 10, 2));
@@ -80,7 +81,8 @@ Archive openArchive(std::string_view bytes) {
 
 [[noreturn]] void tooLarge(const std::string& name, std::uintmax_t largest) {
   const std::uintmax_t megabytes = largest >> 20;
-  fail(name + " unpacks to more than " + (megabytes > 0 ? std::to_string(megabytes) + " MB" : std::to_string(largest) + " bytes") +
+  fail(name + " unpacks to more than " +
+       (megabytes > 0 ? std::to_string(megabytes) + " MB" : std::to_string(largest) + " bytes") +
        ", more than any melody needs: not read");
 }
 
@@ -88,7 +90,8 @@ Archive openArchive(std::string_view bytes) {
 std::string unpacked(zip_t* archive, zip_uint64_t index, const std::string& name, std::uintmax_t largest) {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > largest)
+  if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
+      stat.size > largest)
     tooLarge(name, largest);
   const std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive, index, 0));
   if (!file) fail(name + " in the archive cannot be unpacked: " + zip_strerror(archive));
@@ -116,17 +119,21 @@ MxlScore readMxl(std::string_view bytes, const MxlLimits& limits) {
 
   const zip_int64_t containerIndex = zip_name_locate(archive.get(), kContainer, 0);
   if (containerIndex < 0)
-    fail(std::string("no compressed MusicXML score: the archive has no ") + kContainer + " to name its score");
+    fail(std::string("no compressed MusicXML score: the archive has no ") + kContainer +
+         " to name its score");
   const std::string container =
       unpacked(archive.get(), static_cast<zip_uint64_t>(containerIndex), kContainer, limits.largestContainer);
   pugi::xml_document document;
   if (!document.load_buffer(container.data(), container.size()))
     fail(std::string(kContainer) + " in the archive is no XML");
   MxlScore score;
-  score.name = document.child("container").child("rootfiles").child("rootfile").attribute("full-path").value();
-  if (score.name.empty()) fail(std::string(kContainer) + " in the archive names no score (<rootfile full-path=...>)");
+  score.name =
+      document.child("container").child("rootfiles").child("rootfile").attribute("full-path").value();
+  if (score.name.empty())
+    fail(std::string(kContainer) + " in the archive names no score (<rootfile full-path=...>)");
   const zip_int64_t index = zip_name_locate(archive.get(), score.name.c_str(), 0);
-  if (index < 0) fail(std::string(kContainer) + " names the score " + score.name + ", which the archive does not hold");
+  if (index < 0)
+    fail(std::string(kContainer) + " names the score " + score.name + ", which the archive does not hold");
   score.text = unpacked(archive.get(), static_cast<zip_uint64_t>(index), score.name, limits.largestScore);
   return score;
 }

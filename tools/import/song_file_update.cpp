@@ -72,8 +72,7 @@ std::string reason(const SequentialFile& file) {
   return std::strerror(file.errorNumber());
 }
 
-std::string busyMessage(const std::string& path) {
-  const LockWait wait;
+std::string busyMessage(const std::string& path, const LockWait& wait) {
   return "the song file " + path + " is being written by another program (its folder stayed locked for " +
          std::to_string(static_cast<int>(wait.seconds)) + " seconds); nothing written, try again";
 }
@@ -165,9 +164,9 @@ void putSong(SongTable& table, int number, const std::string& title, const std::
   for (std::size_t i = 0; i < slots.size(); ++i) song.slots[i + 1] = slots[i];
 }
 
-WriteLock lockSongFile(const std::string& path) {
-  WriteLock lock = WriteLock::take(writtenFile(path).parent_path());
-  if (lock.busy()) throw ImportFailure{exitStatus::songFileProblem, busyMessage(path)};
+WriteLock lockSongFile(const std::string& path, const LockWait& wait) {
+  WriteLock lock = WriteLock::take(writtenFile(path).parent_path(), wait);
+  if (lock.busy()) throw ImportFailure{exitStatus::songFileProblem, busyMessage(path, wait)};
   return lock;
 }
 

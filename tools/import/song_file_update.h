@@ -19,7 +19,7 @@ std::string fittedTitle(const std::string& utf8Title, std::vector<std::string>& 
 // The lock of the song file's folder, held from reading the song file to writing its new version, so
 // that two imports into one file at once both keep their songs: the second waits for the first.
 // Throws ImportFailure when another writer keeps it for the whole wait.
-WriteLock lockSongFile(const std::string& path);
+WriteLock lockSongFile(const std::string& path, const LockWait& wait = {});
 
 // The song file as it is: read by the program's own reader. A file that does not exist reads as
 // ten empty titles and no songs. A file the reader finds corrupt, or cannot read, throws

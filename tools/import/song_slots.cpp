@@ -101,8 +101,8 @@ std::vector<LineNote> singleLine(const Melody& melody) {
   };
   std::vector<Placed> notes;
   for (const Tone& tone : melody.tones)
-    notes.push_back({{toSixteenths(tone.start, melody.ticksPerQuarter), toSixteenths(tone.end, melody.ticksPerQuarter),
-                      tone.key},
+    notes.push_back({{toSixteenths(tone.start, melody.ticksPerQuarter),
+                      toSixteenths(tone.end, melody.ticksPerQuarter), tone.key},
                      tone.voice});
   std::stable_sort(notes.begin(), notes.end(), [](const Placed& a, const Placed& b) {
     return a.note.start != b.note.start ? a.note.start < b.note.start : a.note.key > b.note.key;

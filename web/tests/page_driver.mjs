@@ -138,6 +138,21 @@ export async function openTap(page) {
     Module.fwAudio.tap = [];
   });
 }
+// Until the tap holds `frames` frames from the first sound in it on (the sound clock's pace, however
+// fast the machine is).
+export async function waitForSound(page, frames, timeoutMs = 20000) {
+  await page.waitForFunction(
+    (frames) => {
+      const tap = Module.fwAudio.tap;
+      const heard = tap.find((block) => block.samples.some((sample) => Math.abs(sample) > 1e-4));
+      if (heard === undefined) return false;
+      const last = tap[tap.length - 1];
+      return last.frame + last.samples.length - heard.frame >= frames;
+    },
+    frames,
+    { timeout: timeoutMs, polling: 50 },
+  );
+}
 export async function readTap(page) {
   const blocks = await page.evaluate(() => {
     const tap = Module.fwAudio.tap;
