@@ -49,7 +49,7 @@ class WrongNoteMarks {
     take(program, asked);
     // A note with no place on the neck above the capo (below the lowest string, or under the
     // capo on it) is counted wrong but not shown: the marks would have nowhere to go.
-    const Instrument instrument = instrumentOf(program.settings);
+    const Instrument instrument = instrumentOf(program);
     if (!isNoteNumber(note) || !instrument.plays(note) ||
         note < instrument.lowestNote() + kCapoRange.clamp(program.settings.capo))
       return;
@@ -194,8 +194,8 @@ std::vector<ListenNote> songListenNotes(Program& program) {
     const SongStep step = stepSong(song, slot);
     if (step.kind == SongStep::Kind::end) break;
     if (step.kind == SongStep::Kind::note) {
-      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
-                                    instrumentOf(program.settings)))
+      if (const int note =
+              songNote(step.code, program.settings.keyshift, program.settings.capo, instrumentOf(program)))
         notes.push_back({note, at});
     }
     if (step.kind != SongStep::Kind::pass) at += sixteenthsToSeconds(step.length, program.settings.speed);

@@ -31,7 +31,7 @@ constexpr std::size_t kTuningsPerPage = 11;
 constexpr std::string_view kNextPage = "m";
 
 void printTuning(Program& program, TextPlace at) {
-  program.screen.printAt(at.row, at.column, instrumentOf(program.settings).name);
+  program.screen.printAt(at.row, at.column, instrumentOf(program).name);
 }
 
 // The own tuning in capitals, one blank apart; six names with signs are two cells longer than the
@@ -98,7 +98,7 @@ void tuningMenu(Program& program) {
     if (tuning.name != kOwnTuningName) listed.push_back(&tuning);
   }
   const std::size_t pages = (listed.size() + kTuningsPerPage - 1) / kTuningsPerPage;
-  const std::string_view current = instrumentOf(program.settings).name;
+  const std::string_view current = instrumentOf(program).name;
   for (std::size_t page = 0;;) {
     drawMenuFrame(program);
     for (std::size_t i = page * kTuningsPerPage; i < std::min(listed.size(), (page + 1) * kTuningsPerPage);

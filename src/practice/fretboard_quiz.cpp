@@ -256,7 +256,7 @@ bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
 }
 
 std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   std::vector<QuizQuestion> questions;
   QuizQuestion previous{0, -1, 0};
   while (questions.size() < static_cast<std::size_t>(kQuizQuestions)) {
@@ -279,7 +279,7 @@ void runQuiz(Program& program, QuizRound round) {
 
 void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions) {
   drawQuizScreen(program, round);
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   const int count = static_cast<int>(questions.size());
   QuizScore score;
   for (int number = 1; number <= count; ++number) {

@@ -10,6 +10,7 @@
 #include "music/song_player.h"
 #include "music/song_sections.h"
 #include "platform/keys.h"
+#include "platform/pitch.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
@@ -41,10 +42,10 @@ std::string padded(std::string text, std::size_t width) {
 // are now; notes it passes over are left out.
 std::vector<std::string> noteNames(const Program& program, const Song& song, int bar) {
   std::vector<std::string> names;
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (const SongSlot& slot : notesIn(song, barSlots(song, bar, bar))) {
     if (const int note = songNote(slot.code, program.settings.keyshift, program.settings.capo, instrument)) {
-      names.push_back(noteWithOctave(note));
+      names.push_back(pitch::nameWithOctave(note));
     }
   }
   return names;

@@ -131,7 +131,7 @@ void drawReading(Program& program, const TunerReading& reading, int& markedNote)
   field.resize(kCentsWidth, ' ');
   screen.printAt(kCentsRow, kCentsColumn, field);
   drawMeter(program, reading);
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (int s = 1; s <= instrument.stringCount; ++s)
     screen.printAt(2 + s, kStringMarkColumn, reading.heard && reading.string == s ? "<-" : "  ");
   const int note = reading.heard ? reading.note : kNoneMarked;
@@ -181,7 +181,7 @@ std::string listenTuner(Program& program) {
       drawNoInput(program);
       continue;
     }
-    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program.settings));
+    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program));
     // Drawn when what it shows changes: a whole cent, the note, or heard or not.
     if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
         std::lround(now.cents) != std::lround(shown.cents) || now.inTune != shown.inTune) {
@@ -234,7 +234,7 @@ void drawTunerScreen(Program& program) {
   drawPracticeFrames(program);
   drawStaff(program);
   // A line a string, the lowest first: its key and the name of its open note.
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (int s = 1; s <= instrument.stringCount; ++s) {
     screen.printAt(
         2 + s, kKeyHelpPlace.column,
@@ -264,7 +264,7 @@ void tuner(Program& program) {
       program.lastKey = ending == kListen ? std::string(kSilence) : ending;
       tunerKey = kSilence;
     }
-    const Instrument instrument = instrumentOf(program.settings);
+    const Instrument instrument = instrumentOf(program);
     const std::string k = tunerChoice(program.lastKey, tunerKey, instrument.stringCount);
     if (k == kExit) return;
     if (const int string = stringOfKey(k, instrument.stringCount)) {

@@ -44,7 +44,7 @@ void drawSharp(Program& program, int staffY) {
 }
 
 NeckPoint fretMarkerCentre(const Program& program) {
-  return {instrumentOf(program.settings).stringColumn(program.noteString),
+  return {instrumentOf(program).stringColumn(program.noteString),
           fretY[static_cast<std::size_t>(program.noteFret)]};
 }
 

@@ -42,7 +42,7 @@ int staffPanelBottom(const Instrument& instrument) {
 void drawPracticeFrames(Program& program) {
   Screen& screen = program.screen;
   for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
-  const int bottom = staffPanelBottom(instrumentOf(program.settings));
+  const int bottom = staffPanelBottom(instrumentOf(program));
   screen.box(290, 5, 634, bottom, kFrameColour);
   screen.box(291, 7, 632, bottom - 1, kFrameColour);
   screen.box(292, 9, 630, bottom - 2, kFrameColour);
