@@ -8,7 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/headless_host.h"
+#include "headless_host.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/program_ending.h"

@@ -1,4 +1,4 @@
-#include "platform/headless_host.h"
+#include "headless_host.h"
 
 #include <algorithm>
 #include <cmath>
