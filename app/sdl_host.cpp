@@ -199,13 +199,8 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
     if (done()) return;
     const double now = monotonicSeconds();
     if (now >= deadlineSeconds) return;
-    const double wake = std::min(deadlineSeconds, nextPresentSeconds());
-    int timeoutMs = -1;  // until an event comes
-    if (wake < kNoDeadline) {
-      // Rounded up: waking a little late is harmless, waking early would spin.
-      timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
-    }
-    waitForEvents(timeoutMs);
+    // Without a time limit, until an event comes.
+    waitForEvents(static_cast<int>(waitMilliseconds(now, std::min(deadlineSeconds, nextPresentSeconds()))));
   }
 }
 
@@ -407,7 +402,7 @@ void SdlHost::waitAhead(double deadlineSeconds) {
     if (!keys_.empty()) return;
     const double now = monotonicSeconds();
     if (now >= deadlineSeconds) return;
-    waitForEvents(static_cast<int>(std::clamp(std::ceil((deadlineSeconds - now) * 1000.0), 1.0, 1.0e6)));
+    waitForEvents(static_cast<int>(waitMilliseconds(now, deadlineSeconds)));
   }
 }
 

@@ -146,5 +146,16 @@ TEST(FrameWait, WaitsInRoundsAndFindsADeviceThatTakesNothingStalled) {
   EXPECT_EQ(wait.end(30000), Step::stalled);
 }
 
+TEST(WaitMilliseconds, RoundsUpToAWholeMillisecondAndNeverSpins) {
+  const struct {
+    double now, wake, milliseconds;
+  } cases[] = {
+      {1.0, 1.0105, 11}, {0.0, 0.25, 250},     {1.0, 1.0000001, 1},    {1.0, 1.0, 1},
+      {1.0, 0.5, 1},     {0.0, 5000.0, 1.0e6}, {1.0, kNoDeadline, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(waitMilliseconds(c.now, c.wake), c.milliseconds) << c.now << " to " << c.wake;
+}
+
 }  // namespace
 }  // namespace fw

@@ -184,8 +184,7 @@ void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
     if (now >= deadlineSeconds) return;
     double wake = std::min(deadlineSeconds, nextPresentSeconds());
     if (audio_.busy()) wake = std::min(wake, now + kTopUpSeconds);
-    // Rounded up: waking a little late is harmless, waking early would spin.
-    fw_wait(wake < kNoDeadline ? std::max(1.0, std::ceil((wake - now) * 1000.0)) : -1.0);
+    fw_wait(waitMilliseconds(now, wake));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/present_policy.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/host.h"
 
@@ -44,6 +45,11 @@ FrameWait::Step FrameWait::begin(std::int64_t played, double nowSeconds, int sam
 FrameWait::Step FrameWait::end(std::int64_t played) const {
   if (played >= frame_) return Step::reached;
   return played == playedAtBegin_ ? Step::stalled : Step::wait;
+}
+
+double waitMilliseconds(double nowSeconds, double wakeSeconds) {
+  if (!(wakeSeconds < kNoDeadline)) return -1;
+  return std::clamp(std::ceil((wakeSeconds - nowSeconds) * 1000.0), 1.0, 1.0e6);
 }
 
 }  // namespace fw

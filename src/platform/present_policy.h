@@ -96,4 +96,10 @@ class FrameWait {
   double deadlineSeconds_ = 0;
 };
 
+// How long a wait that is to end at wakeSeconds blocks in the system, in the whole milliseconds
+// system waits count: rounded up, since waking a little late is harmless and waking early would
+// spin, at least one and at most a thousand seconds (a wait woken then only waits again); -1, no
+// time limit, for kNoDeadline.
+double waitMilliseconds(double nowSeconds, double wakeSeconds);
+
 }  // namespace fw
