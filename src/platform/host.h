@@ -84,7 +84,8 @@ class Host {
   // and returns true, or returns false when there is no capture device. The first call starts the
   // capture. While the program's own sound plays, silence is heard in its place, since nothing
   // tells the guitar from the reference tone; unless the user listens through headphones and has
-  // asked to be heard meanwhile.
+  // asked to be heard meanwhile. Every host silences by one rule (platform/own_sound_watch.h):
+  // all that a call hands over, when the program's sound reached into the time it was heard.
   virtual bool hear(std::vector<float>& samples) = 0;
 };
 
