@@ -37,6 +37,13 @@ std::vector<Settings> everyInstrument() {
   return all;
 }
 
+// The right-handed instrument of a tuning of the table.
+Instrument on(const char* tuning) {
+  Settings settings;
+  settings.tuning = tuning;
+  return instrumentOf(settings);
+}
+
 std::string nameOf(const Settings& settings) {
   return settings.tuning + (settings.leftHanded == "Y" ? ", left-handed" : "");
 }
@@ -209,11 +216,6 @@ TEST(Instrument, StringsLieWhereTheyAlwaysHaveAndALeftHandedNeckMirrorsThem) {
 // passed over (0), above the top of the neck they sound as its top, as with the capo and the
 // standard guitar.
 TEST(Instrument, ASongsNotesOutsideTheNeckArePassedOverOrPlayedAsItsTop) {
-  const auto on = [](const char* tuning) {
-    Settings settings;
-    settings.tuning = tuning;
-    return instrumentOf(settings);
-  };
   struct Case {
     const char* tuning;
     int code, keyshift, capo, note;
@@ -246,11 +248,6 @@ TEST(Instrument, ALeftHandedNeckMarksTheNoteOnTheMirroredString) {
 }
 
 TEST(Instrument, ANoteBelowTheCapoMovesDownTheStringsToAFretAtOrAboveIt) {
-  const auto on = [](const char* tuning) {
-    Settings settings;
-    settings.tuning = tuning;
-    return instrumentOf(settings);
-  };
   struct Case {
     const char* tuning;
     NeckPosition from;
