@@ -58,15 +58,22 @@ class SdlAudio {
   // latency (PulseAudio's is 2 s), which a new stream cannot take back.
   static constexpr double kStartSeconds = 2.5;
 
-  // Opens the default device. The callback signals `wakeup` once the device has taken the frame
-  // asked for with wakeAt(), and once it has seen the device idle. Seconds are counted from `start`.
+  // Sound for the program, from start() on; until then the clock counts the frames. The callback
+  // signals `wakeup` once the device has taken the frame asked for with wakeAt(), and once it has
+  // seen the device idle. Seconds are counted from `start`.
   SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start);
+  // Connects to the sound system and opens the default device, once; the first sound placed does
+  // it too. Reaching a sound server takes a few milliseconds (many more where its sink must wake
+  // first): the window shows its first picture before.
+  void start();
+  bool started() const { return started_; }
   // Lets the sound fade rather than stop dead, then closes the device.
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool hasSound() const { return opened() || suspended_; }
+  // Before start() the answer is yes: nothing has said otherwise yet.
+  bool hasSound() const { return !started_ || opened() || suspended_; }
   // The device is open and taking sound (not closed while idle, not lost).
   bool deviceOpen() const { return opened(); }
   // Closes the device once it has had nothing to play for kIdleSeconds; the next sound placed
@@ -172,6 +179,7 @@ class SdlAudio {
   // Without a device: the frame count and clock reading the clock-timed count starts from.
   std::int64_t clockBaseFrames_ = 0;
   double clockBaseSeconds_ = 0;
+  bool started_ = false;               // start() has been called
   bool suspended_ = false;             // closed while idle; opened by the next sound
   std::atomic<bool> idleSeen_{false};  // the callback saw kIdleSeconds of nothing to play
   std::int64_t openFrame_ = 0;         // the count when the device last opened

@@ -80,6 +80,12 @@ void SdlHost::showTitle() {
   window_.setTitle(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle);
 }
 
+void SdlHost::startSound() {
+  if (audio_.started()) return;
+  audio_.start();
+  if (!audio_.hasSound()) showTitle();
+}
+
 void SdlHost::loseSound(const std::string& why) {
   audio_.lose(why);
   showTitle();
@@ -446,6 +452,8 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
     trace_.record(shownAt, audible, audio_.framesPlayed(), onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
+  // The first picture is on its way to the display (show() flushes): now the sound.
+  startSound();
 }
 
 }  // namespace fw

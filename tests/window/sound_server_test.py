@@ -6,12 +6,14 @@ and let go again, and the ticks recorded from the server's sink must lie on the 
 first one, within a millisecond, before the stop and after it: only what sounded in the moment
 after the stop may come late. The first tick is the first sound after the idle device opened again,
 so it is on time too, or every other tick would be off its grid. And a stream opened a moment after
-the idle one closed, which the server plays only once its sink has caught up, still sounds.
+the idle one closed, which the server plays only once its sink has caught up, still sounds. The
+window shows before the server is reached: one that does not answer yet holds back neither.
 
   sound_server_test.py FRETWISE_BINARY [TEST]    (under an X server: DISPLAY set, xdotool installed)
 """
 
 import pathlib
+import subprocess
 import sys
 import tempfile
 import time
@@ -103,6 +105,33 @@ class SoundServer(unittest.TestCase):
             errors = program.stderr.read().decode(errors="replace")
             self.assertNotIn("no sound", errors)
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
+
+    def test_the_window_shows_before_the_sound_server_answers(self):
+        # Reaching the server comes after the first picture: a server that takes its time (here one
+        # whose process is stopped) keeps neither the window nor its title from showing, and once it
+        # answers the program has its sound.
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            server = sound_server.PulseServer(folder / "server").start()
+            try:
+                server.pause()
+                try:
+                    with running_program(folder, server) as (program, window):
+                        server.resume()
+                        time.sleep(1)
+                        xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                        time.sleep(1)
+                        xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                        time.sleep(2)
+                        streams_ticking = server.streams()
+                except subprocess.TimeoutExpired:
+                    self.fail("no window while the sound server did not answer")
+            finally:
+                server.stop()
+            errors = program.stderr.read().decode(errors="replace")
+            self.assertNotIn("no sound", errors)
+            self.assertEqual(streams_ticking, 1, "streams on the server while ticking")
+
 
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
