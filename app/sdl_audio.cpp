@@ -166,8 +166,14 @@ void SdlAudio::resume() {
   if (!open()) lose(SDL_GetError());
 }
 
-void SdlAudio::holdOneRequestMore(bool more) {
-  if (pulse_) pulse_->writeOneRequestMore(more);
+void SdlAudio::holdMore(bool more) {
+  if (pulse_) {
+    pulse_->hold(more ? kHeldStreamFrames : kStreamFrames, more ? kHeldRequestFrames : kRequestFrames);
+  }
+}
+
+double SdlAudio::holdingMoreSeconds() const {
+  return pulse_ ? timeline_.framesToSeconds(kHeldStreamFrames - kStreamFrames) : 0.0;
 }
 
 bool SdlAudio::pendingEmpty() {

@@ -51,6 +51,11 @@ class SdlAudio {
   // much as SDL's stream was asked for.
   static constexpr int kStreamFrames = 3072;
   static constexpr int kRequestFrames = 1024;
+  // While only the metronome sounds, its ticks placed further ahead, the stream holds 200 ms, asked
+  // for 67 ms at a time: the server's sink then renders about every 67 ms rather than every 11, and
+  // it and the program wake less than half as often.
+  static constexpr int kHeldStreamFrames = 9600;
+  static constexpr int kHeldRequestFrames = 3200;
   // Nothing sounding or placed for this long closes the device.
   static constexpr double kIdleSeconds = 2.0;
   // A device just opened may take this long more than usual to ask for a second buffer: a sound
@@ -115,9 +120,11 @@ class SdlAudio {
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
-  // While nothing is placed less than the metronome's tick lead ahead (its steps are handed to the
-  // window ahead), a stream of our own holds a request more, and wakes the program half as often.
-  void holdOneRequestMore(bool more);
+  // While nothing is placed less than holdingMoreSeconds() further ahead than usual (the metronome's
+  // ticks, its steps handed to the window ahead), a stream of our own holds that much more.
+  void holdMore(bool more);
+  // How much more the stream holds while holdMore() is on; 0 where it holds no more.
+  double holdingMoreSeconds() const;
 
   // Asks for a wake-up when the device has taken this frame; noFrame asks for none.
   static constexpr std::int64_t noFrame = std::numeric_limits<std::int64_t>::max();

@@ -400,7 +400,7 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
       show(screen_->pixels(), screen_->changeCount(), -1);
     }
   }
-  if (!ahead_) audio_.holdOneRequestMore(true);
+  if (!ahead_) audio_.holdMore(true);
   ahead_ = true;
   aheadAtSeconds_ = at;
   if (at - now <= kAheadSeconds) return;
@@ -413,7 +413,7 @@ void SdlHost::endAhead() {
   ahead_ = false;
   // What is held back goes now; the picture drawn since, like any change, at the next present.
   window_.showAheadNow();
-  audio_.holdOneRequestMore(false);
+  audio_.holdMore(false);
 }
 
 void SdlHost::waitAhead(double deadlineSeconds) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The window program on a real sound server, PulseAudio of the test's own: waiting in the main menu
 it has no stream open on the server, and the metronome's ticks keep their grid across an underrun.
-The server's process is stopped for 100 ms while the metronome ticks (every stream on it runs dry)
-and let go again, and the ticks recorded from the server's sink must lie on the beat grid of the
+The server's process is stopped for 300 ms while the metronome ticks (longer than the 200 ms the
+program's stream holds while only the metronome sounds: every stream on it runs dry) and let go
+again, and the ticks recorded from the server's sink must lie on the beat grid of the
 first one, within a millisecond, before the stop and after it: only what sounded in the moment
 after the stop may come late. The first tick is the first sound after the idle device opened again,
 so it is on time too, or every other tick would be off its grid. And a stream opened a moment after
@@ -26,7 +27,7 @@ SPEED = 150
 BEAT = 60 / SPEED * sound_server.RATE
 # A tick may land this far from its beat: the server's clock and the program's are read through
 # their wake-ups, which come a fraction of a millisecond apart from the sound itself. A tick that
-# slipped by the stop is off by the better part of 100 ms.
+# slipped by the stop is off by the better part of 300 ms.
 TOLERANCE = sound_server.RATE // 1000
 BINARY = None
 
@@ -55,14 +56,18 @@ class SoundServer(unittest.TestCase):
                     xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
                     time.sleep(3)
                     streams_ticking = server.streams()
+                    held_ticking = server.stream_latencies()
                     underruns_before = server.underruns()
-                    server.stop_for(0.1)
+                    server.stop_for(0.3)
                     time.sleep(4)
                     underruns_after = server.underruns()
             finally:
                 recorder.stop()
                 server.stop()
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
+            # The ticks are placed far enough ahead for the stream to hold more of them, so that
+            # the server wakes less often: its sink renders 67 ms at a time rather than 11.
+            self.assertGreaterEqual(held_ticking[0], 150, "milliseconds of sound the stream holds while ticking")
             ticks = []
             for onset in sound_server.onsets(recorder.samples()):
                 # A tick the stop cut through starts again after its hole: one tick, not two.
