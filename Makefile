@@ -31,11 +31,14 @@ test: build web web/node_modules/.package-lock.json
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The page: the program as WebAssembly in one static folder, build-web/ (index.html, index.js,
-# index.wasm), built with Debian's emscripten (web/Makefile). Any static web server can serve it.
+# index.wasm), built with Debian's emscripten from the same CMake project (emcmake) in a build folder
+# of its own, build-web-cmake/. Any static web server can serve the page's folder.
 WEB_DIR ?= build-web
+WEB_BUILD_DIR ?= $(WEB_DIR)-cmake
 WEB_PORT ?= 8026
 web: deps
-	@$(MAKE) -s -f web/Makefile OUT=$(WEB_DIR) -j $(JOBS)
+	@emcmake cmake -S . -B $(WEB_BUILD_DIR) -DFRETWISE_WERROR=$(WERROR) -DFRETWISE_PAGE_DIR=$(abspath $(WEB_DIR)) >/dev/null
+	@cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 
 # Serves the page on the loopback until interrupted.
 web-run: web
@@ -100,4 +103,4 @@ bench: web web/node_modules/.package-lock.json
 	@BUILD_DIR=$(BUILD_DIR) bench/run_table.py
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR) $(WEB_DIR) $(WEB_DIR)-obj
+	@rm -rf $(BUILD_DIR) build-asan $(FUZZ_BUILD_DIR) $(WEB_DIR) $(WEB_BUILD_DIR)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,6 +35,13 @@ std::vector<Settings> everyInstrument() {
     }
   }
   return all;
+}
+
+// The right-handed instrument of a tuning of the table.
+Instrument on(const char* tuning) {
+  Settings settings;
+  settings.tuning = tuning;
+  return instrumentOf(settings);
 }
 
 std::string nameOf(const Settings& settings) {
@@ -208,11 +216,6 @@ TEST(Instrument, StringsLieWhereTheyAlwaysHaveAndALeftHandedNeckMirrorsThem) {
 // passed over (0), above the top of the neck they sound as its top, as with the capo and the
 // standard guitar.
 TEST(Instrument, ASongsNotesOutsideTheNeckArePassedOverOrPlayedAsItsTop) {
-  const auto on = [](const char* tuning) {
-    Settings settings;
-    settings.tuning = tuning;
-    return instrumentOf(settings);
-  };
   struct Case {
     const char* tuning;
     int code, keyshift, capo, note;
@@ -242,6 +245,53 @@ TEST(Instrument, ALeftHandedNeckMarksTheNoteOnTheMirroredString) {
   // The position dots on the other edge of the neck.
   EXPECT_EQ(run.program.screen.point(kMirrorSum - 112, fretY[5] - 2), 15);
   EXPECT_NE(run.program.screen.point(112, fretY[5] - 2), 15);
+}
+
+TEST(Instrument, ANoteBelowTheCapoMovesDownTheStringsToAFretAtOrAboveIt) {
+  struct Case {
+    const char* tuning;
+    NeckPosition from;
+    int capo;
+    NeckPosition to;
+  } cases[] = {
+      {"Standard", {6, 0}, 0, {6, 0}},  // no capo: where it is
+      {"Standard", {3, 2}, 2, {3, 2}},  // at the capo: stays
+      {"Standard", {6, 0}, 2, {5, 5}},  // the high E on the B string, a fourth apart
+      {"Standard", {5, 0}, 3, {4, 4}},  // the B on the G string, a third apart
+      {"Standard", {6, 0}, 6, {4, 9}},  // two strings down
+      {"Standard", {2, 1}, 5, {1, 6}},  // onto the lowest string
+      {"Standard", {1, 3}, 5, {1, 3}},  // below the capo on the lowest string: off the neck
+      {"Standard", {1, 0}, 1, {1, 0}},      {"Drop D", {2, 0}, 4, {1, 7}},  // a fifth apart
+      {"Seven-string", {2, 0}, 3, {1, 5}},                                  // its seventh string
+      {"Seven-string", {7, 2}, 8, {5, 11}},  // two strings down, a fourth and a third
+      {"Open C", {2, 6}, 8, {1, 13}},        // the widest gap under the highest capo: past fret 12
+      {"Open C", {2, 0}, 8, {1, 7}},         // and still off the neck
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolve(c.from, on(c.tuning), c.capo), c.to)
+        << c.tuning << " string " << c.from.string << " fret " << c.from.fret << " capo " << c.capo;
+  }
+}
+
+// The program keeps its instrument; whatever changes the settings it comes from, it follows.
+TEST(Instrument, TheProgramsInstrumentFollowsItsSettings) {
+  HeadlessRun run;
+  Settings& settings = run.program.settings;
+  const std::vector<std::function<void()>> changes = {
+      [] {},
+      [&] { settings.tuning = "Drop D"; },
+      [&] { settings.leftHanded = "Y"; },
+      [&] { settings.tuning = "Own", settings.ownTuning = "C G C G C E"; },
+      [&] { settings.ownTuning = "D A D G B E"; },
+      [&] { settings.ownTuning = "nonsense"; },
+      [&] { settings.tuning = "Seven-string"; },
+      [&] { settings.capo = 0; },
+      [&] { settings = Settings{}; },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    EXPECT_EQ(instrumentOf(run.program), instrumentOf(settings)) << "change " << i;
+  }
 }
 
 TEST(Instrument, TheTunerListsEveryStringWithItsKeyAndNote) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "music/scale_construction.h"
 #include "platform/palette.h"
 #include "pluck_signal.h"
+#include "screen/note_markers.h"
+#include "shell/instruments.h"
+#include "shell/screen_layout.h"
 
 namespace fw {
 namespace {
@@ -82,6 +86,69 @@ TEST(ListenPlay, WaitsThroughAWrongNoteAndReportsAWholeScale) {
   EXPECT_EQ(run.text(18, 30, 13), " l --> Listen") << "back in the scales menu";
   EXPECT_TRUE(run.heard().empty()) << "listening sounds nothing";
   std::filesystem::remove(file);
+}
+
+// The note column of the staff, pixel by pixel.
+std::vector<int> noteColumn(const Screen& screen) {
+  std::vector<int> pixels;
+  for (int y = kNoteColumnTop; y <= kNoteColumnBottom; ++y)
+    for (int x = kNoteColumnLeft; x <= kNoteColumnRight; ++x) pixels.push_back(screen.point(x, y));
+  return pixels;
+}
+
+// A note played right turns the head asked for green where the note markers drew it: for every note
+// of the guitar, each pixel of the head's rim takes the rim colour of a hit, and every pixel that
+// changes in the note column is one of the head's rim or fill taking its colour of a hit.
+TEST(ListenPlay, TurnsTheHeadAskedForGreenWhereItStandsForEveryNote) {
+  const Instrument guitar = standardGuitar();
+  std::vector<ListenNote> notes;
+  std::vector<int> played;
+  for (int note = guitar.lowestNote(); note <= guitar.highestNote(); ++note) {
+    notes.push_back({note, 0});
+    played.push_back(note);
+  }
+  // One more, never played, so that the last hit stays on the screen to be seen.
+  notes.push_back({guitar.lowestNote(), 0});
+  const double pluckSeconds = 0.5;
+  HeadlessRun run;
+  // Without a capo, so that the open strings' notes are asked for too.
+  run.program.settings.capo = 0;
+  run.host.advance(1);
+  run.host.then([&] { run.host.feedInput(plucks(played, pluckSeconds)); });
+  std::vector<int> asked;
+  std::size_t hits = 0;
+  bool green = false;
+  for (double t = 0; t < pluckSeconds * static_cast<double>(played.size()) + 1; t += 0.01) {
+    run.host.advance(0.01);
+    run.host.then([&] {
+      const std::vector<int> now = noteColumn(run.program.screen);
+      const bool hit = std::find(now.begin(), now.end(), colour::green) != now.end();
+      if (!hit) {
+        if (std::find(now.begin(), now.end(), colour::lightBlue) != now.end()) asked = now;
+        green = false;
+        return;
+      }
+      if (green) return;
+      green = true;
+      const int note = played[hits++];
+      ASSERT_FALSE(asked.empty()) << "note " << note << " was hit before it was asked for";
+      int rimLeft = 0, strayChanges = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        if (asked[i] == kAskedHead.rim) rimLeft += now[i] != kHitHead.rim;
+        const bool hitColour = (asked[i] == kAskedHead.rim && now[i] == kHitHead.rim) ||
+                               (asked[i] == kAskedHead.fill && now[i] == kHitHead.fill);
+        strayChanges += now[i] != asked[i] && !hitColour;
+      }
+      EXPECT_EQ(rimLeft, 0) << "note " << note << ": pixels of the rim asked for not turned green";
+      EXPECT_EQ(strayChanges, 0) << "note " << note << ": pixels of the green head off the head asked for";
+      asked.clear();
+    });
+  }
+  try {
+    listenPlay(run.program, notes);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(hits, played.size()) << "notes heard and marked green";
 }
 
 // Timed: the plucks a quarter apart at speed 150, the fifth 60 ms late: each is graded, and the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "options/instrument_menu.h"
 #include "options/options_menu.h"
 #include "options/practice_tools_menu.h"
 #include "platform/keys.h"
@@ -19,7 +20,7 @@
 namespace fw {
 namespace {
 
-MenuStep stayHere(Program&) {
+MenuStep stayHere(Program&, const MenuRow&) {
   return MenuStep::stay;
 }
 
@@ -105,6 +106,41 @@ TEST(MenuRows, EveryMenuShowsEachRowWhereItSaysWithAKeyOfItsOwn) {
             << m.name << ": \"" << line << "\" is written over another line";
       }
       EXPECT_EQ(run.text(row.where.row, row.where.column, static_cast<int>(line.size())), line) << m.name;
+    }
+  }
+}
+
+// A value is printed at the place of its own row: every menu's rows drawn lower down show each
+// value as far lower down, as it was beside its line.
+TEST(MenuRows, EachValueIsPrintedAtItsOwnRowsPlace) {
+  const struct {
+    const char* name;
+    std::span<const MenuRow> rows;
+  } menus[] = {
+      {"options menu", optionsMenuRows()},       {"practice tools menu", practiceToolsMenuRows()},
+      {"instrument menu", instrumentMenuRows()}, {"metronome menu", metronomeMenuRows()},
+      {"scales menu", scalesMenuRows()},         {"song menu", songMenuRows()},
+  };
+  constexpr int kLower = 8;
+  // From a cell before the value's place (a number's leading blank) to the frame's last text column.
+  const auto valueCells = [](const HeadlessRun& run, const MenuRow& row, int shift) {
+    const TextPlace at = valuePlace(row);
+    return run.text(at.row + shift, at.column - 1, 57 - at.column + 2);
+  };
+  for (const auto& m : menus) {
+    HeadlessRun run;
+    run.program.screen.clear();
+    drawMenuRows(run.program, m.rows);
+    std::vector<std::string> shown;
+    for (const MenuRow& row : m.rows) shown.push_back(row.value != nullptr ? valueCells(run, row, 0) : "");
+    std::vector<MenuRow> lower(m.rows.begin(), m.rows.end());
+    for (MenuRow& row : lower) row.where.row += kLower;
+    run.program.screen.clear();
+    drawMenuRows(run.program, lower);
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      if (lower[i].value == nullptr) continue;
+      EXPECT_NE(shown[i].find_first_not_of(' '), std::string::npos) << m.name << ": " << menuLine(lower[i]);
+      EXPECT_EQ(valueCells(run, lower[i], 0), shown[i]) << m.name << ": " << menuLine(lower[i]);
     }
   }
 }

@@ -12,16 +12,26 @@
 #include <map>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "headless_fixture.h"
+#include "options/instrument_menu.h"
+#include "options/options_menu.h"
 #include "platform/keys.h"
 #include "platform/screen_text.h"
 #include "platform/version.h"
+#include "practice/metronome_menu.h"
+#include "practice/scales_menu.h"
+#include "practice/song_menu.h"
 #include "program_invariants.h"
+#include "shell/menu_rows.h"
+#include "shell/scale_styles.h"
+#include "shell/screen_layout.h"
+#include "top/main_menu.h"
 
 namespace fw {
 namespace {
@@ -31,12 +41,35 @@ struct WeightedKey {
   int weight;
 };
 
-// How the monkey knows a screen, and the keys it leans towards there. A new screen is one entry.
-struct ScreenKind {
-  std::string_view name;
+// A text shown at (row, column) on one screen and no other.
+struct ScreenSign {
   int row;
   int column;
-  std::string_view text;  // shown at (row, column) on this screen and no other
+  std::string text;
+};
+
+// A menu's sign: the line of the row a key chooses, where the menu draws it.
+ScreenSign lineOf(std::span<const MenuRow> rows, std::string_view key) {
+  const MenuRow* row = chosenRow(rows, key);
+  if (row == nullptr) throw std::invalid_argument("no menu row of the key " + std::string(key));
+  return {row->where.row, row->where.column, menuLine(*row)};
+}
+
+// The style menu's sign on a page: its first style's line.
+ScreenSign firstStyleOn(int page) {
+  for (const ScaleStyle& style : kScaleStyles) {
+    if (style.where.page == page)
+      return {style.where.row, style.where.column, styleMenuLine(style.key, style.label)};
+  }
+  throw std::invalid_argument("no style on page " + std::to_string(page));
+}
+
+// How the monkey knows a screen, and the keys it leans towards there. A new screen is one entry.
+// A menu is known by a line of its rows as the menu's own table makes it and places it, so a line
+// moved or reworded there is followed here; the screens without a table of rows by a text of theirs.
+struct ScreenKind {
+  std::string_view name;
+  ScreenSign sign;
   ScreenFacts facts;
   std::vector<WeightedKey> keys;
   std::string wayOut;  // towards the main menu, to end the run
@@ -77,27 +110,25 @@ const std::vector<WeightedKey> kAnyKey = {
 const std::vector<ScreenKind>& screenKinds() {
   static const std::vector<ScreenKind> kinds = {
       {"main menu",
-       13,
-       30,
-       " s --> Scales Practice",
+       lineOf(mainMenuRows(), "s"),
        kMenu,
        {{"s", 3}, {"p", 3}, {"t", 2}, {"m", 2}, {"o", 3}, {"a", 1}, {"q", 1}, {"x", 1}, {keys::escape, 1}},
        "q"},
       // Never "y" here before the end: the run is to end by a quit the monkey asks for.
-      {"quit confirmation", 14, 33, "Are you sure?", kMenu, {{"n", 3}, {keys::escape, 1}, {"q", 1}}, "y"},
-      {"about", 12, 25, kAboutLine, kMenu, {{keys::space, 1}, {keys::enter, 1}, {keys::function(1), 1}}, " "},
-      {"title", 4, 28, "hit any key to continue...", kMenu, kAnyKey, " "},
+      {"quit confirmation", {14, 33, "Are you sure?"}, kMenu, {{"n", 3}, {keys::escape, 1}, {"q", 1}}, "y"},
+      {"about",
+       {12, 25, kAboutLine},
+       kMenu,
+       {{keys::space, 1}, {keys::enter, 1}, {keys::function(1), 1}},
+       " "},
+      {"title", {4, 28, "hit any key to continue..."}, kMenu, kAnyKey, " "},
       {"scales menu",
-       14,
-       30,
-       " m --> Mode:",
+       lineOf(scalesMenuRows(), "m"),
        kMenu,
        {{"p", 4}, {"s", 4}, {"m", 2}, {"e", 1}, {keys::escape, 1}, {"x", 1}},
        "e"},
       {"style menu",
-       13,
-       27,
-       "i -> Ionian",
+       firstStyleOn(1),
        kMenu,
        {{"i", 1},
         {"d", 1},
@@ -116,9 +147,7 @@ const std::vector<ScreenKind>& screenKinds() {
         {"z", 1}},
        keys::escape},
       {"style menu, second page",
-       13,
-       27,
-       "1 -> Harm Minor",
+       firstStyleOn(2),
        kMenu,
        {{"1", 1},
         {"2", 1},
@@ -133,33 +162,25 @@ const std::vector<ScreenKind>& screenKinds() {
         {"z", 1}},
        keys::escape},
       {"scale player",
-       4,
-       62,
-       " o:  ->Options",
+       {kKeyHelpPlace.row, kKeyHelpPlace.column, " o:  ->Options"},
        kPlayer,
        {{keys::space, 6}, {"e", 2}, {"r", 1}, {"o", 1}, {"x", 1}, {"E", 1}, {keys::up, 1}},
        "e",
        "scales menu"},
       {"song player, continuous",
-       7,
-       62,
-       "<sp> ->Pause",
+       {kKeyHelpPlace.row + 3, kKeyHelpPlace.column, "<sp> ->Pause"},
        kPlayer,
        {{keys::space, 4}, {"e", 2}, {"r", 1}, {"o", 1}, {"x", 1}, {"E", 1}},
        "e",
        "song menu"},
       {"song player, step",
-       7,
-       62,
-       "<sp> ->NextNote",
+       {kKeyHelpPlace.row + 3, kKeyHelpPlace.column, "<sp> ->NextNote"},
        kPlayer,
        {{keys::space, 6}, {"e", 2}, {"r", 1}, {"o", 1}, {"x", 1}},
        "e",
        "song menu"},
       {"capo entry",
-       11,
-       29,
-       "+/- --> Speed:",
+       lineOf(optionsMenuRows(), "+"),
        kOptionsMenu,
        {{"1", 1},
         {"3", 1},
@@ -174,9 +195,7 @@ const std::vector<ScreenKind>& screenKinds() {
        {},
        16},
       {"own tuning entry",
-       10,
-       24,
-       "          Instrument",
+       lineOf(instrumentMenuRows(), "t"),
        kOptionsMenu,
        {{"d", 2},
         {"a", 1},
@@ -191,24 +210,18 @@ const std::vector<ScreenKind>& screenKinds() {
        {},
        13},
       {"instrument menu",
-       10,
-       24,
-       "          Instrument",
+       lineOf(instrumentMenuRows(), "t"),
        kOptionsMenu,
        {{"t", 3}, {"u", 1}, {"h", 2}, {"e", 2}, {keys::escape, 1}, {"x", 1}},
        "e"},
       {"tuning list",
-       20,
-       29,
-       "s --> Seven-string",
+       {20, 29, "s --> Seven-string"},
        kOptionsMenu,
        {{"1", 2}, {"4", 1}, {"6", 1}, {"0", 1}, {"s", 2}, {"u", 1}, {"x", 1}, {keys::escape, 1}},
        keys::escape},
-      {"refused own tuning", 11, 26, "Not a tuning to string:", kOptionsMenu, kAnyKey, " "},
+      {"refused own tuning", {11, 26, "Not a tuning to string:"}, kOptionsMenu, kAnyKey, " "},
       {"options menu",
-       11,
-       29,
-       "+/- --> Speed:",
+       lineOf(optionsMenuRows(), "+"),
        kOptionsMenu,
        {{"+", 3},
         {"-", 3},
@@ -227,9 +240,7 @@ const std::vector<ScreenKind>& screenKinds() {
         {"V", 1}},
        "e"},
       {"tempo menu",
-       13,
-       30,
-       " l --> Largo:       50",
+       {13, 30, " l --> Largo:       50"},
        kOptionsMenu,
        {{"l", 1},
         {"a", 1},
@@ -243,24 +254,18 @@ const std::vector<ScreenKind>& screenKinds() {
         {"L", 1}},
        keys::escape},
       {"octaves dialog",
-       15,
-       28,
-       "Number of Octaves to play:",
+       {15, 28, "Number of Octaves to play:"},
        kOptionsMenu,
        {{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {keys::escape, 1}, {"x", 1}},
        keys::escape},
       {"direction dialog",
-       15,
-       30,
-       " L --> Low to High",
+       {15, 30, " L --> Low to High"},
        kOptionsMenu,
        {{"l", 1}, {"h", 1}, {"b", 1}, {"L", 1}, {keys::escape, 1}, {"x", 1}},
        keys::escape},
       // Reached from the options and from the metronome menu.
       {"keyshift dialog",
-       20,
-       25,
-       "Enter keyshift:",
+       {20, 25, "Enter keyshift:"},
        kOptionsMenu,
        {{keys::backspace, 3},
         {keys::enter, 3},
@@ -273,26 +278,24 @@ const std::vector<ScreenKind>& screenKinds() {
         {"e", 1},
         {"x", 1}},
        keys::escape},
-      {"setup file name dialog", 14, 26, "Enter setup file name:", kOptionsMenu, kFileNameKeys, keys::escape},
+      {"setup file name dialog",
+       {14, 26, "Enter setup file name:"},
+       kOptionsMenu,
+       kFileNameKeys,
+       keys::escape},
       {"song menu",
-       16,
-       30,
-       " m --> Select Song",
+       lineOf(songMenuRows(), "m"),
        kMenu,
        {{"m", 3}, {"r", 2}, {"p", 3}, {"s", 3}, {"e", 1}, {keys::escape, 1}, {"x", 1}},
        "e"},
       {"song list",
-       11,
-       25,
-       " 0 --> ",
+       {11, 25, " 0 --> "},
        kMenu,
        {{"0", 2}, {"1", 1}, {"2", 1}, {"4", 1}, {"9", 1}, {keys::escape, 1}, {"x", 1}},
        keys::escape},
-      {"song file name dialog", 14, 26, "Enter song file name:", kMenu, kFileNameKeys, keys::escape},
+      {"song file name dialog", {14, 26, "Enter song file name:"}, kMenu, kFileNameKeys, keys::escape},
       {"tuner",
-       4,
-       40,
-       "  s  -->   Stop",
+       {4, 40, "  s  -->   Stop"},
        kTuner,
        {{"1", 1},
         {"2", 1},
@@ -307,28 +310,24 @@ const std::vector<ScreenKind>& screenKinds() {
         {keys::escape, 1}},
        "e"},
       {"metronome menu",
-       14,
-       30,
-       " n --> Note:",
+       lineOf(metronomeMenuRows(), "n"),
        kMenu,
        {{"n", 2}, {"p", 3}, {"e", 2}, {keys::escape, 1}, {"x", 1}},
        "e"},
       {"metronome run",
-       17,
-       63,
-       " o --> Options",
+       {17, 63, " o --> Options"},
        kMetronomeRun,
        {{"e", 3}, {"o", 2}, {keys::space, 1}, {"x", 1}, {keys::escape, 1}},
        "e"},
       // The file messages, each with its "hit any key"; from the options menu's reads and writes,
       // from the song menu's, and from start-up before the title.
-      {"setup file not found", 12, 26, "Setup file not found:", kOptionsMenu, kAnyKey, " "},
-      {"setup file corrupt", 12, 26, "Setup file is corrupt:", kOptionsMenu, kAnyKey, " "},
-      {"setup file not written", 12, 26, "Error opening file for write:", kOptionsMenu, kAnyKey, " "},
-      {"song file not found", 12, 26, "Song file not found:", kMenu, kAnyKey, " "},
-      {"song file corrupt", 12, 26, "Song file data is corrupt", kMenu, kAnyKey, " "},
-      {"no song file read", 12, 26, "No song file is read", kMenu, kAnyKey, " "},
-      {"song not in the file", 12, 33, "is not in the song file", kMenu, kAnyKey, " "},
+      {"setup file not found", {12, 26, "Setup file not found:"}, kOptionsMenu, kAnyKey, " "},
+      {"setup file corrupt", {12, 26, "Setup file is corrupt:"}, kOptionsMenu, kAnyKey, " "},
+      {"setup file not written", {12, 26, "Error opening file for write:"}, kOptionsMenu, kAnyKey, " "},
+      {"song file not found", {12, 26, "Song file not found:"}, kMenu, kAnyKey, " "},
+      {"song file corrupt", {12, 26, "Song file data is corrupt"}, kMenu, kAnyKey, " "},
+      {"no song file read", {12, 26, "No song file is read"}, kMenu, kAnyKey, " "},
+      {"song not in the file", {12, 33, "is not in the song file"}, kMenu, kAnyKey, " "},
   };
   return kinds;
 }
@@ -402,7 +401,7 @@ struct Monkey {
     for (const ScreenKind& kind : screenKinds()) {
       if (!kind.from.empty() && kind.from != practiceMenu) continue;
       if (kind.cursorRow != 0 && kind.cursorRow != run.program.screen.cursorRow()) continue;
-      if (shows(kind.row, kind.column, kind.text)) return &kind;
+      if (shows(kind.sign.row, kind.sign.column, kind.sign.text)) return &kind;
     }
     return nullptr;
   }
@@ -436,8 +435,13 @@ struct Monkey {
     // The options menu shows the settings as they stand, also after the keys that change them in place.
     if (name == "options menu") {
       const Settings& s = program.settings;
-      if (!shows(11, 47, formatNumber(s.speed).append(5, ' ').substr(0, 5)) ||
-          !shows(16, 47, formatNumber(s.capo)) || !shows(17, 48, s.mute))
+      const auto at = [](std::string_view key) { return valuePlace(*chosenRow(optionsMenuRows(), key)); };
+      // A number brings its own leading blank, a cell before the value's place.
+      const auto showsNumber = [&](std::string_view key, const std::string& number) {
+        return shows(at(key).row, at(key).column - 1, number);
+      };
+      if (!showsNumber("+", formatNumber(s.speed).append(5, ' ').substr(0, 5)) ||
+          !showsNumber("c", formatNumber(s.capo)) || !shows(at("v").row, at("v").column, s.mute))
         return "the options menu shows other settings than there are";
     }
     // The song list marks the selected song, and no other.

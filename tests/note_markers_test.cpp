@@ -8,6 +8,7 @@
 
 #include "headless_fixture.h"
 #include "music/note_table.h"
+#include "platform/pitch.h"
 #include "screen/practice_screen.h"
 #include "shell/instruments.h"
 #include "shell/tables.h"
@@ -131,11 +132,11 @@ TEST(StaffNote, EveryNoteOfATuningStaysInsideThePanel) {
       if (entry.sharp) drawSharp(run.program, entry.staffY);
       for (int y = seven ? inner : inner + 2; y <= inner + 2; ++y) {
         for (int x = 430; x <= 490; ++x) {
-          ASSERT_EQ(screen.point(x, y), kCyan) << noteWithOctave(note) << " at " << x << "," << y;
+          ASSERT_EQ(screen.point(x, y), kCyan) << pitch::nameWithOctave(note) << " at " << x << "," << y;
         }
       }
       // The whole head is there: its rim's lowest row, not cut off by anything drawn over it.
-      EXPECT_EQ(screen.point(460, entry.staffY + 9), kLightBlue) << noteWithOctave(note) << " rim";
+      EXPECT_EQ(screen.point(460, entry.staffY + 9), kLightBlue) << pitch::nameWithOctave(note) << " rim";
     }
     restoreStaff(run.program);
     EXPECT_TRUE(screen.pixels() == bare);

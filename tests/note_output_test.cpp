@@ -8,6 +8,7 @@
 #include "headless_fixture.h"
 #include "music/note_table.h"
 #include "screen/practice_screen.h"
+#include "shell/screen_layout.h"
 #include "shell/tables.h"
 
 namespace fw {

@@ -19,8 +19,8 @@
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
+#include "shell/screen_layout.h"
 #include "shell/setting_ranges.h"
-#include "shell/tables.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -30,22 +30,15 @@ namespace {
 constexpr double kScaleNoteSixteenths = 4;
 // A hit stays green this long before the next note's marks come.
 constexpr double kHitShownSeconds = 0.15;
-// The staff's note head (as note_markers draws it) and the played wrong note left of it.
-constexpr int kNoteHeadX = 460;
-constexpr int kWrongHeadX = 442;
-constexpr int kMarkerReach = 6;
 // Where the name of a wrong note is shown: after the name of the note asked for.
 constexpr int kWrongNameColumn = noteNameColumn + 4;
+// The key help's rows, and below them the line of the timing and of a missing input.
+constexpr int kHelpRow = kKeyHelpPlace.row;
+constexpr int kHelpColumn = kKeyHelpPlace.column;
+constexpr int kTimingRow = kHelpRow + 4;
 
 double sixteenthsToSeconds(double sixteenths, int speed) {
   return sixteenths / 4.0 * 60.0 / kSpeedRange.clamp(speed);
-}
-
-void drawHead(Screen& screen, int x, int staffY, int rim, int fill) {
-  screen.circle(x, staffY, 9, rim);
-  screen.circle(x, staffY, 8, fill);
-  screen.paint(x, staffY - 1, fill);
-  screen.paint(x, staffY + 1, fill);
 }
 
 // The wrong note on the staff and the neck, in red, beside the marks of the note asked for.
@@ -56,14 +49,14 @@ class WrongNoteMarks {
     take(program, asked);
     // A note with no place on the neck above the capo (below the lowest string, or under the
     // capo on it) is counted wrong but not shown: the marks would have nowhere to go.
-    const Instrument instrument = instrumentOf(program.settings);
+    const Instrument instrument = instrumentOf(program);
     if (!isNoteNumber(note) || !instrument.plays(note) ||
         note < instrument.lowestNote() + kCapoRange.clamp(program.settings.capo))
       return;
     const NoteEntry& entry = noteEntry(note);
     Screen& screen = program.screen;
     for (int i = 0; i < entry.ledgerCount; ++i) drawLedgerLine(program, entry.ledgerLines[i]);
-    drawHead(screen, kWrongHeadX, entry.staffY, colour::red, colour::lightRed);
+    drawNoteHead(program, entry.staffY, kWrongHead, kWrongHeadX);
     std::string name(entry.name);
     name.resize(2, ' ');
     screen.printAt(noteNameRow, kWrongNameColumn, name);
@@ -73,43 +66,35 @@ class WrongNoteMarks {
     program.noteString = home.string;
     program.noteFret = home.fret;
     resolvePosition(program);
-    const int x = instrument.stringColumn(program.noteString);
-    const int y = fretY[static_cast<std::size_t>(program.noteFret)];
+    const NeckPoint centre = fretMarkerCentre(program);
     program.noteString = string;
     program.noteFret = fret;
-    x_ = x - kMarkerReach;
-    y_ = y - kMarkerReach;
-    background_ = screen.save(x_, y_, x + kMarkerReach, y + kMarkerReach);
-    screen.circle(x, y, 5, colour::lightRed);
-    screen.paint(x, y, colour::lightRed);
-    screen.circle(x, y, 5, colour::red);
+    marker_ = drawMarker(screen, centre, kWrongMarker);
   }
   // Takes the wrong note off, leaving the marks of `asked` as they were.
   void take(Program& program, int asked) {
-    if (x_ < 0) return;
-    program.screen.put(x_, y_, background_);
+    if (marker_.left < 0) return;
+    takeMarker(program.screen, marker_);
     program.screen.printAt(noteNameRow, kWrongNameColumn, "  ");
-    x_ = -1;
     markNote(program, asked);
   }
 
  private:
-  int x_ = -1, y_ = -1;
-  SavedImage background_;
+  PlacedMarker marker_;
 };
 
 void drawListenHelp(Program& program, bool timed) {
   Screen& screen = program.screen;
-  screen.printAt(4, 62, timed ? " t:  ->Wait     " : " t:  ->Timed    ");
-  screen.printAt(5, 62, " r:  ->Restart  ");
-  screen.printAt(6, 62, " e:  ->Exit     ");
-  screen.printAt(7, 62, timed ? " Listening, timed" : " Listening       ");
+  screen.printAt(kHelpRow, kHelpColumn, timed ? " t:  ->Wait     " : " t:  ->Timed    ");
+  screen.printAt(kHelpRow + 1, kHelpColumn, " r:  ->Restart  ");
+  screen.printAt(kHelpRow + 2, kHelpColumn, " e:  ->Exit     ");
+  screen.printAt(kHelpRow + 3, kHelpColumn, timed ? " Listening, timed" : " Listening       ");
 }
 
 void showTiming(Program& program, const std::string& text) {
   std::string field = " " + text;
   field.resize(17, ' ');
-  program.screen.printAt(8, 62, field);
+  program.screen.printAt(kTimingRow, kHelpColumn, field);
 }
 
 void showReport(Program& program, const ListenReport& report) {
@@ -209,8 +194,8 @@ std::vector<ListenNote> songListenNotes(Program& program) {
     const SongStep step = stepSong(song, slot);
     if (step.kind == SongStep::Kind::end) break;
     if (step.kind == SongStep::Kind::note) {
-      if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
-                                    instrumentOf(program.settings)))
+      if (const int note =
+              songNote(step.code, program.settings.keyshift, program.settings.capo, instrumentOf(program)))
         notes.push_back({note, at});
     }
     if (step.kind != SongStep::Kind::pass) at += sixteenthsToSeconds(step.length, program.settings.speed);
@@ -232,7 +217,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   drawListenHelp(program, timed);
   startClock(program);
   Listening listening(program);
-  if (!listening.hasInput()) program.screen.printAt(8, 62, " No sound input  ");
+  if (!listening.hasInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
   HeldNotes held;
   WrongNoteMarks wrong;
   Host& host = program.host;
@@ -266,8 +251,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       // A hit: green, graded when timed, and the next note's marks a moment later.
       wrong.take(program, notes[next].note);
       if (marked && isNoteNumber(notes[next].note))
-        drawHead(program.screen, kNoteHeadX, noteEntry(notes[next].note).staffY, colour::green,
-                 colour::lightGreen);
+        drawNoteHead(program, noteEntry(notes[next].note).staffY, kHitHead);
       if (next == 0) {
         firstHitSeconds = note->startSeconds;
       } else if (timed) {
@@ -282,7 +266,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }
-    if (listening.lostInput()) program.screen.printAt(8, 62, " No sound input  ");
+    if (listening.lostInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
   }
 }
 

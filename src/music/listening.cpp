@@ -1,29 +1,18 @@
 #include "music/listening.h"
 
-#include <cmath>
-
+#include "platform/pitch.h"
 #include "shell/clock.h"
 #include "shell/program.h"
 
 namespace fw {
 
-namespace {
-
-constexpr double kLowEHz = 82.406889228;  // note 1
-
-}  // namespace
-
+// Against the standard A4 until the program has a setting for another: both then read it.
 double noteFrequency(int note) {
-  return kLowEHz * std::pow(2.0, (note - 1) / 12.0);
+  return pitch::frequencyHz(note);
 }
 
 HeardNote nearestNote(double frequencyHz) {
-  HeardNote heard;
-  if (!(frequencyHz > 0)) return heard;
-  const double semitones = 12.0 * std::log2(frequencyHz / kLowEHz);
-  heard.note = static_cast<int>(std::lround(semitones)) + 1;
-  heard.cents = 100.0 * (semitones - (heard.note - 1));
-  return heard;
+  return pitch::nearest(frequencyHz);
 }
 
 Listening::Listening(Program& program) : program_(program) {

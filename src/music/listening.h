@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
 
 namespace fw {
@@ -10,13 +11,10 @@ namespace fw {
 struct Program;
 
 // The note nearest a frequency, on the neck's numbering (1 the open low E, 82.41 Hz; a number
-// outside the instrument's reach lies off its neck), and how far the frequency is from it.
-struct HeardNote {
-  int note = 0;
-  double cents = 0;  // from the note to the frequency: + sharp, - flat
-};
+// outside the instrument's reach lies off its neck), and how far the frequency is from it in cents.
+using HeardNote = pitch::Nearest;
 HeardNote nearestNote(double frequencyHz);
-// Equal temperament, A = 440 Hz, as the synthesiser sounds note n.
+// Equal temperament from A4, as the synthesiser sounds note n.
 double noteFrequency(int note);
 
 // What the program hears, tracked: each call of next() waits a little, or until a key is waiting,

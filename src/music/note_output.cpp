@@ -7,7 +7,7 @@
 #include "screen/note_markers.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
-#include "shell/tables.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -25,7 +25,7 @@ constexpr std::array<Piece, 4> kShorterPieces{{{8, "2"}, {4, "4"}, {2, "8"}, {1,
 
 // A note of the table that the settings' instrument reaches.
 bool reachable(const Program& program, int n) {
-  return isNoteNumber(n) && instrumentOf(program.settings).plays(n);
+  return isNoteNumber(n) && instrumentOf(program).plays(n);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void showNote(Program& program, int n) {
 
 void markNote(Program& program, int n) {
   if (!reachable(program, n)) return;
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   const NoteEntry& note = noteEntry(n);
   Screen& screen = program.screen;
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/pitch.h"
+
 namespace fw {
 
-// Note numbers count semitones from the standard low E, note 1 (E2), as the song file's codes
-// always have; the notes of the lower tunings (drop D's D2, drop C's C2, the seven-string's B1)
-// number 0 down to -4, and note 38 is the high string tuned a half step up at its twelfth fret.
+// Note numbers are the pitch module's, 1 the standard low E (E2); the notes of the lower tunings
+// (drop D's D2, drop C's C2, the seven-string's B1) number 0 down to -4, and note 38 is the high
+// string tuned a half step up at its twelfth fret.
 constexpr int kLowestNote = -4;
 constexpr int kHighestNote = 38;
 
@@ -25,53 +28,76 @@ struct NoteEntry {
 
 using NoteTable = std::array<NoteEntry, kHighestNote - kLowestNote + 1>;
 
+// Where each note is written on the staff: its head's row and its ledger lines. The rest of a
+// note's entry follows from its number.
+struct StaffPlace {
+  int staffY;
+  std::array<int, 5> ledgerLines;
+  int ledgerCount;
+};
+constexpr std::array<StaffPlace, std::tuple_size_v<NoteTable>> kStaffPlaces{{
+    {420, {340, 360, 380, 400, 420}, 5},  // B1
+    {410, {340, 360, 380, 400}, 4},       // C2
+    {410, {340, 360, 380, 400}, 4},       // C#2
+    {400, {340, 360, 380, 400}, 4},       // D2
+    {400, {340, 360, 380, 400}, 4},       // D#2
+    {390, {340, 360, 380}, 3},            // E2
+    {380, {340, 360, 380}, 3},            // F2
+    {380, {340, 360, 380}, 3},            // F#2
+    {370, {340, 360}, 2},                 // G2
+    {370, {340, 360}, 2},                 // G#2
+    {360, {340, 360}, 2},                 // A2
+    {360, {340, 360}, 2},                 // A#2
+    {350, {340}, 1},                      // B2
+    {340, {340}, 1},                      // C3
+    {340, {340}, 1},                      // C#3
+    {330, {}, 0},                         // D3
+    {330, {}, 0},                         // D#3
+    {320, {}, 0},                         // E3
+    {310, {}, 0},                         // F3
+    {310, {}, 0},                         // F#3
+    {300, {}, 0},                         // G3
+    {300, {}, 0},                         // G#3
+    {290, {}, 0},                         // A3
+    {290, {}, 0},                         // A#3
+    {280, {}, 0},                         // B3
+    {270, {}, 0},                         // C4
+    {270, {}, 0},                         // C#4
+    {260, {}, 0},                         // D4
+    {260, {}, 0},                         // D#4
+    {250, {}, 0},                         // E4
+    {240, {}, 0},                         // F4
+    {240, {}, 0},                         // F#4
+    {230, {}, 0},                         // G4
+    {230, {}, 0},                         // G#4
+    {220, {220}, 1},                      // A4
+    {220, {220}, 1},                      // A#4
+    {210, {220}, 1},                      // B4
+    {200, {220, 200}, 2},                 // C5
+    {200, {220, 200}, 2},                 // C#5
+    {190, {220, 200}, 2},                 // D5
+    {190, {220, 200}, 2},                 // D#5
+    {180, {220, 200, 180}, 3},            // E5
+    {170, {220, 200, 180}, 3},            // F5
+}};
+
 // Every note of the instruments' ranges, from the seven-string's open B to the twelfth fret of a
 // high E tuned up a half step.
-constexpr NoteTable noteTable{{
-    {"B", "o0 c-", 420, false, {340, 360, 380, 400, 420}, 5},
-    {"C", "o0 c", 410, false, {340, 360, 380, 400}, 4},
-    {"C#", "o0 c+", 410, true, {340, 360, 380, 400}, 4},
-    {"D", "o0 d", 400, false, {340, 360, 380, 400}, 4},
-    {"D#", "o0 d+", 400, true, {340, 360, 380, 400}, 4},
-    {"E", "o0 e", 390, false, {340, 360, 380}, 3},
-    {"F", "o0 f", 380, false, {340, 360, 380}, 3},
-    {"F#", "o0 f+", 380, true, {340, 360, 380}, 3},
-    {"G", "o0 g", 370, false, {340, 360}, 2},
-    {"G#", "o0 g+", 370, true, {340, 360}, 2},
-    {"A", "o0 a", 360, false, {340, 360}, 2},
-    {"A#", "o0 a+", 360, true, {340, 360}, 2},
-    {"B", "o0 b", 350, false, {340}, 1},
-    {"C", "o1 c", 340, false, {340}, 1},
-    {"C#", "o1 c+", 340, true, {340}, 1},
-    {"D", "o1 d", 330, false, {}, 0},
-    {"D#", "o1 d+", 330, true, {}, 0},
-    {"E", "o1 e", 320, false, {}, 0},
-    {"F", "o1 f", 310, false, {}, 0},
-    {"F#", "o1 f+", 310, true, {}, 0},
-    {"G", "o1 g", 300, false, {}, 0},
-    {"G#", "o1 g+", 300, true, {}, 0},
-    {"A", "o1 a", 290, false, {}, 0},
-    {"A#", "o1 a+", 290, true, {}, 0},
-    {"B", "o1 b", 280, false, {}, 0},
-    {"C", "o2 c", 270, false, {}, 0},
-    {"C#", "o2 c+", 270, true, {}, 0},
-    {"D", "o2 d", 260, false, {}, 0},
-    {"D#", "o2 d+", 260, true, {}, 0},
-    {"E", "o2 e", 250, false, {}, 0},
-    {"F", "o2 f", 240, false, {}, 0},
-    {"F#", "o2 f+", 240, true, {}, 0},
-    {"G", "o2 g", 230, false, {}, 0},
-    {"G#", "o2 g+", 230, true, {}, 0},
-    {"A", "o2 a", 220, false, {220}, 1},
-    {"A#", "o2 a+", 220, true, {220}, 1},
-    {"B", "o2 b", 210, false, {220}, 1},
-    {"C", "o3 c", 200, false, {220, 200}, 2},
-    {"C#", "o3 c+", 200, true, {220, 200}, 2},
-    {"D", "o3 d", 190, false, {220, 200}, 2},
-    {"D#", "o3 d+", 190, true, {220, 200}, 2},
-    {"E", "o3 e", 180, false, {220, 200, 180}, 3},
-    {"F", "o3 f", 170, false, {220, 200, 180}, 3},
-}};
+constexpr NoteTable noteTable = [] {
+  NoteTable table{};
+  for (int n = kLowestNote; n <= kHighestNote; ++n) {
+    const auto at = static_cast<std::size_t>(n - kLowestNote);
+    const StaffPlace& place = kStaffPlaces[at];
+    table[at] = {.name = pitch::name(n),
+                 .noteText = pitch::macroText(n),
+                 .staffY = place.staffY,
+                 .sharp = pitch::isSharp(n),
+                 .ledgerLines = place.ledgerLines,
+                 .ledgerCount = place.ledgerCount};
+  }
+  return table;
+}();
+static_assert(pitch::hasMacroText(kLowestNote) && pitch::hasMacroText(kHighestNote));
 
 constexpr bool isNoteNumber(int n) {
   return n >= kLowestNote && n <= kHighestNote;
@@ -80,14 +106,6 @@ constexpr bool isNoteNumber(int n) {
 // The entry of note n, kLowestNote..kHighestNote.
 constexpr const NoteEntry& noteEntry(int n) {
   return noteTable[static_cast<std::size_t>(n - kLowestNote)];
-}
-
-// A note's name with its octave as musicians number them: note 1 is "E2", note 37 "E5".
-inline std::string noteWithOctave(int n) {
-  // Note 9 is C3; the division rounds down for the notes below it.
-  const int fromC3 = n - 9;
-  const int octave = 3 + (fromC3 >= 0 ? fromC3 / 12 : -((11 - fromC3) / 12));
-  return std::string(noteEntry(n).name) + std::to_string(octave);
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "music/note_table.h"
+#include "platform/pitch.h"
 #include "shell/fatal_stop.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
@@ -14,7 +15,7 @@ namespace fw {
 
 namespace {
 
-constexpr int kOctave = 12;
+constexpr int kOctave = pitch::kOctave;
 
 }  // namespace
 
@@ -46,8 +47,8 @@ ScaleRun scaleRange(Settings& settings, const ScaleSteps& steps) {
     return {lowest, highest};
   }
   ScaleRun run;
-  // Note 9 is C; the tonic is the lowest note of the key's name that sounds at or above the capo.
-  run.tonic = 9 + kKeyshiftRange.clamp(settings.keyshift);
+  // The tonic is the lowest note of the key's name that sounds at or above the capo.
+  run.tonic = pitch::noteNumber(kKeyshiftRange.clamp(settings.keyshift), 3);
   while (run.tonic >= lowest + kOctave) run.tonic -= kOctave;
   while (run.tonic < lowest) run.tonic += kOctave;
   run.topNote = run.tonic + kOctave * kOctavesRange.clamp(settings.octaves);

@@ -170,7 +170,7 @@ void playSong(Program& program) {
       } else if (step.kind == SongStep::Kind::note) {
         program.noteLength = step.length;
         if (const int note = songNote(step.code, program.settings.keyshift, program.settings.capo,
-                                      instrumentOf(program.settings))) {
+                                      instrumentOf(program))) {
           showNote(program, note);
           if (step.length > 0) {
             silentSlots = 0;

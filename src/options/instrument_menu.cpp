@@ -20,7 +20,6 @@ namespace {
 
 // The values start where the longest line ends, and the longest tuning name ends at the frame.
 constexpr int kValueColumn = 43;
-constexpr int kOwnTuningRow = 13;
 // The cells from the value column to the frame's inner side, which runs through column 58.
 constexpr std::size_t kValueWidth = 57 - kValueColumn + 1;
 // The refusal shows what was typed from this column to the frame, on two rows at most.
@@ -31,8 +30,8 @@ constexpr int kFirstTuningRow = 10;
 constexpr std::size_t kTuningsPerPage = 11;
 constexpr std::string_view kNextPage = "m";
 
-void printTuning(Program& program) {
-  program.screen.printAt(12, kValueColumn, instrumentOf(program.settings).name);
+void printTuning(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, instrumentOf(program).name);
 }
 
 // The own tuning in capitals, one blank apart; six names with signs are two cells longer than the
@@ -44,8 +43,8 @@ std::string shownOwnTuning(const std::string& ownTuning) {
   return shown;
 }
 
-void printOwnTuning(Program& program) {
-  program.screen.printAt(kOwnTuningRow, kValueColumn, shownOwnTuning(program.settings.ownTuning));
+void printOwnTuning(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, shownOwnTuning(program.settings.ownTuning));
 }
 
 // What was typed, as it was typed, on the rows of the refusal: broken at a blank where it can be,
@@ -61,15 +60,14 @@ void printRefused(Program& program, std::string_view typed) {
   }
 }
 
-void printHand(Program& program) {
-  program.screen.printAt(14, kValueColumn, program.settings.leftHanded == kMuteOn ? "Left " : "Right");
+void printHand(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, program.settings.leftHanded == kMuteOn ? "Left " : "Right");
 }
 
-MenuStep toggleHand(Program& program) {
+MenuStep toggleHand(Program& program, const MenuRow&) {
   std::string& left = program.settings.leftHanded;
   left = std::string(left == kMuteOn ? kMuteOff : kMuteOn);
-  printHand(program);
-  return MenuStep::stay;
+  return MenuStep::values;
 }
 
 void printHeading(Program& program) {
@@ -77,9 +75,9 @@ void printHeading(Program& program) {
 }
 
 constexpr MenuRow kInstrumentMenuRows[] = {
-    {"t", "Tuning:", {12, 24}, openScreen<tuningMenu>, printTuning},
-    {"u", "Own tuning:", {kOwnTuningRow, 24}, openScreen<ownTuningEntry>, printOwnTuning},
-    {"h", "Hand:", {14, 24}, toggleHand, printHand},
+    {"t", "Tuning:", {12, 24}, openScreen<tuningMenu>, printTuning, kValueColumn},
+    {"u", "Own tuning:", {13, 24}, ownTuningEntry, printOwnTuning, kValueColumn},
+    {"h", "Hand:", {14, 24}, toggleHand, printHand, kValueColumn},
     {"e", "Exit", {16, 24}, leaveMenu},
 };
 
@@ -100,7 +98,7 @@ void tuningMenu(Program& program) {
     if (tuning.name != kOwnTuningName) listed.push_back(&tuning);
   }
   const std::size_t pages = (listed.size() + kTuningsPerPage - 1) / kTuningsPerPage;
-  const std::string_view current = instrumentOf(program.settings).name;
+  const std::string_view current = instrumentOf(program).name;
   for (std::size_t page = 0;;) {
     drawMenuFrame(program);
     for (std::size_t i = page * kTuningsPerPage; i < std::min(listed.size(), (page + 1) * kTuningsPerPage);
@@ -125,20 +123,21 @@ void tuningMenu(Program& program) {
   }
 }
 
-void ownTuningEntry(Program& program) {
-  program.screen.printAt(kOwnTuningRow, kValueColumn, std::string(kValueWidth, ' '));
-  program.screen.locate(kOwnTuningRow, kValueColumn);
+MenuStep ownTuningEntry(Program& program, const MenuRow& row) {
+  const TextPlace at = valuePlace(row);
+  program.screen.printAt(at.row, at.column, std::string(kValueWidth, ' '));
+  program.screen.locate(at.row, at.column);
   // Offered as it is kept, so that Enter alone takes it up again after another tuning.
   program.editText = ownTuningText(program.settings.ownTuning).value_or(program.settings.ownTuning);
   program.editBoxX = -1;
   // The field holds as much as any text the editor takes, and shows its end and the block inside
   // the frame.
   editLine(program, kValueWidth - 1);
-  if (program.editText == keys::escape) return;
+  if (program.editText == keys::escape) return MenuStep::redraw;
   if (const std::optional<std::string> kept = ownTuningText(program.editText)) {
     program.settings.ownTuning = *kept;
     program.settings.tuning = std::string(kOwnTuningName);
-    return;
+    return MenuStep::redraw;
   }
   drawMenuFrame(program);
   program.screen.printAt(11, 26, "Not a tuning to string:");
@@ -149,6 +148,7 @@ void ownTuningEntry(Program& program) {
   program.screen.printAt(17, 26, "a half step, and higher than");
   program.screen.printAt(18, 26, "the one below it.");
   waitAnyKey(program);
+  return MenuStep::redraw;
 }
 
 }  // namespace fw

@@ -14,7 +14,8 @@ void instrumentMenu(Program& program);
 std::span<const MenuRow> instrumentMenuRows();
 // The tunings, one a line, the current one starred; a tuning's key takes it, Escape leaves.
 void tuningMenu(Program& program);
-// The own tuning typed in place; one that does not read is shown as refused and changes nothing.
-void ownTuningEntry(Program& program);
+// The own tuning typed in place of its row's value; one that does not read is shown as refused and
+// changes nothing.
+MenuStep ownTuningEntry(Program& program, const MenuRow& row);
 
 }  // namespace fw

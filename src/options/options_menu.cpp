@@ -24,8 +24,10 @@ namespace fw {
 
 namespace {
 
-// The direction label is shown from column 48; the frame's text area ends at column 57.
-constexpr std::size_t kLabelCells = 10;
+// The values are shown from this column; the frame's text area ends at column 57, which leaves the
+// direction label ten cells.
+constexpr int kValueColumn = 48;
+constexpr std::size_t kLabelCells = 57 - kValueColumn + 1;
 
 struct TempoChoice {
   std::string_view key;
@@ -53,76 +55,78 @@ std::string tempoLine(const TempoChoice& choice) {
                                   std::string(kCells - choice.name.size() - speed.size(), ' ') + speed);
 }
 
-void printSpeedNumber(Program& program) {
-  program.screen.locate(11, 47);
-  program.screen.printNumber(program.settings.speed);
+void printNumberAt(Program& program, TextPlace at, int value) {
+  program.screen.locate(at.row, at.column - 1);
+  program.screen.printNumber(value);
 }
 
-void printTempoName(Program& program) {
-  program.screen.locate(12, 48);
+void printSpeedNumber(Program& program, TextPlace at) {
+  printNumberAt(program, at, program.settings.speed);
+}
+
+void printTempoName(Program& program, TextPlace at) {
+  program.screen.locate(at.row, at.column);
   tempoName(program);
 }
 
-void printMute(Program& program) {
-  program.screen.printAt(17, 48, program.settings.mute);
+void printMute(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, program.settings.mute);
 }
 
-void printOctaves(Program& program) {
-  program.screen.locate(13, 47);
-  program.screen.printNumber(program.settings.octaves);
+void printOctaves(Program& program, TextPlace at) {
+  printNumberAt(program, at, program.settings.octaves);
 }
 
-void printDirection(Program& program) {
-  program.screen.printAt(14, 48, std::string_view(program.settings.directionLabel).substr(0, kLabelCells));
+void printDirection(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column,
+                         std::string_view(program.settings.directionLabel).substr(0, kLabelCells));
 }
 
-void printKeyshift(Program& program) {
-  program.screen.printAt(15, 48, noteNames[static_cast<std::size_t>(program.settings.keyshift)]);
+void printKeyshift(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, noteNames[static_cast<std::size_t>(program.settings.keyshift)]);
 }
 
-void printCapo(Program& program) {
-  program.screen.locate(16, 47);
-  program.screen.printNumber(program.settings.capo);
+void printCapo(Program& program, TextPlace at) {
+  printNumberAt(program, at, program.settings.capo);
 }
 
-// "+" and "-" change the speed a step at a time, in place.
-MenuStep changeSpeed(Program& program) {
+// "+" and "-" change the speed a step at a time, in place (the tempo name with it).
+MenuStep changeSpeed(Program& program, const MenuRow&) {
   int& speed = program.settings.speed;
   const bool faster = program.lastKey == "+";
-  if (faster ? speed < kSpeedRange.highest : speed > kSpeedRange.lowest) {
-    speed += faster ? 1 : -1;
-    printSpeedNumber(program);
-    printTempoName(program);
-  }
-  return MenuStep::stay;
+  if (!(faster ? speed < kSpeedRange.highest : speed > kSpeedRange.lowest)) return MenuStep::stay;
+  speed += faster ? 1 : -1;
+  return MenuStep::values;
 }
 
-MenuStep toggleMute(Program& program) {
+MenuStep toggleMute(Program& program, const MenuRow&) {
   program.settings.mute = std::string(program.settings.mute == kMuteOn ? kMuteOff : kMuteOn);
-  printMute(program);
-  return MenuStep::stay;
+  return MenuStep::values;
 }
 
-// The capo typed in place beside its label. Escape leaves it as it was; an empty entry or one that
-// is no number sets 0; a fraction is dropped, as a capo sits at a whole fret.
-void capoEntry(Program& program) {
-  program.screen.locate(16, 48);
+// The capo typed in place of its value. Escape leaves it as it was; an empty entry or one that is
+// no number sets 0; a fraction is dropped, as a capo sits at a whole fret.
+MenuStep capoEntry(Program& program, const MenuRow& row) {
+  const TextPlace at = valuePlace(row);
+  program.screen.locate(at.row, at.column);
   program.editText.clear();
   program.editBoxX = -1;
   editLine(program);
-  if (program.editText == keys::escape) return;
-  const double typed = std::clamp(leadingNumber(program.editText), 0.0, double{kCapoRange.highest});
-  program.settings.capo = static_cast<int>(std::trunc(typed));
+  if (program.editText != keys::escape) {
+    const double typed = std::clamp(leadingNumber(program.editText), 0.0, double{kCapoRange.highest});
+    program.settings.capo = static_cast<int>(std::trunc(typed));
+  }
+  return MenuStep::redraw;
 }
 
 constexpr MenuRow kOptionsMenuRows[] = {
-    {"+-", "Speed:", {11, 29}, changeSpeed, printSpeedNumber},
-    {"t", "Tempo:", {12, 30}, openScreen<tempoMenu>, printTempoName},
-    {"o", "Octaves:", {13, 30}, openScreen<octavesDialog>, printOctaves},
-    {"d", "Direction:", {14, 30}, openScreen<directionDialog>, printDirection},
-    {"k", "Keyshift:", {15, 30}, openScreen<keyshiftDialog>, printKeyshift},
-    {"c", "Capo:", {16, 30}, openScreen<capoEntry>, printCapo},
-    {"v", "Mute:", {17, 30}, toggleMute, printMute},
+    {"+-", "Speed:", {11, 29}, changeSpeed, printSpeedNumber, kValueColumn},
+    {"t", "Tempo:", {12, 30}, openScreen<tempoMenu>, printTempoName, kValueColumn},
+    {"o", "Octaves:", {13, 30}, openScreen<octavesDialog>, printOctaves, kValueColumn},
+    {"d", "Direction:", {14, 30}, openScreen<directionDialog>, printDirection, kValueColumn},
+    {"k", "Keyshift:", {15, 30}, openScreen<keyshiftDialog>, printKeyshift, kValueColumn},
+    {"c", "Capo:", {16, 30}, capoEntry, printCapo, kValueColumn},
+    {"v", "Mute:", {17, 30}, toggleMute, printMute, kValueColumn},
     {"w", "Write options", {18, 30}, openScreen<writeOptions>},
     {"r", "Read options", {19, 30}, openScreen<readOptions>},
     {"e", "Exit", {20, 30}, leaveMenu},

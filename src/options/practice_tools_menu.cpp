@@ -25,56 +25,47 @@ std::string_view onOff(bool on) {
   return on ? "On " : "Off";
 }
 
-void printNumberAt(Program& program, int row, int value) {
-  program.screen.locate(row, kValueColumn - 1);
-  program.screen.printNumber(value);
+template <int SpeedTrainer::*field>
+void printNumber(Program& program, TextPlace at) {
+  program.screen.locate(at.row, at.column - 1);
+  program.screen.printNumber(program.settings.trainer.*field);
 }
 
-void printTrainer(Program& program) {
-  program.screen.printAt(12, kValueColumn, onOff(program.settings.trainer.on));
+void printTrainer(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, onOff(program.settings.trainer.on));
 }
-void printStartSpeed(Program& program) {
-  printNumberAt(program, 13, program.settings.trainer.startSpeed);
-}
-void printStep(Program& program) {
-  printNumberAt(program, 14, program.settings.trainer.step);
-}
-void printTarget(Program& program) {
-  printNumberAt(program, 15, program.settings.trainer.targetSpeed);
-}
-void printCountIn(Program& program) {
-  program.screen.printAt(17, kValueColumn, onOff(program.settings.countInBeats > 0));
+void printCountIn(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, onOff(program.settings.countInBeats > 0));
 }
 
-MenuStep toggleTrainer(Program& program) {
+MenuStep toggleTrainer(Program& program, const MenuRow&) {
   clearMessage(program);
   program.settings.trainer.on = !program.settings.trainer.on;
-  printTrainer(program);
-  return MenuStep::stay;
+  return MenuStep::values;
 }
 
-MenuStep toggleCountIn(Program& program) {
+MenuStep toggleCountIn(Program& program, const MenuRow&) {
   clearMessage(program);
   program.settings.countInBeats = program.settings.countInBeats > 0 ? 0 : kCountInBeatsRange.highest;
-  printCountIn(program);
-  return MenuStep::stay;
+  return MenuStep::values;
 }
 
 // A number typed in place of the value; one outside the range keeps the value as it was, and the
 // menu says what the value may be until the next key's action.
-template <int row, int SpeedTrainer::*field, const SettingRange& range, const char* what, MenuValue print>
-MenuStep enterNumber(Program& program) {
+template <int SpeedTrainer::*field, const SettingRange& range, const char* what>
+MenuStep enterNumber(Program& program, const MenuRow& row) {
   clearMessage(program);
-  program.screen.printAt(row, kValueColumn - 1, "      ");
+  const TextPlace at = valuePlace(row);
+  program.screen.printAt(at.row, at.column - 1, "      ");
   int& value = program.settings.trainer.*field;
-  const auto typed = wholeNumberEntry(program, row, kValueColumn, 0);
+  const auto typed = wholeNumberEntry(program, at.row, at.column, 0);
   if (!typed) return MenuStep::redraw;
   if (range.contains(*typed)) {
     value = *typed;
     return MenuStep::redraw;
   }
-  program.screen.printAt(row, kValueColumn - 1, "      ");
-  print(program);
+  program.screen.printAt(at.row, at.column - 1, "      ");
+  printValue(program, row);
   program.screen.printAt(kMessageRow, kMessageColumn,
                          "No such " + std::string(what) + ": " + std::to_string(range.lowest) + " to " +
                              std::to_string(range.highest));
@@ -85,23 +76,26 @@ constexpr char kSpeed[] = "speed";
 constexpr char kStep[] = "step";
 
 constexpr MenuRow kPracticeToolsMenuRows[] = {
-    {"t", "Trainer:", {12, 30}, toggleTrainer, printTrainer},
+    {"t", "Trainer:", {12, 30}, toggleTrainer, printTrainer, kValueColumn},
     {"s",
      "Start:",
      {13, 30},
-     enterNumber<13, &SpeedTrainer::startSpeed, kSpeedRange, kSpeed, printStartSpeed>,
-     printStartSpeed},
+     enterNumber<&SpeedTrainer::startSpeed, kSpeedRange, kSpeed>,
+     printNumber<&SpeedTrainer::startSpeed>,
+     kValueColumn},
     {"p",
      "Step:",
      {14, 30},
-     enterNumber<14, &SpeedTrainer::step, kTrainerStepRange, kStep, printStep>,
-     printStep},
+     enterNumber<&SpeedTrainer::step, kTrainerStepRange, kStep>,
+     printNumber<&SpeedTrainer::step>,
+     kValueColumn},
     {"g",
      "Target:",
      {15, 30},
-     enterNumber<15, &SpeedTrainer::targetSpeed, kSpeedRange, kSpeed, printTarget>,
-     printTarget},
-    {"c", "Count-in:", {17, 30}, toggleCountIn, printCountIn},
+     enterNumber<&SpeedTrainer::targetSpeed, kSpeedRange, kSpeed>,
+     printNumber<&SpeedTrainer::targetSpeed>,
+     kValueColumn},
+    {"c", "Count-in:", {17, 30}, toggleCountIn, printCountIn, kValueColumn},
     {"e", "Exit", {19, 30}, leaveMenu},
 };
 

@@ -1,16 +1,14 @@
 #include "platform/music_macro.h"
 
 #include <cctype>
-#include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "platform/pitch.h"
 
 namespace fw {
 
 namespace {
-
-// Semitones above C of the letters a..g.
-constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
 
 class Reader {
  public:
@@ -58,8 +56,8 @@ class Reader {
 }  // namespace
 
 double MusicMacro::frequencyHz(int octave, int semitoneAboveC) {
-  const int semitonesFromA440 = (octave - 2) * 12 + semitoneAboveC - 9;
-  return 440.0 * std::pow(2.0, semitonesFromA440 / 12.0);
+  // The macro's octave 0 is the one starting at C2.
+  return pitch::frequencyHz(pitch::noteNumber(0, octave + 2) + semitoneAboveC);
 }
 
 std::vector<Tone> MusicMacro::parse(std::string_view macro) {
@@ -90,7 +88,7 @@ std::vector<Tone> MusicMacro::parse(std::string_view macro) {
   while (!reader.atEnd()) {
     const char command = reader.next();
     if (command >= 'a' && command <= 'g') {
-      int semitone = kLetterSemitone[command - 'a'];
+      int semitone = *pitch::letterPitchClass(command);
       if (reader.peekIs('+') || reader.peekIs('#')) {
         reader.next();
         ++semitone;

@@ -28,7 +28,8 @@ class MusicMacro {
   int tempo() const { return tempo_; }
   int octave() const { return octave_; }
 
-  // Equal temperament, A = 440 Hz; octave 0 starts at the C below the guitar's low E (65.41 Hz).
+  // Equal temperament from the standard A4 (pitch.h); octave 0 starts at the C below the guitar's low E
+  // (65.41 Hz).
   static double frequencyHz(int octave, int semitoneAboveC);
 
  private:

@@ -20,15 +20,23 @@
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
 #include "shell/program.h"
-#include "shell/tables.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {
 
 namespace {
 
-constexpr int kAnswerRow = 9;
-constexpr int kAnswerColumn = 51;
+// The answer is typed where the practice screen names its note, after the same "Note:".
+constexpr int kAnswerRow = noteNameRow;
+constexpr int kAnswerColumn = noteNameColumn;
+// The quiz's own lines of the status panel, and its key help.
+constexpr int kQuizRow = 3;
+constexpr int kQuestionRow = 4;
+constexpr int kRightRow = 5;
+constexpr int kWrongRow = 6;
+constexpr int kHelpRow = kKeyHelpPlace.row;
+constexpr int kHelpColumn = kKeyHelpPlace.column;
 // Below the clef and left of the staff's note column, which low notes' ledger lines cross.
 constexpr int kResultRow = 24;
 constexpr int kResultColumn = 38;
@@ -59,7 +67,7 @@ std::string trimmed(std::string_view text) {
 }
 
 void printCount(Program& program, int row, int count) {
-  program.screen.locate(row, 50);
+  program.screen.locate(row, kPanelValueColumn - 1);
   program.screen.printNumber(count);
 }
 
@@ -69,28 +77,28 @@ void drawQuizScreen(Program& program, QuizRound round) {
   drawNeck(program);
   drawPracticeFrames(program);
   drawStaff(program);
-  screen.printAt(3, 40, "Quiz:     " + std::string(roundName(round)));
-  screen.printAt(4, 40, "Question:");
-  screen.printAt(5, 40, "Right:");
-  screen.printAt(6, 40, "Wrong:");
-  screen.printAt(kAnswerRow, 40, "Note:");
+  screen.printAt(kQuizRow, kPanelLabelColumn, "Quiz:     " + std::string(roundName(round)));
+  screen.printAt(kQuestionRow, kPanelLabelColumn, "Question:");
+  screen.printAt(kRightRow, kPanelLabelColumn, "Right:");
+  screen.printAt(kWrongRow, kPanelLabelColumn, "Wrong:");
+  drawNoteLabel(program);
   if (round == QuizRound::play) {
-    screen.printAt(4, 62, " play ->Answer");
-    screen.printAt(5, 62, "  e:  ->Exit");
+    screen.printAt(kHelpRow, kHelpColumn, " play ->Answer");
+    screen.printAt(kHelpRow + 1, kHelpColumn, "  e:  ->Exit");
     return;
   }
-  screen.printAt(4, 62, " a..g ->Note");
-  screen.printAt(5, 62, "  #   ->Sharp");
-  screen.printAt(6, 62, "<ent> ->Answer");
-  screen.printAt(7, 62, "<esc> ->Exit");
+  screen.printAt(kHelpRow, kHelpColumn, " a..g ->Note");
+  screen.printAt(kHelpRow + 1, kHelpColumn, "  #   ->Sharp");
+  screen.printAt(kHelpRow + 2, kHelpColumn, "<ent> ->Answer");
+  screen.printAt(kHelpRow + 3, kHelpColumn, "<esc> ->Exit");
 }
 
 void printTally(Program& program, int question, int questions, const QuizScore& score) {
-  printCount(program, 4, question);
+  printCount(program, kQuestionRow, question);
   program.screen.print("of");
   program.screen.printNumber(questions);
-  printCount(program, 5, score.right);
-  printCount(program, 6, score.wrong);
+  printCount(program, kRightRow, score.right);
+  printCount(program, kWrongRow, score.wrong);
 }
 
 void showQuestion(Program& program, QuizRound round, const QuizQuestion& question,
@@ -177,12 +185,15 @@ constexpr MenuRow kQuizRows[] = {
     {"n",
      "Notes on the neck",
      {13, 30},
-     [](Program& program) { return quizRound(program, QuizRound::neck); }},
+     [](Program& program, const MenuRow&) { return quizRound(program, QuizRound::neck); }},
     {"s",
      "Notes on the staff",
      {14, 30},
-     [](Program& program) { return quizRound(program, QuizRound::staff); }},
-    {"p", "Play the note", {15, 30}, [](Program& program) { return quizRound(program, QuizRound::play); }},
+     [](Program& program, const MenuRow&) { return quizRound(program, QuizRound::staff); }},
+    {"p",
+     "Play the note",
+     {15, 30},
+     [](Program& program, const MenuRow&) { return quizRound(program, QuizRound::play); }},
     {"e", "Exit", {17, 30}, leaveMenu},
 };
 
@@ -245,7 +256,7 @@ bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
 }
 
 std::vector<QuizQuestion> drawRound(Program& program, QuizRound round) {
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   std::vector<QuizQuestion> questions;
   QuizQuestion previous{0, -1, 0};
   while (questions.size() < static_cast<std::size_t>(kQuizQuestions)) {
@@ -268,7 +279,7 @@ void runQuiz(Program& program, QuizRound round) {
 
 void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> questions) {
   drawQuizScreen(program, round);
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   const int count = static_cast<int>(questions.size());
   QuizScore score;
   for (int number = 1; number <= count; ++number) {

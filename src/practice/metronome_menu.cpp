@@ -27,12 +27,12 @@ void runMetronome(Program& program) {
   runPendulum(program);
 }
 
-void printMetronomeNote(Program& program) {
-  program.screen.printAt(14, 48, program.metronomeNote);
+void printMetronomeNote(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, program.metronomeNote);
 }
 
 constexpr MenuRow kMetronomeMenuRows[] = {
-    {"n", "Note:", {14, 30}, openScreen<chooseMetronomeNote>, printMetronomeNote},
+    {"n", "Note:", {14, 30}, openScreen<chooseMetronomeNote>, printMetronomeNote, 48},
     {"p", "Play", {15, 30}, openScreen<runMetronome>},
     {"e", "Exit", {16, 30}, leaveMenu},
 };

@@ -24,10 +24,6 @@ constexpr std::array<std::string_view, kStyleMenuPages> kPageTurnLabels{"More st
 constexpr int kPageTurnRow = 20;
 constexpr int kPageTurnColumn = 27;
 
-std::string styleMenuLine(std::string_view key, std::string_view label) {
-  return std::string(key) + " -> " + std::string(label);
-}
-
 MenuStep playScaleIn(Program& program, std::string_view playMode) {
   program.modeKey = std::string(playMode);
   playScale(program);
@@ -35,19 +31,29 @@ MenuStep playScaleIn(Program& program, std::string_view playMode) {
 }
 
 // The style as the setting keeps it ("PenMajor", not the menu's "PT Major").
-void printStyle(Program& program) {
-  program.screen.printAt(14, 48, program.settings.style);
+void printStyle(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, program.settings.style);
 }
 
 constexpr MenuRow kScalesMenuRows[] = {
-    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle},
-    {"p", "Play", {15, 30}, [](Program& program) { return playScaleIn(program, playMode::continuous); }},
-    {"s", "Step Play", {16, 30}, [](Program& program) { return playScaleIn(program, playMode::step); }},
+    {"m", "Mode:", {14, 30}, openScreen<styleMenu>, printStyle, 48},
+    {"p",
+     "Play",
+     {15, 30},
+     [](Program& program, const MenuRow&) { return playScaleIn(program, playMode::continuous); }},
+    {"s",
+     "Step Play",
+     {16, 30},
+     [](Program& program, const MenuRow&) { return playScaleIn(program, playMode::step); }},
     {"e", "Main Menu", {17, 30}, leaveMenu},
     {"l", "Listen", {18, 30}, openScreen<listenScale>},
 };
 
 }  // namespace
+
+std::string styleMenuLine(std::string_view key, std::string_view label) {
+  return std::string(key) + " -> " + std::string(label);
+}
 
 std::span<const MenuRow> scalesMenuRows() {
   return kScalesMenuRows;

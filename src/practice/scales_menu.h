@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "shell/menu_rows.h"
 
@@ -16,5 +18,7 @@ std::span<const MenuRow> scalesMenuRows();
 // The style choice; returns after one accepted choice or Escape, leaving its screen for the caller
 // to draw over.
 void styleMenu(Program& program);
+// A line of the style menu, "i -> Ionian": a style's key and label, or the page turn's.
+std::string styleMenuLine(std::string_view key, std::string_view label);
 
 }  // namespace fw

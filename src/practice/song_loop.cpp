@@ -10,6 +10,7 @@
 #include "music/song_player.h"
 #include "music/song_sections.h"
 #include "platform/keys.h"
+#include "platform/pitch.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/menu_frame.h"
@@ -41,10 +42,10 @@ std::string padded(std::string text, std::size_t width) {
 // are now; notes it passes over are left out.
 std::vector<std::string> noteNames(const Program& program, const Song& song, int bar) {
   std::vector<std::string> names;
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (const SongSlot& slot : notesIn(song, barSlots(song, bar, bar))) {
     if (const int note = songNote(slot.code, program.settings.keyshift, program.settings.capo, instrument)) {
-      names.push_back(noteWithOctave(note));
+      names.push_back(pitch::nameWithOctave(note));
     }
   }
   return names;
@@ -179,9 +180,9 @@ void songLoopDialog(Program& program) {
   program.loop = {firstBar, lastBar, program.settings.songNumber};
 }
 
-void printSongLoop(Program& program) {
+void printSongLoop(Program& program, TextPlace at) {
   const LoopSection& loop = program.loop;
-  program.screen.printAt(10, 48,
+  program.screen.printAt(at.row, at.column,
                          loop.onFor(program.settings.songNumber)
                              ? std::to_string(loop.firstBar) + " to " + std::to_string(loop.lastBar)
                              : "all");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/screen_layout.h"
+
 namespace fw {
 
 struct Program;
@@ -13,8 +15,8 @@ struct Program;
 // first field turns the loop off, so the whole song plays again; a number the song has no bar for
 // is refused.
 void songLoopDialog(Program& program);
-// The section beside its menu line: "all" or "3 to 5".
-void printSongLoop(Program& program);
+// The section beside its menu line, at the place given: "all" or "3 to 5".
+void printSongLoop(Program& program, TextPlace at);
 
 // Note names as the dialog shows a bar in `width` cells: all of them, or as many of the first as
 // leave room for ".." and the last; "no note heard" for none.

@@ -8,6 +8,7 @@
 #include "music/song_player.h"
 #include "options/song_file.h"
 #include "platform/keys.h"
+#include "platform/pitch.h"
 #include "practice/song_loop.h"
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
@@ -66,28 +67,34 @@ void drawSelection(Program& program) {
   program.screen.printAt(14, 37, fitted(selected.name, 37));
   // What the instrument cannot play of the song, and what play does with it, as the player does.
   if (!selected.present) return;
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   const NotesOutOfReach out = notesOutOfReach(selected, program.settings.keyshift, instrument);
   const auto count = [](int notes) { return std::to_string(notes) + (notes == 1 ? " note " : " notes "); };
   if (out.above > 0) {
-    const std::string top = noteWithOctave(instrument.highestNote());
+    const std::string top = pitch::nameWithOctave(instrument.highestNote());
     program.screen.printAt(15, 26, count(out.above) + "above " + top + ": played as " + top);
   }
   if (out.below > 0) {
     program.screen.printAt(
-        11, 26, count(out.below) + "below " + noteWithOctave(instrument.lowestNote()) + ": left out");
+        11, 26, count(out.below) + "below " + pitch::nameWithOctave(instrument.lowestNote()) + ": left out");
   }
 }
 
 constexpr MenuRow kSongMenuRows[] = {
     {"m", "Select Song", {16, 30}, openScreen<songList>},
     {"r", "Read Song File", {17, 30}, openScreen<chooseSongFile>},
-    {"p", "Play", {18, 30}, [](Program& program) { return playSongIn(program, playMode::continuous); }},
-    {"s", "Step Play", {19, 30}, [](Program& program) { return playSongIn(program, playMode::step); }},
+    {"p",
+     "Play",
+     {18, 30},
+     [](Program& program, const MenuRow&) { return playSongIn(program, playMode::continuous); }},
+    {"s",
+     "Step Play",
+     {19, 30},
+     [](Program& program, const MenuRow&) { return playSongIn(program, playMode::step); }},
     {"e", "Exit", {20, 30}, leaveMenu},
     {"l", "Listen", {21, 30}, openScreen<listenSong>},
     // The top line of the frame, clear of the selection and of what the instrument cannot reach.
-    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop},
+    {"b", "Loop bars:", {10, 30}, openScreen<songLoopDialog>, printSongLoop, 48},
 };
 
 }  // namespace

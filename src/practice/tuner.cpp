@@ -14,7 +14,7 @@
 #include "shell/instruments.h"
 #include "shell/keyboard_input.h"
 #include "shell/program.h"
-#include "shell/tables.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -83,14 +83,14 @@ class SmoothedPitch {
 void drawListeningHelp(Program& program, bool chromatic) {
   Screen& screen = program.screen;
   fillBox(screen, 296, 16, 478, 118, colour::black);
-  screen.printAt(2, 40, "  s  -->   Stop");
-  screen.printAt(3, 40, chromatic ? "  c  -->   Strings" : "  c  -->   Chromatic");
-  screen.printAt(4, 40, "  e  -->   Exit");
+  screen.printAt(2, kPanelLabelColumn, "  s  -->   Stop");
+  screen.printAt(3, kPanelLabelColumn, chromatic ? "  c  -->   Strings" : "  c  -->   Chromatic");
+  screen.printAt(4, kPanelLabelColumn, "  e  -->   Exit");
 }
 
 // In the cents' field, which then shows nothing else.
 void drawNoInput(Program& program) {
-  program.screen.printAt(kCentsRow, 40, "  No sound input");
+  program.screen.printAt(kCentsRow, kPanelLabelColumn, "  No sound input");
 }
 
 void drawMeter(Program& program, const TunerReading& reading) {
@@ -131,7 +131,7 @@ void drawReading(Program& program, const TunerReading& reading, int& markedNote)
   field.resize(kCentsWidth, ' ');
   screen.printAt(kCentsRow, kCentsColumn, field);
   drawMeter(program, reading);
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (int s = 1; s <= instrument.stringCount; ++s)
     screen.printAt(2 + s, kStringMarkColumn, reading.heard && reading.string == s ? "<-" : "  ");
   const int note = reading.heard ? reading.note : kNoneMarked;
@@ -181,7 +181,7 @@ std::string listenTuner(Program& program) {
       drawNoInput(program);
       continue;
     }
-    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program.settings));
+    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program));
     // Drawn when what it shows changes: a whole cent, the note, or heard or not.
     if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
         std::lround(now.cents) != std::lround(shown.cents) || now.inTune != shown.inTune) {
@@ -234,15 +234,15 @@ void drawTunerScreen(Program& program) {
   drawPracticeFrames(program);
   drawStaff(program);
   // A line a string, the lowest first: its key and the name of its open note.
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   for (int s = 1; s <= instrument.stringCount; ++s) {
     screen.printAt(
-        2 + s, 62,
+        2 + s, kKeyHelpPlace.column,
         "   " + std::to_string(s) + "  -->  " + std::string(noteEntry(instrument.openNote(s)).name));
   }
-  screen.printAt(4, 40, "  s  -->   Stop");
-  screen.printAt(5, 40, "  e  -->   Exit");
-  screen.printAt(9, 40, "Note:");
+  screen.printAt(4, kPanelLabelColumn, "  s  -->   Stop");
+  screen.printAt(5, kPanelLabelColumn, "  e  -->   Exit");
+  drawNoteLabel(program);
 }
 
 void tuner(Program& program) {
@@ -264,7 +264,7 @@ void tuner(Program& program) {
       program.lastKey = ending == kListen ? std::string(kSilence) : ending;
       tunerKey = kSilence;
     }
-    const Instrument instrument = instrumentOf(program.settings);
+    const Instrument instrument = instrumentOf(program);
     const std::string k = tunerChoice(program.lastKey, tunerKey, instrument.stringCount);
     if (k == kExit) return;
     if (const int string = stringOfKey(k, instrument.stringCount)) {

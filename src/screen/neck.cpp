@@ -116,7 +116,7 @@ void drawCapoBar(NeckPen& pen, int capo) {
 void drawNeck(Program& program) {
   program.markerX = -1;
   program.markerY = -1;
-  const Instrument instrument = instrumentOf(program.settings);
+  const Instrument instrument = instrumentOf(program);
   NeckPen pen(program.screen, instrument.leftHanded);
   drawBodyEdge(pen);
   drawFretWires(pen);
@@ -130,15 +130,12 @@ void drawNeck(Program& program) {
 void resolvePosition(Program& program) {
   // Past fret 8 a moved note would land beyond the twelfth fret, off the marked part of the neck.
   const int capo = kCapoRange.clamp(program.settings.capo);
-  const Instrument instrument = instrumentOf(program.settings);
-  while (program.noteFret < capo) {
-    if (program.noteString == 1) {
-      const std::string position = formatNumber(program.noteString) + formatNumber(program.noteFret);
-      fatalStop(program, {position, "error: invalid fret"});
-    }
-    // The same pitch one string lower lies as many frets higher as the strings are tuned apart.
-    program.noteFret += instrument.openNote(program.noteString) - instrument.openNote(program.noteString - 1);
-    --program.noteString;
+  const NeckPosition at = resolve({program.noteString, program.noteFret}, instrumentOf(program), capo);
+  program.noteString = at.string;
+  program.noteFret = at.fret;
+  if (at.fret < capo) {
+    const std::string position = formatNumber(at.string) + formatNumber(at.fret);
+    fatalStop(program, {position, "error: invalid fret"});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "screen/note_markers.h"
 
-#include "platform/palette.h"
+#include <utility>
+
 #include "screen/practice_screen.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
@@ -8,64 +9,67 @@
 
 namespace fw {
 
-namespace {
-
-// The note column of the staff: every note head, ledger line and sharp sign lies inside it.
-constexpr int kColumnLeft = 430;
-constexpr int kColumnTop = 160;
-constexpr int kColumnRight = 490;
-// Low enough for the seven-string's B1 (its head reaches row 429), which the deep panel holds.
-constexpr int kColumnBottom = 430;
-static_assert(kColumnBottom < kDeepStaffPanelBottom - 2, "the column stays inside the deep panel");
-constexpr int kNoteHeadX = 460;
-
-// The fretboard marker covers the square of this half-width around its centre.
-constexpr int kMarkerReach = 6;
-
-}  // namespace
+// The deep panel holds the lowest head the column does.
+static_assert(kNoteColumnBottom < kDeepStaffPanelBottom - 2, "the column stays inside the deep panel");
 
 void captureStaff(Program& program) {
-  program.staffImage = program.screen.save(kColumnLeft, kColumnTop, kColumnRight, kColumnBottom);
+  program.staffImage =
+      program.screen.save(kNoteColumnLeft, kNoteColumnTop, kNoteColumnRight, kNoteColumnBottom);
 }
 
 void restoreStaff(Program& program) {
-  program.screen.put(kColumnLeft, kColumnTop, program.staffImage);
+  program.screen.put(kNoteColumnLeft, kNoteColumnTop, program.staffImage);
 }
 
 void drawLedgerLine(Program& program, int y) {
-  program.screen.line(kColumnLeft, y, kColumnRight, y, colour::white);
+  program.screen.line(kNoteColumnLeft, y, kNoteColumnRight, y, colour::white);
 }
 
-void drawNoteHead(Program& program, int staffY) {
+void drawNoteHead(Program& program, int staffY, MarkColours colours, int x) {
   Screen& screen = program.screen;
-  screen.circle(kNoteHeadX, staffY, 9, colour::lightBlue);
-  screen.circle(kNoteHeadX, staffY, 8, colour::cyan);
+  screen.circle(x, staffY, kNoteHeadRadius, colours.rim);
+  screen.circle(x, staffY, kNoteHeadRadius - 1, colours.fill);
   // The fills stop only at the inner rim, so the lines through the head are painted over too.
-  screen.paint(kNoteHeadX, staffY - 1, colour::cyan);
-  screen.paint(kNoteHeadX, staffY + 1, colour::cyan);
+  screen.paint(x, staffY - 1, colours.fill);
+  screen.paint(x, staffY + 1, colours.fill);
 }
 
 void drawSharp(Program& program, int staffY) {
   Screen& screen = program.screen;
   const int top = staffY - 15;
-  screen.line(478, top, 478, top + 9, colour::white);
-  screen.line(481, top, 481, top + 9, colour::white);
-  screen.line(475, top + 3, 484, top + 3, colour::white);
-  screen.line(475, top + 6, 484, top + 6, colour::white);
+  screen.line(kSharpLeft + 3, top, kSharpLeft + 3, top + 9, colour::white);
+  screen.line(kSharpLeft + 6, top, kSharpLeft + 6, top + 9, colour::white);
+  screen.line(kSharpLeft, top + 3, kSharpLeft + 9, top + 3, colour::white);
+  screen.line(kSharpLeft, top + 6, kSharpLeft + 9, top + 6, colour::white);
+}
+
+NeckPoint fretMarkerCentre(const Program& program) {
+  return {instrumentOf(program).stringColumn(program.noteString),
+          fretY[static_cast<std::size_t>(program.noteFret)]};
+}
+
+PlacedMarker drawMarker(Screen& screen, NeckPoint centre, MarkColours colours) {
+  const auto [x, y] = centre;
+  PlacedMarker marker{x - kMarkerReach, y - kMarkerReach,
+                      screen.save(x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach)};
+  screen.circle(x, y, kMarkerRadius, colours.fill);
+  screen.paint(x, y, colours.fill);
+  screen.circle(x, y, kMarkerRadius, colours.rim);
+  return marker;
+}
+
+void takeMarker(Screen& screen, PlacedMarker& marker) {
+  if (marker.left >= 0) screen.put(marker.left, marker.top, marker.under);
+  marker.left = -1;
+  marker.top = -1;
 }
 
 void drawFretMarker(Program& program) {
   removeFretMarker(program);
-  const int x = instrumentOf(program.settings).stringColumn(program.noteString);
-  const int y = fretY[program.noteFret];
-  program.markerX = x - kMarkerReach;
-  program.markerY = y - kMarkerReach;
-  program.markerBackground =
-      program.screen.save(x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach);
-  Screen& screen = program.screen;
-  screen.circle(x, y, 5, colour::white);
-  screen.paint(x, y, colour::white);
-  screen.circle(x, y, 5, colour::blue);
+  PlacedMarker marker = drawMarker(program.screen, fretMarkerCentre(program), kAskedMarker);
+  program.markerX = marker.left;
+  program.markerY = marker.top;
+  program.markerBackground = std::move(marker.under);
 }
 
 void removeFretMarker(Program& program) {

@@ -11,6 +11,7 @@
 #include "screen/title_picture.h"
 #include "shell/clock.h"
 #include "shell/program.h"
+#include "shell/screen_layout.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -87,7 +88,7 @@ void drawMetronomePanel(Program& program) {
   program.clockInMetronome = 1;
   startClock(program);
   screen.line(485, 240, 627, 240, colour::red);
-  screen.printAt(11, 63, "Time: ");
+  screen.printAt(kMetronomeTimeRow, kMetronomeLabelColumn, "Time: ");
   screen.printAt(12, 63, "Speed:");
   screen.locate(12, 69);
   screen.printNumber(program.settings.speed);

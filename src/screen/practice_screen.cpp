@@ -9,6 +9,7 @@
 #include "screen/note_markers.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
+#include "shell/screen_layout.h"
 #include "shell/setting_ranges.h"
 #include "shell/tables.h"
 
@@ -25,10 +26,11 @@ constexpr int kLowestNoteOfStandardPanel = 1;
 
 void drawKeyHelp(Program& program) {
   Screen& screen = program.screen;
-  screen.printAt(4, 62, " o:  ->Options");
-  screen.printAt(5, 62, " r:  ->Restart");
-  screen.printAt(6, 62, " e:  ->Exit");
-  screen.printAt(7, 62, program.modeKey == playMode::step ? "<sp> ->NextNote" : "<sp> ->Pause");
+  const auto [row, column] = kKeyHelpPlace;
+  screen.printAt(row, column, " o:  ->Options");
+  screen.printAt(row + 1, column, " r:  ->Restart");
+  screen.printAt(row + 2, column, " e:  ->Exit");
+  screen.printAt(row + 3, column, program.modeKey == playMode::step ? "<sp> ->NextNote" : "<sp> ->Pause");
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ int staffPanelBottom(const Instrument& instrument) {
 void drawPracticeFrames(Program& program) {
   Screen& screen = program.screen;
   for (int k = 0; k <= 4; ++k) screen.box(k, k, 639 - k, 479 - k, kFrameColour);
-  const int bottom = staffPanelBottom(instrumentOf(program.settings));
+  const int bottom = staffPanelBottom(instrumentOf(program));
   screen.box(290, 5, 634, bottom, kFrameColour);
   screen.box(291, 7, 632, bottom - 1, kFrameColour);
   screen.box(292, 9, 630, bottom - 2, kFrameColour);
@@ -68,27 +70,32 @@ void drawPracticeScreen(Program& program) {
 void drawStatusPanel(Program& program) {
   Screen& screen = program.screen;
   const Settings& settings = program.settings;
-  // The values all start at column 51; the speed is a number and brings its own leading blank.
-  screen.printAt(3, 40, "Time:    ");
-  screen.printAt(4, 40, "Speed:   ");
-  screen.printAt(5, 40, "Tempo:   ");
+  // The values all start at one column; the speed is a number and brings its own leading blank.
+  screen.printAt(kTimeRow, kPanelLabelColumn, "Time:    ");
+  screen.printAt(kSpeedRow, kPanelLabelColumn, "Speed:   ");
+  screen.printAt(kTempoRow, kPanelLabelColumn, "Tempo:   ");
   printPlaySpeed(program);
-  screen.printAt(6, 40, "Mute:    ");
-  screen.printAt(6, 51, settings.mute);
-  screen.printAt(7, 40, "Keyshift:");
-  screen.printAt(7, 51, noteNames[static_cast<std::size_t>(kKeyshiftRange.clamp(settings.keyshift))]);
-  screen.printAt(9, 40, "Note:");
+  screen.printAt(kMuteRow, kPanelLabelColumn, "Mute:    ");
+  screen.printAt(kMuteRow, kPanelValueColumn, settings.mute);
+  screen.printAt(kKeyshiftRow, kPanelLabelColumn, "Keyshift:");
+  screen.printAt(kKeyshiftRow, kPanelValueColumn,
+                 noteNames[static_cast<std::size_t>(kKeyshiftRange.clamp(settings.keyshift))]);
+  drawNoteLabel(program);
+}
+
+void drawNoteLabel(Program& program) {
+  program.screen.printAt(kNoteRow, kPanelLabelColumn, "Note:");
 }
 
 void printPlaySpeed(Program& program) {
   Screen& screen = program.screen;
   const int speed = program.passSpeed > 0 ? program.passSpeed : program.settings.speed;
-  screen.locate(4, 50);
+  screen.locate(kSpeedRow, kPanelValueColumn - 1);
   // Four cells, so a speed of two digits wipes the last digit of one of three.
   screen.print("    ");
-  screen.locate(4, 50);
+  screen.locate(kSpeedRow, kPanelValueColumn - 1);
   screen.printNumber(kSpeedRange.clamp(speed));
-  screen.locate(5, 51);
+  screen.locate(kTempoRow, kPanelValueColumn);
   tempoName(program, speed);
 }
 

@@ -16,6 +16,8 @@ int staffPanelBottom(const Instrument& instrument);
 // The whole practice screen on a cleared screen: neck, frames, key help, staff with clef, status.
 void drawPracticeScreen(Program& program);
 void drawStatusPanel(Program& program);
+// "Note:", the label of the played note's name, which the tuner's panel shows too.
+void drawNoteLabel(Program& program);
 // The speed and tempo of the status panel brought up to date: the speed of the pass while the speed
 // trainer runs (program.passSpeed), the speed setting otherwise.
 void printPlaySpeed(Program& program);

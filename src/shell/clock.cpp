@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/program.h"
+#include "shell/screen_layout.h"
 
 namespace fw {
 
@@ -18,11 +19,8 @@ void showClock(Program& program) {
   Screen& screen = program.screen;
   const int row = screen.cursorRow();
   const int column = screen.cursorColumn();
-  if (program.clockInMetronome == 1) {
-    screen.locate(11, 70);
-  } else {
-    screen.locate(3, 51);
-  }
+  const TextPlace place = program.clockInMetronome == 1 ? kMetronomeTimePlace : kPanelTimePlace;
+  screen.locate(place.row, place.column);
   screen.print(program.host.timeOfDay());
   screen.locate(row, column);
 }

@@ -1,5 +1,6 @@
 #include "shell/instruments.h"
 
+#include "platform/pitch.h"
 #include "shell/program.h"
 #include "shell/tables.h"
 
@@ -7,33 +8,10 @@ namespace fw {
 
 namespace {
 
-constexpr int kOctave = 12;
 // How far an own tuning may take a string from its standard note, in semitones.
 constexpr int kFurthestDown = 5;
 constexpr int kFurthestUp = 1;
 constexpr int kWidestGap = 7;
-
-// The pitch class of a typed name: a letter, upper or lower case, then "#" or "b" at most.
-std::optional<int> pitchClassOf(std::string_view name) {
-  constexpr std::string_view kLetters = "CDEFGAB";
-  constexpr int kLetterClass[] = {0, 2, 4, 5, 7, 9, 11};
-  if (name.empty() || name.size() > 2) return std::nullopt;
-  char letter = name[0];
-  if (letter >= 'a' && letter <= 'g') letter = static_cast<char>(letter - 'a' + 'A');
-  const std::size_t at = kLetters.find(letter);
-  if (at == std::string_view::npos) return std::nullopt;
-  int pitchClass = kLetterClass[at];
-  if (name.size() == 2) {
-    if (name[1] == '#') {
-      ++pitchClass;
-    } else if (name[1] == 'b') {
-      --pitchClass;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return (pitchClass + kOctave) % kOctave;
-}
 
 }  // namespace
 
@@ -58,13 +36,12 @@ std::optional<OpenNotes> ownTuningNotes(std::string_view text) {
     if (at == text.size()) break;
     std::size_t end = at;
     while (end < text.size() && text[end] != ' ') ++end;
-    const std::optional<int> pitchClass = pitchClassOf(text.substr(at, end - at));
+    const std::optional<int> pitchClass = pitch::pitchClassOfName(text.substr(at, end - at));
     if (!pitchClass || string == 6) return std::nullopt;
     const int standardNote = standard[static_cast<std::size_t>(string)];
-    // Note 1 is E, pitch class 4.
-    const int standardClass = ((standardNote - 1 + 4) % kOctave + kOctave) % kOctave;
-    int up = (*pitchClass - standardClass + kOctave) % kOctave;  // 0..11 above
-    if (up > kFurthestUp) up -= kOctave;
+    // 0..11 above, then as far up or down as it may go.
+    int up = (*pitchClass - pitch::pitchClass(standardNote) + pitch::kOctave) % pitch::kOctave;
+    if (up > kFurthestUp) up -= pitch::kOctave;
     if (up < -kFurthestDown) return std::nullopt;
     notes[static_cast<std::size_t>(string++)] = standardNote + up;
     at = end;
@@ -110,6 +87,14 @@ NeckPosition homePosition(const Instrument& instrument, int note) {
   return {string, note - instrument.openNote(string)};
 }
 
+NeckPosition resolve(NeckPosition position, const Instrument& instrument, int capo) {
+  while (position.fret < capo && position.string > 1) {
+    position.fret += instrument.openNote(position.string) - instrument.openNote(position.string - 1);
+    --position.string;
+  }
+  return position;
+}
+
 Instrument standardGuitar() {
   const Tuning& standard = kTunings.front();
   return {standard.name, standard.stringCount, standard.openNotes, false};
@@ -123,6 +108,10 @@ Instrument instrumentOf(const Settings& settings) {
     if (const std::optional<OpenNotes> own = ownTuningNotes(settings.ownTuning)) instrument.openNotes = *own;
   }
   return instrument;
+}
+
+const Instrument& instrumentOf(const Program& program) {
+  return program.keptInstrument.of(program.settings);
 }
 
 }  // namespace fw

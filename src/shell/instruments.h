@@ -7,6 +7,7 @@
 
 namespace fw {
 
+struct Program;
 struct Settings;
 
 // The most strings an instrument of the table has.
@@ -61,6 +62,7 @@ struct Instrument {
   bool plays(int note) const { return note >= lowestNote() && note <= highestNote(); }
   // The column of string 1 (the lowest) .. stringCount on the screen.
   int stringColumn(int string) const;
+  bool operator==(const Instrument&) const = default;
 };
 
 // Where a note is fretted: string 1 (the lowest) up, fret 0 the open string.
@@ -73,6 +75,11 @@ struct NeckPosition {
 // Where a note the instrument plays sits without a capo: on the highest string whose open note is
 // not above it.
 NeckPosition homePosition(const Instrument& instrument, int note);
+// Where a note fretted at a position sits with a capo: at the same pitch on the first string down
+// from it whose fret is at or above the capo, each string lower lying as many frets higher as the
+// strings are tuned apart. On the lowest string it stops: a fret still below the capo there is a
+// note the capo leaves off the neck.
+NeckPosition resolve(NeckPosition position, const Instrument& instrument, int capo);
 
 const Tuning* findTuning(std::string_view name);
 bool isTuningName(std::string_view name);
@@ -94,5 +101,7 @@ Instrument standardGuitar();
 // The settings' instrument; a tuning name that is none of the table's, or an own tuning that does
 // not read, gives the standard guitar.
 Instrument instrumentOf(const Settings& settings);
+// The same, kept in the program: worked out again only when its settings have changed.
+const Instrument& instrumentOf(const Program& program);
 
 }  // namespace fw

@@ -7,8 +7,12 @@
 
 namespace fw {
 
-MenuStep leaveMenu(Program&) {
+MenuStep leaveMenu(Program&, const MenuRow&) {
   return MenuStep::leave;
+}
+
+void printValue(Program& program, const MenuRow& row) {
+  if (row.value != nullptr) row.value(program, valuePlace(row));
 }
 
 std::string menuLine(const MenuRow& row) {
@@ -29,7 +33,7 @@ std::string menuLine(std::string_view keys, std::string_view label) {
 void drawMenuRows(Program& program, std::span<const MenuRow> rows) {
   for (const MenuRow& row : rows) {
     program.screen.printAt(row.where.row, row.where.column, menuLine(row));
-    if (row.value != nullptr) row.value(program);
+    printValue(program, row);
   }
 }
 
@@ -41,16 +45,19 @@ const MenuRow* chosenRow(std::span<const MenuRow> rows, std::string_view key) {
   return nullptr;
 }
 
-void runMenu(Program& program, std::span<const MenuRow> rows, MenuValue heading) {
+void runMenu(Program& program, std::span<const MenuRow> rows, MenuHeading heading) {
   for (;;) {
     drawMenuFrame(program);
     if (heading != nullptr) heading(program);
     drawMenuRows(program, rows);
     MenuStep step = MenuStep::stay;
-    while (step == MenuStep::stay) {
+    while (step == MenuStep::stay || step == MenuStep::values) {
       waitKey(program);
       const MenuRow* row = chosenRow(rows, program.lastKey);
-      step = row != nullptr ? row->action(program) : MenuStep::redraw;
+      step = row != nullptr ? row->action(program, *row) : MenuStep::redraw;
+      if (step == MenuStep::values) {
+        for (const MenuRow& each : rows) printValue(program, each);
+      }
     }
     if (step == MenuStep::leave) return;
   }

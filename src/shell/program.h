@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/instruments.h"
 #include "shell/practice_settings.h"
 #include "shell/song_table.h"
 
@@ -36,6 +38,24 @@ struct Settings {
   int countInBeats = 0;
 
   bool operator==(const Settings&) const = default;
+};
+
+// The instrument of the settings, worked out from them once and kept: worked out again only when the
+// settings differ from those it was worked out from, whoever changed them (a menu, a setup file read,
+// a test).
+class KeptInstrument {
+ public:
+  const Instrument& of(const Settings& settings) {
+    if (!instrument_ || settings != from_) {
+      instrument_ = instrumentOf(settings);
+      from_ = settings;
+    }
+    return *instrument_;
+  }
+
+ private:
+  Settings from_;
+  std::optional<Instrument> instrument_;
 };
 
 // The play modes a practice menu puts in modeKey before it starts a player or the pendulum.
@@ -71,6 +91,8 @@ struct Program {
   double placedSoundEnd = 0;
 
   Settings settings;
+  // Read through instrumentOf(program).
+  mutable KeptInstrument keptInstrument;
   // The section of a song that continuous play loops.
   LoopSection loop;
   // The speed the pass being played runs at while the speed trainer is on; 0 when play runs at the

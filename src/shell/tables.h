@@ -3,13 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "platform/pitch.h"
+
 namespace fw {
 
-// Music-macro note letters and note names by pitch class, 0 = C ... 11 = B.
-constexpr std::array<std::string_view, 12> noteLetters{"c",  "c+", "d",  "d+", "e",  "f",
-                                                       "f+", "g",  "g+", "a",  "a+", "b"};
-constexpr std::array<std::string_view, 12> noteNames{"C",  "C#", "D",  "D#", "E",  "F",
-                                                     "F#", "G",  "G#", "A",  "A#", "B"};
+// Music-macro note letters and note names by pitch class, 0 = C ... 11 = B: the pitch module's.
+inline constexpr const std::array<std::string_view, 12>& noteLetters = pitch::kMacroLetters;
+inline constexpr const std::array<std::string_view, 12>& noteNames = pitch::kNames;
 
 // Neck geometry: the pixel row where a note at each fret (0 = open, above the nut) is marked.
 // Frets 13 and 14 are reached only with a capo on a tuning with strings a fifth apart (open C's
@@ -32,9 +32,5 @@ constexpr int stringX(int string, int stringCount, bool leftHanded) {
   const int x = stringX(1) + (span * (string - 1) + gaps / 2) / gaps;
   return leftHanded ? kMirrorSum - x : x;
 }
-
-// Where the name of the note being played is printed.
-constexpr int noteNameRow = 9;
-constexpr int noteNameColumn = 51;
 
 }  // namespace fw

@@ -54,7 +54,7 @@ void mainMenu(Program& program) {
     waitKey(program);
     // Every key is kept as the mode last chosen, whether it chooses a line or not.
     program.modeKey = program.lastKey;
-    if (const MenuRow* row = chosenRow(kMainMenuRows, program.modeKey)) row->action(program);
+    if (const MenuRow* row = chosenRow(kMainMenuRows, program.modeKey)) row->action(program, *row);
     // Every other key draws the menu again.
   }
 }

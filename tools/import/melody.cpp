@@ -1,17 +1,13 @@
 #include "melody.h"
 
 #include <algorithm>
-#include <array>
+
+#include "platform/pitch.h"
 
 namespace fw::import {
 
 std::string keyName(int key) {
-  static constexpr std::array<const char*, 12> kNames{"C",  "C#", "D",  "D#", "E",  "F",
-                                                      "F#", "G",  "G#", "A",  "A#", "B"};
-  // Floor division, so that keys below 0 still name a pitch class.
-  const int octave = (key >= 0 ? key / 12 : (key - 11) / 12) - 1;
-  const int pitchClass = key - (octave + 1) * 12;
-  return std::string(kNames[static_cast<std::size_t>(pitchClass)]) + std::to_string(octave);
+  return pitch::nameWithOctave(pitch::noteOfMidiKey(key));
 }
 
 Melody melodyWithBars(const Score& score, std::size_t index) {

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "import_failure.h"
+#include "platform/pitch.h"
 #include "playing_order.h"
 
 namespace fw::import {
@@ -223,7 +224,6 @@ class PartReader {
   }
 
   int keyOf(const pugi::xml_node& note) const {
-    static constexpr int kStepSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A to G
     const pugi::xml_node pitch = note.child("pitch");
     const std::string step = trimmed(pitch.child_value("step"));
     const std::optional<double> octave = numberIn(pitch.child("octave"));
@@ -233,8 +233,9 @@ class PartReader {
     const double alter = numberIn(pitch.child("alter")).value_or(0);
     if (std::fabs(alter) > kWidestAlteration)
       fail(lines_.at(pitch) + ": an alteration of more than an octave");
-    return (static_cast<int>(*octave) + 1) * 12 + kStepSemitones[step[0] - 'A'] +
-           static_cast<int>(std::lround(alter)) + transposition_;
+    const int natural =
+        fw::pitch::noteNumber(*fw::pitch::letterPitchClass(step[0]), static_cast<int>(*octave));
+    return fw::pitch::midiKey(natural) + static_cast<int>(std::lround(alter)) + transposition_;
   }
 
   // The line a note is in: its voice on its staff, numbered in the order the part first gives them

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "melody.h"
+#include "platform/pitch.h"
 #include "shell/instruments.h"
 #include "shell/song_table.h"
 
@@ -15,7 +16,7 @@ constexpr int kMostSongSlots = 995;
 // The neck's notes: note n is MIDI key n + 39. A song is made for the standard guitar, from its
 // open low E (E2, note 1) to the twelfth fret of its high E (E5, note 37); the other tunings play
 // it as the song menu says.
-constexpr int kKeyOfNoteZero = 39;
+constexpr int kKeyOfNoteZero = pitch::midiKey(0);
 constexpr int kLowestNote = kTunings.front().openNotes[0];
 constexpr int kHighestNote =
     kTunings.front().openNotes[static_cast<std::size_t>(kTunings.front().stringCount - 1)] + kHighestFret;

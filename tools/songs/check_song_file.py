@@ -40,6 +40,7 @@ import sys
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pitch  # noqa: E402
 import songbook  # noqa: E402
 
 SONG_COUNT = 10
@@ -340,7 +341,7 @@ def write_wav(path, events, tempo=120, rate=44100):
         if event[0] == "rest":
             frames += b"\0\0" * count
             continue
-        hz = 82.406889 * 2 ** ((event[1] - 1) / 12)
+        hz = pitch.frequency_hz(event[1])
         release = min(int(0.03 * rate), count // 3)
         for i in range(count):
             gain = min(1.0, i / fade, (count - i) / release if release else 1.0)

@@ -10,13 +10,12 @@ A block is a fenced code block with the info string `song`. It starts with `name
   /         end of a phrase: a separator
   [: ... :] a stretch played twice; :]x3 plays it four times
 
-Standard library only; shared by make_song_file.py and check_song_file.py.
+Standard library and pitch.py only; shared by make_song_file.py and check_song_file.py.
 """
 
 import re
 
-PITCH_CLASSES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
-NOTE_NAMES = ("C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B")
+import pitch
 
 NOTE_TOKEN = re.compile(r"^([A-G])(#|b)?([2-5]):(\d+)(~?)$")
 REST_TOKEN = re.compile(r"^r:(\d+)$")
@@ -34,14 +33,12 @@ def note_number(name):
     if not m:
         raise SongbookError(f"not a note name: {name!r}")
     letter, accidental, octave = m.groups()
-    pitch = PITCH_CLASSES[letter] + {"#": 1, "b": -1, None: 0}[accidental]
-    # E2, the open low string, is note 1; C3 is note 9.
-    return 12 * (int(octave) - 2) + pitch - 3
+    return pitch.number_of(letter, accidental or "", int(octave))
 
 
 def note_name(number):
     """Sounding pitch of a note number: 1 is 'E2', 21 is 'C4'."""
-    return NOTE_NAMES[(number + 3) % 12] + str((number + 3) // 12 + 2)
+    return pitch.name_with_octave(number)
 
 
 class Song:

@@ -2,7 +2,7 @@
 
 // Debian's emscripten has libc++ 14, whose <charconv> has no std::to_chars for a double; the
 // importer's song-file writer uses it. Forced into that one file of the page's importer build
-// (web/Makefile), this gives it the shortest text that reads back as the same double, as
+// (web/CMakeLists.txt), this gives it the shortest text that reads back as the same double, as
 // to_chars does, through the C library.
 
 #include <charconv>
