@@ -408,6 +408,13 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
   waitAhead(std::min(at - kAheadSeconds + kAheadBatchSeconds, wakeBySeconds));
 }
 
+double SdlHost::soundHeldAheadSeconds() {
+  // Asked before the first tick is placed: a device opened for it opens holding more at once. A
+  // stream changed to hold more while it plays was heard to move what followed by 34 ms once.
+  audio_.holdMore(true);
+  return audio_.holdingMoreSeconds();
+}
+
 void SdlHost::endAhead() {
   if (!ahead_) return;
   ahead_ = false;

@@ -58,7 +58,7 @@ class SdlHost final : public Host {
   bool hear(std::vector<float>& samples) override;
   bool showsPicturesAhead() override { return window_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
-  double soundHeldAheadSeconds() override { return audio_.holdingMoreSeconds(); }
+  double soundHeldAheadSeconds() override;
 
   // The capture device to hear from ("" the default) and whether it is heard while the program
   // sounds (headphones); before the program first listens.
