@@ -85,9 +85,9 @@ class SdlAudio {
   // opens it again. Cheap while the device is busy.
   void suspendIfIdle();
   // How much longer than usual the device may take to ask for more: kStartSeconds until it has
-  // taken more since it opened than it holds (so it has played some of it).
+  // taken more since it opened than it holds, holding more or not (so it has played some of it).
   double startAllowanceSeconds() const {
-    return framesTaken_.load() - openFrame_ > 2 * kStreamFrames ? 0.0 : kStartSeconds;
+    return framesTaken_.load() - openFrame_ > 2 * kHeldStreamFrames ? 0.0 : kStartSeconds;
   }
   // Frames of the timeline passed over so far because the device ran dry.
   std::int64_t framesPassedOver() const { return framesPassedOver_.load(); }

@@ -66,8 +66,10 @@ class SoundServer(unittest.TestCase):
                 server.stop()
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
             # The ticks are placed far enough ahead for the stream to hold more of them, so that
-            # the server wakes less often: its sink renders 67 ms at a time rather than 11.
-            self.assertGreaterEqual(held_ticking[0], 150, "milliseconds of sound the stream holds while ticking")
+            # the server wakes less often: its sink renders 67 ms at a time rather than 11. It then
+            # holds 133 to 200 ms, as the server has just asked for more or is about to; 85 at most
+            # otherwise.
+            self.assertGreaterEqual(held_ticking[0], 120, "milliseconds of sound the stream holds while ticking")
             ticks = []
             for onset in sound_server.onsets(recorder.samples()):
                 # A tick the stop cut through starts again after its hole: one tick, not two.
