@@ -80,6 +80,12 @@ void SdlHost::showTitle() {
   window_.setTitle(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle);
 }
 
+void SdlHost::startSound() {
+  if (audio_.started()) return;
+  audio_.start();
+  if (!audio_.hasSound()) showTitle();
+}
+
 void SdlHost::loseSound(const std::string& why) {
   audio_.lose(why);
   showTitle();
@@ -380,7 +386,7 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
       show(screen_->pixels(), screen_->changeCount(), -1);
     }
   }
-  if (!ahead_) audio_.holdOneRequestMore(true);
+  if (!ahead_) audio_.holdMore(true);
   ahead_ = true;
   aheadAtSeconds_ = at;
   if (at - now <= kAheadSeconds) return;
@@ -388,12 +394,19 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
   waitAhead(std::min(at - kAheadSeconds + kAheadBatchSeconds, wakeBySeconds));
 }
 
+double SdlHost::soundHeldAheadSeconds() {
+  // Asked before the first tick is placed: a device opened for it opens holding more at once. A
+  // stream changed to hold more while it plays was heard to move what followed by 34 ms once.
+  audio_.holdMore(true);
+  return audio_.holdingMoreSeconds();
+}
+
 void SdlHost::endAhead() {
   if (!ahead_) return;
   ahead_ = false;
   // What is held back goes now; the picture drawn since, like any change, at the next present.
   window_.showAheadNow();
-  audio_.holdOneRequestMore(false);
+  audio_.holdMore(false);
 }
 
 void SdlHost::waitAhead(double deadlineSeconds) {
@@ -432,6 +445,8 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
     trace_.record(shownAt, audible, audio_.framesPlayed(), onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
+  // The first picture is on its way to the display (show() flushes): now the sound.
+  startSound();
 }
 
 }  // namespace fw

@@ -60,6 +60,7 @@ class SdlHost final : public Host {
   bool hear(std::vector<float>& samples) override;
   bool showsPicturesAhead() override { return window_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
+  double soundHeldAheadSeconds() override;
 
   // The capture device to hear from ("" the default) and whether it is heard while the program
   // sounds (headphones); before the program first listens.
@@ -73,10 +74,16 @@ class SdlHost final : public Host {
   // Frames of sound the audio device has taken so far, or, without a device, the frames the clock
   // has passed since the sound went clock-timed.
   std::int64_t framesPlayed() { return audio_.framesPlayed(); }
-  bool hasSound() const { return audio_.hasSound(); }
+  // Connects to the sound system first if the first picture has not done it yet.
+  bool hasSound() {
+    startSound();
+    return audio_.hasSound();
+  }
 
  private:
   void loseSound(const std::string& why);
+  // Connects to the sound system and opens the device, once.
+  void startSound();
   void showTitle();
 
   // Waits in the OS until done() holds or the monotonic clock reaches the deadline, handling events
@@ -115,8 +122,8 @@ class SdlHost final : public Host {
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SdlVideo video_;
-  // Sound comes up before the window, so that the window's first title already says whether there
-  // is any.
+  // Sound comes up once the first picture is shown (show()): reaching a sound server would hold the
+  // window back. The title says "no sound" from then on if there is none.
   Wakeup wakeup_;
   SdlAudio audio_;
   SdlWindow window_;

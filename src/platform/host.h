@@ -78,6 +78,10 @@ class Host {
   // wakeBySeconds. Any other wait of the host's ends the pictures handed over ahead: those not yet
   // shown are shown at once, and what is drawn from then on shows as usual.
   virtual void showAhead(double /*soundSeconds*/, double /*wakeBySeconds*/) {}
+  // Only where showsPicturesAhead(): how much further ahead than usual sound placed by the sound
+  // clock must be while pictures are handed over ahead, as the host then holds that much more
+  // sound in hand (its device wakes less often for it).
+  virtual double soundHeldAheadSeconds() { return 0; }
 
   // Hearing: the input signal from the microphone or line input, mono at kInputRateHz, in -1..1.
   // Appends to `samples` what has been heard since the last call (at most kHeardSecondsKept of it)
