@@ -157,6 +157,7 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
     double fromSeconds, toSeconds;
     double goalCents = 1.0;
     double lowestHz = PitchTracker::Setup{}.lowestHz;
+    double expectHz = 0;  // what the caller listens for
   };
   const auto after = [](std::vector<float> first, const std::vector<float>& then) {
     first.insert(first.end(), then.begin(), then.end());
@@ -183,6 +184,9 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
   scaleToPeakDb(quietNote, -40);
   std::vector<float> quietRoom = roomNoise(0.5 + 1.5, -85, 7);
   for (std::size_t i = 0; i < quietNote.size(); ++i) quietRoom[kInputRateHz / 2 + i] += quietNote[i];
+  const double e2 = noteFrequencyHz(1);
+  const std::vector<float> faintE2 =
+      partialTone(e2, 1.5, {0.01, 1, 0.03, 0.7, 0.03, 0.35, 0.02, 0.2}, 0.4, 0, 6);
   std::vector<float> noisy = partialTone(a2, 1.5, harmonics(8), 0.3, 0, 3);
   addWhiteNoise(noisy, 10, 11, 0, kInputRateHz / 2);
 
@@ -200,11 +204,17 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
       {"a quiet room alone", roomNoise(2, -70, 3), 0, 0, 2},
       {"a louder room alone", roomNoise(2, -45, 5), 0, 0, 2},
       {"A2 with white noise 10 dB under", noisy, a2, 0.2, 1.5, 5.0},
+      // Where the odd partials are all but gone, the note listened for decides; a true E3 stays E3.
+      {"fainter-fundamental E2, E2 listened for", faintE2, e2, 0.15, 1.5, 1.0, 70, e2},
+      {"E3, E2 listened for", partialTone(2 * e2, 1.5, harmonics(8), 0.3, 0, 6), 2 * e2, 0.05, 1.5, 1.0, 70,
+       e2},
+      {"silence, E2 listened for", std::vector<float>(kInputRateHz), 0, 0, 1, 1.0, 70, e2},
   };
   for (const Case& c : cases) {
     PitchTracker::Setup setup;
     setup.lowestHz = c.lowestHz;
     PitchTracker tracker(setup);
+    tracker.expect(c.expectHz);
     std::vector<PitchReading> readings;
     tracker.feed(c.signal, readings);
     int inStretch = 0, wrong = 0;

@@ -21,12 +21,11 @@ constexpr double kRecentClarity = 0.8;
 // alike and makes them differ by chance).
 constexpr double kLongerPeriodMargin = 0.02;
 constexpr double kLongerPeriodNoiseShare = 0.5;
-// The caller's expected note chooses another octave than the window's when it is within this many
-// cents of it, the window's choice is further than this from it, and its peak this close to the
-// chosen one.
+// A longer period the caller listens for (within kExpectedCents of it) needs to stand only this
+// much higher than the shorter one, or this share of what is not periodic.
 constexpr double kExpectedCents = 150;
-constexpr double kExpectedOtherCents = 600;
-constexpr double kExpectedPeakSlack = 0.1;
+constexpr double kExpectedMargin = 0.002;
+constexpr double kExpectedNoiseShare = 0.1;
 // The low-pass corner over the pitch, and where it stands with no pitch for a while.
 constexpr double kLowPassOverPitch = 2.0;
 constexpr int kUnvoicedHopsToOpen = 20;
@@ -499,24 +498,16 @@ PitchReading PitchTracker::analyse(std::size_t length, double gateDb) {
     for (const Peak& peak : peaks) {
       if (peak.lag + near < target || peak.lag > target + near) continue;
       const double value = peakHeight(peak.lag);
-      const double margin = std::max(kLongerPeriodMargin, kLongerPeriodNoiseShare * (1.0 - value));
+      // Where the caller listens for the longer period, the least sign of it is enough; a longer
+      // period no higher than the shorter one is never taken, so the expectation makes up nothing.
+      const bool expected =
+          expectedHz_ > 0 &&
+          std::abs(centsBetween(expectedHz_, rate / static_cast<double>(peak.lag))) <= kExpectedCents;
+      const double margin = expected ? std::max(kExpectedMargin, kExpectedNoiseShare * (1.0 - value))
+                                     : std::max(kLongerPeriodMargin, kLongerPeriodNoiseShare * (1.0 - value));
       if (value > peakHeight(first->lag) + margin && value > peakHeight(chosen->lag)) chosen = &peak;
     }
     if (chosen != first) break;
-  }
-  // Between two octaves the window holds about as well, the one the caller listens for.
-  if (expectedHz_ > 0 &&
-      std::abs(centsBetween(expectedHz_, rate / static_cast<double>(chosen->lag))) > kExpectedOtherCents) {
-    for (const Peak& peak : peaks) {
-      if (peak.value < chosen->value - kExpectedPeakSlack) continue;
-      const double ratio = static_cast<double>(peak.lag) / static_cast<double>(chosen->lag);
-      const bool octave = std::abs(ratio - 2) < 0.06 || std::abs(ratio - 0.5) < 0.015;
-      if (octave &&
-          std::abs(centsBetween(expectedHz_, rate / static_cast<double>(peak.lag))) <= kExpectedCents) {
-        chosen = &peak;
-        break;
-      }
-    }
   }
   // A parabola through the peak and its neighbours gives the lag between samples.
   const double left = nsdf_[chosen->lag - 1];

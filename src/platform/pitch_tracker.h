@@ -30,10 +30,10 @@ struct PitchReading {
 // of the highest one is the period. That first peak can be the octave above when the fundamental
 // is weak (a low steel string's is 25 dB under its second partial): a peak at twice or three times
 // its lag clearly higher than it says the odd partials are there and the period is the longer
-// one; a note the caller expects decides between two periods the signal holds about as well, and
-// never makes one up. The period is then measured again on the signal through a low-pass filter
-// at twice the last pitch, so that the lower partials set it and a stiff string's upper partials,
-// which run sharp, do not pull it; a parabola through three points gives the lag between samples.
+// one; where the caller expects that longer period, higher at all is enough. The period is then measured
+// again on the signal through a low-pass filter at twice the last pitch, so that the lower partials set it
+// and a stiff string's upper partials, which run sharp, do not pull it; a parabola through three points gives
+// the lag between samples.
 //
 // A window quieter than the gate gives no pitch, so silence never reads as a note: the gate
 // follows the quietest level heard lately (the room's noise, what hum is left) a few dB over it,
@@ -65,9 +65,9 @@ class PitchTracker {
   void feed(std::span<const float> samples, std::vector<PitchReading>& readings);
   // Forgets everything fed; time starts again from 0.
   void reset();
-  // The pitch the caller listens for (a string being tuned), 0 for none: between two octaves the
-  // window holds about equally well it takes the one nearer this. It never gives a pitch the
-  // window does not hold.
+  // The pitch the caller listens for (the note a player is asked for), 0 for none: a longer period
+  // near it is taken on less evidence of its odd partials, though never unless the window holds it
+  // better than the shorter one, so that it gives no pitch the window does not hold.
   void expect(double hz) { expectedHz_ = hz; }
 
   const Setup& setup() const { return setup_; }
