@@ -23,6 +23,7 @@ import subprocess
 import sys
 import textwrap
 
+from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 from web_page_rows import WEB_PAGE_NOTE, web_page_rows
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -316,6 +317,8 @@ def main():
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
+    real_guitars = Step("real_guitars", [str(ROOT / "bench" / "real_guitars.py"), str(BUILD / "fretwise-headless")] +
+                        (["--quick"] if quick else [])).run()
     practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
@@ -377,6 +380,7 @@ def main():
 
     table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
     pitch_tracker_rows(table, pitch_tracker)
+    real_guitar_rows(table, real_guitars, failed_row)
 
     sound_server_rows(table, sound_server)
 
@@ -427,11 +431,12 @@ def main():
                "voluntary context switches, from /proc), and its processor shared among them.")
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
+    table.note(REAL_GUITARS_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen,
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window, full_screen,
                                web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
