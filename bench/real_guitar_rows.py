@@ -21,7 +21,13 @@ REAL_GUITARS_NOTE = (
     "nothing at -40 dBFS). A note's reading: the median of 0.3 to 1.5 s; its error against the true pitch, an "
     "octave or name error when it is a whole number of octaves or semitones off (not in median and 95th "
     "percentile); settle: from the pluck to the first moment from which every reading to 1.5 s is within 5 "
-    "cents, never if none. Alone: the looks (every 20 ms; aubio's every frame) with a reading in 3 s. lingot "
+    "cents, never if none. Alone: the looks (every 20 ms; aubio's every frame) with a reading in 3 s. "
+    "Listening play: the scales menu's first pass (C major, C3 to C4) plucked a quarter apart at speeds 120, 60 "
+    "and 200 (the quick run: 120), the fourth note 25 ms early and the sixth 40 ms late, each string held on "
+    "into the next pluck for the ringing shown (plus the sample's own release); listened to timed through the "
+    "headless driver, the screen read every 10 ms; a grade's error is the grade shown less the pluck's true "
+    "offset from its beat (counted from the first pluck, as the program counts); the last note's grade goes "
+    "with the report and is not read. Stuck: the run had not taken all 8 notes 1 s after the sound ended. lingot "
     "is left out: it has no file or command-line mode, only its window on a live sound device.")
 
 
@@ -101,3 +107,17 @@ def real_guitar_rows(table, step, failed_row):
         aubio = ", ".join(f"{r} {step.value(f'{r}.alone_{condition}'):.0f}/"
                           f"{step.where(f'{r}.alone_{condition}').split('_')[-1]}" for r in readers)
         table.row(f"readings in {figure} alone", f"{shown:.0f} of {looks} looks", f"none; {aubio}", shown == 0)
+    for ring in (0, 1, 2, 4):
+        key = f"play.ring{ring}"
+        taken, wrong, stalled = step.value(f"{key}.taken"), step.value(f"{key}.wrong"), step.value(f"{key}.stalled")
+        if taken is None:
+            continue
+        of = step.where(f"{key}.taken").split("_")[-1]
+        runs = step.where(f"{key}.stalled").split("_")[-1]
+        median, worst = step.value(f"{key}.grade_median"), step.value(f"{key}.grade_worst")
+        grades = step.where(f"{key}.grade_median").split("_")[0]
+        ringing = f"{ring / 10:.1f} s of ringing" if ring else "no ringing"
+        table.row(f"listening play, timed, {ringing}: taken, false wrong", f"{taken:.0f} of {of}, {wrong:.0f} wrong, "
+                  f"{stalled:.0f} of {runs} runs stuck", f"all, 0", taken == float(of) and wrong == 0)
+        table.row(f"listening play, timed, {ringing}: grade error", f"median {median:.0f} ms, worst {worst:.0f} "
+                  f"({grades} grades)", "within 10 ms", worst <= 10)

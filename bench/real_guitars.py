@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The tuner on sampled real guitars, beside aubio's pitch methods on the same files in the same run.
 
-  real_guitars.py FRETWISE_HEADLESS [--quick] [--keep FOLDER]
+  real_guitars.py FRETWISE_HEADLESS [--quick] [--keep FOLDER] [--table]
 
 fluidsynth renders four guitars of the General MIDI soundfont FluidR3_GM.sf2 (programs 25 nylon,
 26 steel, 27 jazz, 28 clean electric), one note at every semitone E2..E6 (--quick: every fifth
@@ -22,7 +22,11 @@ the same files with each of its methods (hop 256, window 2048). A note's reading
 what is shown 0.3 to 1.5 s after the pluck; its settle time the first moment from which every
 reading to 1.5 s is within 5 cents of the true pitch.
 
-Prints lines "result KEY VALUE UNIT [WHERE]" for bench/run_table.py; --keep keeps every file.
+Then listening play: the scales menu's first pass, plucked by each guitar at three speeds with each
+string ringing 0, 0.1, 0.2 and 0.4 s into the next, one note early and one late, listened to timed.
+
+Prints lines "result KEY VALUE UNIT [WHERE]" for bench/run_table.py; --keep keeps every file;
+--table prints this benchmark's rows of make bench's table after them.
 """
 
 import argparse
@@ -54,6 +58,8 @@ NOTE_CONDITIONS = ["clean", "reverb", "white20", "white10", "pink20", "pink10", 
                    "peak50"]
 ALONE_CONDITIONS = ["silence", "floor70", "hum50", "hum60"]
 HUM_BELOW_DB = 10
+PLAY_SPEEDS = [120, 60, 200]  # quarters a minute: a note each 0.5, 1 and 0.3 s
+RINGS = [0.0, 0.1, 0.2, 0.4]  # seconds each string rings on into the next pluck
 LETTERS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
 
@@ -95,6 +101,12 @@ def write_wav(path, samples):
 
 def midi_file(path, program, notes):
     """A one-track MIDI file: the program, then each note held HELD_SECONDS, one every NOTE_SECONDS."""
+    midi_events(path, program, [(index * NOTE_SECONDS, index * NOTE_SECONDS + HELD_SECONDS, note)
+                                for index, note in enumerate(notes)], len(notes) * NOTE_SECONDS)
+
+
+def midi_events(path, program, notes, seconds):
+    """A one-track MIDI file of `seconds`: the program, then each note (on, off, number)."""
     division = 480  # ticks a quarter note, at the default 120 a minute: 960 ticks a second
 
     def length(value):
@@ -106,14 +118,13 @@ def midi_file(path, program, notes):
         return bytes(out)
 
     events = bytearray(length(0) + bytes([0xC0, program - 1]))
+    timeline = sorted([(round(on * 960), 1, note) for on, _, note in notes] +
+                      [(round(off * 960), 0, note) for _, off, note in notes])
     now = 0
-    for index, note in enumerate(notes):
-        on, off = round(index * NOTE_SECONDS * 960), round((index * NOTE_SECONDS + HELD_SECONDS) * 960)
-        events += length(on - now) + bytes([0x90, note, 100])
-        events += length(off - on) + bytes([0x80, note, 0])
-        now = off
-    end = round(len(notes) * NOTE_SECONDS * 960)
-    events += length(end - now) + bytes([0xFF, 0x2F, 0])
+    for tick, on, note in timeline:
+        events += length(tick - now) + bytes([0x90 if on else 0x80, note, 100 if on else 0])
+        now = tick
+    events += length(max(0, round(seconds * 960) - now)) + bytes([0xFF, 0x2F, 0])
     path.write_bytes(b"MThd" + struct.pack(">IHHH", 6, 0, 1, division) + b"MTrk" + struct.pack(">I", len(events)) +
                      bytes(events))
 
@@ -349,6 +360,90 @@ def calibrate_markers(headless, work, midis):
     return markers
 
 
+# --- listening play ----------------------------------------------------------------------------
+
+SCALE = [48, 50, 52, 53, 55, 57, 59, 60]  # the scales menu's first pass at its defaults: C major from C3
+SHIFTS = {3: -0.025, 5: +0.040}  # the fourth note 25 ms early, the sixth 40 ms late
+PLAY_LEAD = 0.5  # the first pluck, this long into the file
+TIMING_ROW = re.compile(r"(late (\d+) ms|early (\d+) ms|on the beat)")
+REPORT_ROW = re.compile(r"(Notes|Wrong notes):\s+(\d+)")
+
+
+def play_file(work, guitar, program, speed, ring):
+    """The scale plucked one a quarter at `speed`, each string ringing `ring` s into the next."""
+    quarter = 60 / speed
+    plucks = [PLAY_LEAD + k * quarter + SHIFTS.get(k, 0) for k in range(len(SCALE))]
+    notes = [(on, (plucks[k + 1] if k + 1 < len(plucks) else on + 1.0) + ring, note)
+             for k, (on, note) in enumerate(zip(plucks, SCALE))]
+    stem = work / f"play-{guitar}-{speed}-ring{round(ring * 1000)}ms"
+    seconds = plucks[-1] + 2.0
+    midi_events(stem.with_suffix(".mid"), program, notes, seconds)
+    rendered = stem.with_name(stem.name + ".render.wav")
+    run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.5", "-r", str(RATE), "-O", "s16", "-T", "wav",
+         "-F", str(rendered), str(SOUNDFONT), str(stem.with_suffix(".mid"))])
+    samples = read_wav(rendered)
+    path = stem.with_suffix(".wav")
+    write_wav(path, samples / np.max(np.abs(samples)) * 10 ** (-6 / 20))
+    return path, plucks, seconds
+
+
+def listen_play(headless, folder, sound, seconds, speed):
+    """Timed listening of the scale: the grades as they are shown, and the report's counts."""
+    (folder / "fretw.sup").write_text(SETUP.replace("150", str(speed), 1))
+    (folder / "fretw.sng").write_text(SONGS)
+    looks = round((seconds + 1.0) / 0.01)
+    script = (f"key esc\nzero\nkey s\nkey l\nkey t\nwait 0.2\nhear {pathlib.Path(sound).resolve()}\n" +
+              "wait 0.01\ntext\n" * looks + "key e\nwait 0.1\ntext\n")
+    out = subprocess.run([headless, "--dir", str(folder)], input=script, text=True, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, check=True).stdout
+    # A hit shows its grade at once and the next note's name 0.15 s later: the grade shown when the
+    # name changes is the grade of the note before; the last note's is the one shown last.
+    grades, field, asked, last_graded, report, counts = [], None, None, None, {}, {}
+    hits = 0
+    for line in out.splitlines():
+        if line.endswith(" text"):
+            if len(counts) == 2 and not report:
+                report = counts
+                if field is not None and field != last_graded and len(grades) < hits + 1:
+                    grades.append(field)
+            counts = {}
+        elif line.startswith("08 "):
+            match = TIMING_ROW.search(line)
+            if match:
+                late, early = match.group(2), match.group(3)
+                field = (int(late) if late else -int(early) if early else 0, match.group(1))
+        elif line.startswith("09 "):
+            match = NOTE_ROW.search(line)
+            name_now = match.group(1) if match else None
+            if name_now and asked and name_now != asked:
+                hits += 1
+                if hits >= 2:  # the first note is the one the others are timed from
+                    grades.append(field)
+                    last_graded = field
+            if name_now:
+                asked = name_now
+        elif line.startswith(("12 ", "13 ")):
+            match = REPORT_ROW.search(line)
+            if match:
+                counts[match.group(1)] = int(match.group(2))
+    if len(counts) == 2 and not report:
+        report = counts
+    grades = [g[0] if g is not None else None for g in grades]
+    return grades, report.get("Notes", 0), report.get("Wrong notes", 0)
+
+
+def measure_play(headless, job):
+    guitar, speed, ring, path, plucks, seconds = job
+    folder = path.with_suffix("")
+    folder.mkdir()
+    grades, taken, wrong = listen_play(headless, folder, path, seconds, speed)
+    quarter = 60 / speed
+    # A grade is of the second note on, against the first note's pluck; the true offsets of the plucks.
+    truth = [(plucks[k] - plucks[0] - k * quarter) * 1000 for k in range(1, len(plucks))]
+    errors = [g - t for g, t in zip(grades, truth) if g is not None]
+    return guitar, speed, ring, taken, wrong, errors, len(errors)
+
+
 # --- the run -----------------------------------------------------------------------------------
 
 
@@ -382,11 +477,41 @@ def measure_note(headless, job):
 MARKERS = {}
 
 
+def print_table(quick):
+    """This run's rows, as bench/run_table.py makes them from the result lines printed above."""
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+    import run_table
+    from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
+
+    step = run_table.Step("real_guitars", [])
+    step.results = {}
+    for line in OUTPUT:
+        match = run_table.RESULT.match(line)
+        if match:
+            key, value, unit, where = match.groups()
+            step.results[key] = (float(value), unit, where or "")
+    table = run_table.Table()
+    real_guitar_rows(table, step, run_table.failed_row)
+    table.note(REAL_GUITARS_NOTE)
+    print(f"\n{'QUICK run' if quick else 'Full run'} of bench/real_guitars.py:")
+    table.print()
+
+
+# The result lines printed, kept for --table.
+OUTPUT = []
+
+
+def emit(line):
+    OUTPUT.append(line)
+    print(line, flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("headless")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--keep")
+    parser.add_argument("--table", action="store_true", help="also print these rows as make bench does")
     arguments = parser.parse_args()
     quick = arguments.quick or os.environ.get("FRETWISE_BENCH_QUICK", "") not in ("", "0")
     headless = str(pathlib.Path(arguments.headless).resolve())
@@ -420,23 +545,45 @@ def main():
                 spreads.append((spread, note_id))
                 weak.append((fundamental_db, note_id))
                 jobs.append((note_id, midi, truth, make_conditions(work, note_id, samples, backgrounds)))
+        plays = []
+        for guitar, program in guitars.items():
+            for speed in PLAY_SPEEDS[:1] if quick else PLAY_SPEEDS:
+                for ring in RINGS:
+                    plays.append((guitar, speed, ring, *play_file(work, guitar, program, speed, ring)))
         alone = make_alone(work, backgrounds)
         prepare_folder(alone["silence"].parent)
         with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
             measured = list(pool.map(lambda job: measure_note(headless, job), jobs))
+            played = list(pool.map(lambda job: measure_play(headless, job), plays))
 
         for note_id, midi, truth, results in measured:
             for (reader, condition), result in sorted(results.items()):
                 error = "-" if result["error"] is None else f"{result['error']:+.2f}"
                 settle = "-" if result["settle"] is None else f"{result['settle']:.2f}"
                 print(f"reading {note_id} {condition} {reader} error {error} settle {settle}")
-        print(f"result notes.count {len(jobs)} notes {len(guitars)}_guitars")
+        emit(f"result notes.count {len(jobs)} notes {len(guitars)}_guitars")
         spread_values = [s for s, _ in spreads]
         worst_spread = max(spreads)
-        print(f"result partials.spread_median {np.median(spread_values):.2f} cents")
-        print(f"result partials.spread_worst {worst_spread[0]:.2f} cents {worst_spread[1]}")
+        emit(f"result partials.spread_median {np.median(spread_values):.2f} cents")
+        emit(f"result partials.spread_worst {worst_spread[0]:.2f} cents {worst_spread[1]}")
         weakest = min(weak)
-        print(f"result partials.weakest_fundamental {weakest[0]:.1f} dB {weakest[1]}")
+        emit(f"result partials.weakest_fundamental {weakest[0]:.1f} dB {weakest[1]}")
+        for guitar, speed, ring, taken, wrong, errors, grades in played:
+            shown = " ".join(f"{e:+.0f}" for e in errors) or "-"
+            print(f"play {guitar} speed {speed} ring {ring:.1f}: {taken} of {len(SCALE)} taken, {wrong} wrong, "
+                  f"{grades} grades, grade errors ms {shown}")
+        for ring in RINGS:
+            runs = [p for p in played if p[2] == ring]
+            taken = sum(p[3] for p in runs)
+            wrong = sum(p[4] for p in runs)
+            stalled = sum(1 for p in runs if p[3] < len(SCALE))
+            errors = [abs(e) for p in runs for e in p[5]]
+            key = f"play.ring{round(ring * 10)}"
+            emit(f"result {key}.taken {taken} notes of_{len(runs) * len(SCALE)}")
+            emit(f"result {key}.wrong {wrong} notes {len(runs)}_runs")
+            emit(f"result {key}.stalled {stalled} runs of_{len(runs)}")
+            emit(f"result {key}.grade_median {percentile(errors, 50):.1f} ms {len(errors)}_grades")
+            emit(f"result {key}.grade_worst {max(errors) if errors else float('nan'):.1f} ms {len(errors)}_grades")
         readers = ["fretwise"] + AUBIO_METHODS
         for reader in readers:
             for condition in NOTE_CONDITIONS:
@@ -457,16 +604,16 @@ def main():
                         worst = max(worst, (abs(error), note_id))
                     settles.append(result["settle"] if result["settle"] is not None else float("inf"))
                 key = f"{reader}.{condition}"
-                print(f"result {key}.median {percentile(errors, 50):.3f} cents")
-                print(f"result {key}.p95 {percentile(errors, 95):.3f} cents")
-                print(f"result {key}.worst {worst[0]:.3f} cents {worst[1] or '-'}")
-                print(f"result {key}.octave_errors {len(octaves)} notes {','.join(octaves) or '-'}")
-                print(f"result {key}.name_errors {len(names)} notes {','.join(names) or '-'}")
-                print(f"result {key}.unheard {len(unheard)} notes {','.join(unheard[:12]) or '-'}")
+                emit(f"result {key}.median {percentile(errors, 50):.3f} cents")
+                emit(f"result {key}.p95 {percentile(errors, 95):.3f} cents")
+                emit(f"result {key}.worst {worst[0]:.3f} cents {worst[1] or '-'}")
+                emit(f"result {key}.octave_errors {len(octaves)} notes {','.join(octaves) or '-'}")
+                emit(f"result {key}.name_errors {len(names)} notes {','.join(names) or '-'}")
+                emit(f"result {key}.unheard {len(unheard)} notes {','.join(unheard[:12]) or '-'}")
                 finite = [s for s in settles if s != float("inf")]
                 never = len(settles) - len(finite)
-                print(f"result {key}.settle_median {percentile(settles, 50) * 1000:.0f} ms {never}_never")
-                print(f"result {key}.settle_p90 {percentile(settles, 90) * 1000:.0f} ms {never}_never")
+                emit(f"result {key}.settle_median {percentile(settles, 50) * 1000:.0f} ms {never}_never")
+                emit(f"result {key}.settle_p90 {percentile(settles, 90) * 1000:.0f} ms {never}_never")
             for condition, path in alone.items():
                 if reader == "fretwise":
                     looks = fretwise_frequencies(fretwise_readings(headless, path.parent, path), MARKERS)
@@ -475,7 +622,9 @@ def main():
                     looks = [(s, f) for s, f, _ in aubio_frequencies(reader, path)]
                 shown = sum(1 for s, f in looks if f > 0 and s <= NOTE_SECONDS)
                 total = sum(1 for s, _ in looks if s <= NOTE_SECONDS)
-                print(f"result {reader}.alone_{condition} {shown} looks of_{total}")
+                emit(f"result {reader}.alone_{condition} {shown} looks of_{total}")
+        if arguments.table:
+            print_table(quick)
         return 0
     finally:
         if not arguments.keep:
