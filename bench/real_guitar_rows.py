@@ -1,7 +1,7 @@
 """The rows of bench/real_guitars.py in the table of bench/run_table.py: the tuner on sampled
 guitars, each figure beside the goal and aubio's methods from the same run."""
 
-AUBIO = ["yin", "yinfft", "yinfast", "mcomb", "fcomb", "schmitt"]
+AUBIO = ["yin", "yinfft", "mcomb", "fcomb"]
 CONDITIONS = [("clean", "clean"), ("reverb", "reverb"), ("white20", "white noise 20 dB under"),
               ("white10", "white noise 10 dB under"), ("pink20", "pink noise 20 dB under"),
               ("pink10", "pink noise 10 dB under"), ("hum50", "50 Hz hum 10 dB under"),
@@ -10,14 +10,16 @@ ALONE = [("silence", "silence"), ("floor70", "-70 dBFS noise"), ("hum50", "50 Hz
 
 REAL_GUITARS_NOTE = (
     "(j) bench/real_guitars.py. fluidsynth renders FluidR3_GM's nylon, steel, jazz and clean electric guitars "
-    "(General MIDI 25 to 28; the quick run: steel and jazz, every fifth semitone), each note held 2 s, dry. A "
+    "(General MIDI 25 to 28; the quick run: steel and jazz, every fifth semitone, yin and yinfft alone), each "
+    "note held 2 s, dry. A "
     "note's true pitch is measured from its file: a DFT of 0.2 to 1.5 s after the pluck, each partial up to the "
     "tenth (within 40 dB of the strongest) divided by its number, and the power-weighted mean of these; the "
     "spread is how far those lie apart. sox adds reverb, noise and hum (50 or 60 Hz with its second and third "
     "harmonics) under the note's RMS, or sets the peak. Fretwise: the headless driver hears each file in the "
     "tuner's chromatic listening mode and the screen is read every 20 ms: the whole cents shown, the name, and "
     "the octave from the fretboard marker (above E5 the tuner names no note; its cents count in the nearest "
-    "note). aubio: aubiopitch, window 2048, hop 256, its silence gate set to -100 dB (at its default it reads "
+    "note). aubio: aubiopitch's yin, yinfft, mcomb and fcomb (yinfast reads as yin does, schmitt far worse "
+    "than these), window 2048, hop 256, its silence gate set to -100 dB (at its default it reads "
     "nothing at -40 dBFS). A note's reading: the median of 0.3 to 1.5 s; its error against the true pitch, an "
     "octave or name error when it is a whole number of octaves or semitones off (not in median and 95th "
     "percentile); settle: from the pluck to the first moment from which every reading to 1.5 s is within 5 "
@@ -37,7 +39,8 @@ def _value(step, key):
 
 def _accuracy(step, reader, condition):
     med, p95 = _value(step, f"{reader}.{condition}.median"), _value(step, f"{reader}.{condition}.p95")
-    octaves, names = _value(step, f"{reader}.{condition}.octave_errors"), _value(step, f"{reader}.{condition}.name_errors")
+    octaves = _value(step, f"{reader}.{condition}.octave_errors")
+    names = _value(step, f"{reader}.{condition}.name_errors")
     unheard = _value(step, f"{reader}.{condition}.unheard")
     return med, p95, octaves, names, unheard
 
@@ -115,9 +118,10 @@ def real_guitar_rows(table, step, failed_row):
         of = step.where(f"{key}.taken").split("_")[-1]
         runs = step.where(f"{key}.stalled").split("_")[-1]
         median, worst = step.value(f"{key}.grade_median"), step.value(f"{key}.grade_worst")
-        grades = step.where(f"{key}.grade_median").split("_")[0]
+        within = step.value(f"{key}.grade_within10")
+        grades = step.where(f"{key}.grade_within10").split("_")[-1]
         ringing = f"{ring / 10:.1f} s of ringing" if ring else "no ringing"
         table.row(f"listening play, timed, {ringing}: taken, false wrong", f"{taken:.0f} of {of}, {wrong:.0f} wrong, "
                   f"{stalled:.0f} of {runs} runs stuck", f"all, 0", taken == float(of) and wrong == 0)
-        table.row(f"listening play, timed, {ringing}: grade error", f"median {median:.0f} ms, worst {worst:.0f} "
-                  f"({grades} grades)", "within 10 ms", worst <= 10)
+        table.row(f"listening play, timed, {ringing}: grade error", f"{within:.0f} of {grades} within 10 ms, median "
+                  f"{median:.0f}, worst {worst:.0f}", "all within 10 ms", worst <= 10)

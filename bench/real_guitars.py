@@ -5,11 +5,12 @@
 
 fluidsynth renders four guitars of the General MIDI soundfont FluidR3_GM.sf2 (programs 25 nylon,
 26 steel, 27 jazz, 28 clean electric), one note at every semitone E2..E6 (--quick: every fifth
-semitone, two guitars, aubio's yin and yinfft alone), each note held 2 s, the synthesiser's own reverb and chorus off. The true
-pitch of a sampled note is not its MIDI pitch: it is measured from the file, by a DFT of the whole
-steady part (0.2 to 1.5 s after the pluck, zero-padded to 2^20 points) whose partials up to the
-tenth (those within 40 dB of the strongest) each give their frequency divided by their number; the
-true pitch is the power-weighted mean of these, and the spread is how far they lie apart.
+semitone, two guitars, aubio's yin and yinfft alone), each note held 2 s, the synthesiser's own
+reverb and chorus off. The true pitch of a sampled note is not its MIDI pitch: it is measured from
+the file, by a DFT of the whole steady part (0.2 to 1.5 s after the pluck, zero-padded to 2^20
+points) whose partials up to the tenth (those within 40 dB of the strongest) each give their
+frequency divided by their number; the true pitch is the power-weighted mean of these, and the
+spread is how far they lie apart.
 
 sox then makes the conditions of each note: reverb, white and pink noise 20 and 10 dB under the
 note, 50 and 60 Hz hum (with its second and third harmonics) 10 dB under it, and the note at -40
@@ -53,7 +54,8 @@ READ_FROM, READ_TO = 0.3, 1.5
 LOOK_EVERY = 0.02
 SETTLE_CENTS = 5.0
 LISTEN_LEAD = 0.3  # listening is on this long before the note comes
-AUBIO_METHODS = ["yin", "yinfft", "yinfast", "mcomb", "fcomb", "schmitt"]
+# yinfast reads as yin does to the last digit, and schmitt far worse than the rest: both left out.
+AUBIO_METHODS = ["yin", "yinfft", "mcomb", "fcomb"]
 NOTE_CONDITIONS = ["clean", "reverb", "white20", "white10", "pink20", "pink10", "hum50", "hum60", "peak40",
                    "peak50"]
 ALONE_CONDITIONS = ["silence", "floor70", "hum50", "hum60"]
@@ -584,6 +586,8 @@ def main():
             emit(f"result {key}.stalled {stalled} runs of_{len(runs)}")
             emit(f"result {key}.grade_median {percentile(errors, 50):.1f} ms {len(errors)}_grades")
             emit(f"result {key}.grade_worst {max(errors) if errors else float('nan'):.1f} ms {len(errors)}_grades")
+            within = sum(1 for e in errors if e <= 10)
+            emit(f"result {key}.grade_within10 {within} grades of_{len(errors)}")
         readers = ["fretwise"] + AUBIO_METHODS
         for reader in readers:
             for condition in NOTE_CONDITIONS:

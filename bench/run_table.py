@@ -436,8 +436,8 @@ def main():
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window, full_screen,
-                               web_page, sound_server) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window,
+                               full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1
