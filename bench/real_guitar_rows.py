@@ -88,13 +88,13 @@ def real_guitar_rows(table, step, failed_row):
               octaves + names == 0)
     for condition, figure in CONDITIONS[1:]:
         med, p95, octaves, names, unheard = _accuracy(step, "fretwise", condition)
-        if med is None:
-            measured = f"none read of {count:.0f}"
+        if med is None or med != med:  # nan: no note read at all
+            measured = f"none of {count:.0f} read"
         else:
             measured = f"{med:.2f}/{p95:.1f} cents, {octaves + names:.0f} wrong, {unheard:.0f} unread"
         aubio = ", ".join(_short(step, r, condition) for r in readers)
         table.row(f"{figure}: median/95th, wrong, unread", measured, f"0.25/1.5, 0, 0; {aubio}",
-                  med is not None and med <= 0.25 and p95 <= 1.5 and octaves + names + unheard == 0)
+                  med is not None and med == med and med <= 0.25 and p95 <= 1.5 and octaves + names + unheard == 0)
     for condition, figure in (("clean", "clean"), ("white10", "white noise 10 dB under"),
                               ("pink10", "pink noise 10 dB under")):
         key = f"fretwise.{condition}.settle"
