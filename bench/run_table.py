@@ -7,9 +7,10 @@ reference it must beat, and whether it does.
 The two long real-time runs (1000 notes on the window program's host, ten minutes of the
 metronome) go side by side in the background, each on an X server of its own, while the short
 ones run one after the other, and then the metronome on a real sound server, beside gtick, with the
-machine loaded for ten minutes of it (sound_server_bench.py); the whole takes about thirteen
-minutes. --quick (or FRETWISE_BENCH_QUICK=1) runs everything shorter, in about two minutes, and
-says so above the table.
+machine loaded for ten minutes of it (sound_server_bench.py); the tuner on sampled guitars
+(real_guitars.py) adds about five minutes, and the whole takes about eighteen. --quick (or
+FRETWISE_BENCH_QUICK=1) runs everything shorter, in about three minutes, and says so above the
+table.
 Build first (make bench does both). Every program's whole output is kept in BUILD_DIR/bench/logs;
 the measuring programs print their figures as lines "result KEY VALUE UNIT [WHERE]".
 """
@@ -23,6 +24,7 @@ import subprocess
 import sys
 import textwrap
 
+from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 from web_page_rows import WEB_PAGE_NOTE, web_page_rows
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -319,7 +321,7 @@ def main():
     started = datetime.datetime.now()
     load_before = os.getloadavg()[0]
     print(f"Fretwise benchmark, {'QUICK run (shorter runs, figures less sure)' if quick else 'full run'}: "
-          f"about {'two minutes' if quick else 'thirteen minutes'}; each program's output in "
+          f"about {'three minutes' if quick else 'eighteen minutes'}; each program's output in "
           f"{LOGS.relative_to(ROOT)}", flush=True)
 
     environment = {"BUILD_DIR": str(BUILD)}
@@ -330,6 +332,8 @@ def main():
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
+    real_guitars = Step("real_guitars", [str(ROOT / "bench" / "real_guitars.py"), str(BUILD / "fretwise-headless")] +
+                        (["--quick"] if quick else [])).run()
     practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
@@ -392,6 +396,7 @@ def main():
 
     table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
     pitch_tracker_rows(table, pitch_tracker)
+    real_guitar_rows(table, real_guitars, failed_row)
 
     sound_server_rows(table, sound_server)
 
@@ -446,12 +451,13 @@ def main():
                "point; gtick: its buttons' grey border), polls 0.1 ms apart besides the server's answers.")
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
+    table.note(REAL_GUITARS_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, practice, drawing, window, full_screen,
-                               web_page, sound_server) if s.failed]
+    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window,
+                               full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
         return 1
