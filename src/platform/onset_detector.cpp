@@ -1,0 +1,168 @@
+#include "platform/onset_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fw {
+
+namespace {
+
+// The spectrum the flux sums: from below the low strings to where a pluck's attack still shows
+// over the noise of a microphone.
+constexpr double kLowestFluxHz = 60;
+constexpr double kHighestFluxHz = 10000;
+// The samples are looked through in blocks this long for the attack's envelope (0.7 ms).
+constexpr std::size_t kBlockFrames = 32;
+// The attack begins where the envelope, going back from its peak, first lies this far under it.
+constexpr double kAttackDrop = 0.1;  // 10 dB
+
+// trackableSample() is the tracker's; the detector needs the same guard against a broken source.
+float boundedSample(float sample) {
+  if (std::isnan(sample)) return 0.0f;
+  return std::clamp(sample, -4.0f, 4.0f);
+}
+
+}  // namespace
+
+OnsetDetector::OnsetDetector(Setup setup) : setup_(setup) {
+  const auto n = static_cast<std::size_t>(setup_.windowFrames);
+  hann_.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    hann_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
+                                                       static_cast<double>(n)));
+  turns_.resize(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k)
+    turns_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) /
+                                                    static_cast<double>(n)));
+  int bits = 0;
+  while ((std::size_t{1} << bits) < n) ++bits;
+  bitReversed_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t reversed = 0;
+    for (int b = 0; b < bits; ++b)
+      if (i & (std::size_t{1} << b)) reversed |= std::uint32_t{1} << (bits - 1 - b);
+    bitReversed_[i] = reversed;
+  }
+  spectrum_.resize(n);
+  const double binHz = static_cast<double>(setup_.sampleRateHz) / static_cast<double>(n);
+  lowestBin_ = std::max<std::size_t>(1, static_cast<std::size_t>(kLowestFluxHz / binHz));
+  highestBin_ = std::min(n / 2, static_cast<std::size_t>(kHighestFluxHz / binHz));
+  logMagnitude_.resize(highestBin_ + 1);
+  lastLogMagnitude_.resize(highestBin_ + 1);
+  reset();
+}
+
+void OnsetDetector::reset() {
+  samples_.assign(static_cast<std::size_t>(setup_.windowFrames + 2 * setup_.hopFrames), 0.0f);
+  filledHop_ = 0;
+  framesFed_ = 0;
+  std::fill(lastLogMagnitude_.begin(), lastLogMagnitude_.end(), static_cast<float>(setup_.floorDb));
+  fluxes_.clear();
+  lastFlux_ = 0;
+  lastThreshold_ = 0;
+  lastLoud_ = false;
+  rising_ = false;
+  lastOnsetFrame_ = -1000000000;
+  hopsSeen_ = 0;
+}
+
+void OnsetDetector::feed(std::span<const float> samples, std::vector<double>& onsetSeconds) {
+  const auto hop = static_cast<std::size_t>(setup_.hopFrames);
+  std::size_t at = 0;
+  while (at < samples.size()) {
+    const std::size_t take = std::min(hop - filledHop_, samples.size() - at);
+    // The newest hop is written at the end of the window, which has moved up by a hop at its start.
+    const std::size_t base = samples_.size() - hop;
+    for (std::size_t i = 0; i < take; ++i) samples_[base + filledHop_ + i] = boundedSample(samples[at + i]);
+    filledHop_ += take;
+    at += take;
+    framesFed_ += static_cast<std::int64_t>(take);
+    if (filledHop_ < hop) break;
+    analyseHop(onsetSeconds);
+    std::copy(samples_.begin() + static_cast<std::ptrdiff_t>(hop), samples_.end(), samples_.begin());
+    filledHop_ = 0;
+  }
+}
+
+double OnsetDetector::flux() {
+  const auto n = static_cast<std::size_t>(setup_.windowFrames);
+  const std::size_t start = samples_.size() - n;
+  for (std::size_t i = 0; i < n; ++i) spectrum_[bitReversed_[i]] = {samples_[start + i] * hann_[i], 0.0f};
+  for (std::size_t half = 1; half < n; half *= 2) {
+    const std::size_t stride = n / (2 * half);
+    for (std::size_t group = 0; group < n; group += 2 * half)
+      for (std::size_t k = 0; k < half; ++k) {
+        const std::complex<float> odd = turns_[k * stride] * spectrum_[group + k + half];
+        spectrum_[group + k + half] = spectrum_[group + k] - odd;
+        spectrum_[group + k] += odd;
+      }
+  }
+  // Magnitudes scaled so that a sine of amplitude 1 reads 0 dB, floored, in dB.
+  const float scale = 4.0f / static_cast<float>(n);
+  const float floorPower = static_cast<float>(std::pow(10.0, setup_.floorDb / 10));
+  double rise = 0;
+  for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
+    const float power = std::norm(spectrum_[k] * scale);
+    const float db = 10.0f * std::log10(std::max(power, floorPower));
+    logMagnitude_[k] = db;
+    rise += std::max(0.0f, db - lastLogMagnitude_[k]);
+  }
+  std::swap(logMagnitude_, lastLogMagnitude_);
+  return rise / static_cast<double>(highestBin_ - lowestBin_ + 1);
+}
+
+std::int64_t OnsetDetector::attackFrame() const {
+  // Blocks of the samples held, oldest first: the high-frequency energy of each (its first
+  // difference), which an attack fills and a ringing string has lost.
+  const std::size_t blocks = (samples_.size() - 1) / kBlockFrames;
+  const std::size_t first = samples_.size() - blocks * kBlockFrames;
+  std::vector<double> energy(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    double sum = 0;
+    for (std::size_t i = first + b * kBlockFrames; i < first + (b + 1) * kBlockFrames; ++i) {
+      const double d = samples_[i] - samples_[i - 1];
+      sum += d * d;
+    }
+    energy[b] = sum;
+  }
+  const auto peak = static_cast<std::size_t>(std::max_element(energy.begin(), energy.end()) - energy.begin());
+  std::size_t begin = peak;
+  while (begin > 0 && energy[begin - 1] > kAttackDrop * energy[peak]) --begin;
+  const std::int64_t oldestFrame = framesFed_ - static_cast<std::int64_t>(samples_.size());
+  return oldestFrame + static_cast<std::int64_t>(first + begin * kBlockFrames);
+}
+
+void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
+  const double value = flux();
+  const auto n = static_cast<std::size_t>(setup_.windowFrames);
+  double power = 0;
+  for (std::size_t i = samples_.size() - n; i < samples_.size(); ++i) power += samples_[i] * samples_[i];
+  const double levelDb = 10 * std::log10(std::max(power / static_cast<double>(n), 1e-12));
+  const bool loud = levelDb >= setup_.gateDb;
+  // The threshold of this hop, from the median of the hops before it.
+  double threshold = setup_.leastFluxDb;
+  if (!fluxes_.empty()) {
+    sorted_ = fluxes_;
+    const auto middle = sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2);
+    std::nth_element(sorted_.begin(), middle, sorted_.end());
+    threshold += *middle;
+  }
+  // The hop before was a peak if this one is no higher: it is reported now, a hop late.
+  const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
+  if (rising_ && value <= lastFlux_ && lastLoud_ && lastFlux_ > lastThreshold_ &&
+      static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
+    const std::int64_t frame = std::max(attackFrame(), lastOnsetFrame_ + 1);
+    lastOnsetFrame_ = framesFed_;
+    onsetSeconds.push_back(static_cast<double>(frame) / setup_.sampleRateHz);
+  }
+  rising_ = value > lastFlux_;
+  lastFlux_ = value;
+  lastThreshold_ = threshold;
+  lastLoud_ = loud;
+  ++hopsSeen_;
+  fluxes_.push_back(value);
+  if (fluxes_.size() > static_cast<std::size_t>(setup_.medianHops)) fluxes_.erase(fluxes_.begin());
+}
+
+}  // namespace fw

@@ -1,0 +1,58 @@
+#include "platform/onset_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pluck_signal.h"
+
+namespace fw {
+namespace {
+
+std::vector<double> onsets(const std::vector<float>& samples) {
+  OnsetDetector detector;
+  std::vector<double> found;
+  detector.feed(samples, found);
+  return found;
+}
+
+// The plucks of a scale over strings that still ring, at the speeds and with the ringing that listening
+// play meets: every pluck is found within 10 ms of where it is, and nothing else is.
+TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
+  const std::vector<int> scale{9, 11, 13, 14, 16, 18, 20, 21};
+  struct Case {
+    const char* name;
+    double noteSeconds;
+    double ringSeconds;
+    int shifted = -1;
+    double shiftSeconds = 0;
+    double level = 1;
+  } cases[] = {
+      {"each string damped at the next pluck", 0.5, 0},
+      {"ringing 0.1 s into the next", 0.5, 0.1},
+      {"ringing 0.2 s into the next", 0.5, 0.2},
+      {"legato at 120 a minute, ringing 0.4 s", 0.5, 0.4},
+      {"the fifth note 25 ms early", 0.5, 0.2, 4, -0.025},
+      {"the fifth note 60 ms late", 0.5, 0.2, 4, 0.06},
+      {"0.55 s a note, ringing 0.4 s", 0.55, 0.4},
+      {"0.6 s a note, ringing through", 0.6, 0.6},
+      {"fast, 0.25 s a note, ringing 0.2 s", 0.25, 0.2},
+      {"quiet, 40 dB down", 0.5, 0.2, -1, 0, 0.01},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> starts = evenStarts(scale.size(), c.noteSeconds, 0.2, c.shifted, c.shiftSeconds);
+    std::vector<float> signal = ringingPlucks(scale, starts, c.ringSeconds);
+    for (float& sample : signal) sample *= static_cast<float>(c.level);
+    const std::vector<double> found = onsets(signal);
+    std::string listed;
+    for (const double t : found) listed += std::to_string(t) + " ";
+    ASSERT_EQ(found.size(), starts.size()) << c.name << ": " << listed;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+      EXPECT_NEAR(found[k], starts[k], 0.010) << c.name << ", pluck " << k;
+  }
+}
+
+}  // namespace
+}  // namespace fw
