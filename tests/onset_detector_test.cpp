@@ -42,7 +42,8 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
       {"quiet, 40 dB down", 0.5, 0.2, -1, 0, 0.01},
   };
   for (const Case& c : cases) {
-    const std::vector<double> starts = evenStarts(scale.size(), c.noteSeconds, 0.2, c.shifted, c.shiftSeconds);
+    const std::vector<double> starts =
+        evenStarts(scale.size(), c.noteSeconds, 0.2, c.shifted, c.shiftSeconds);
     std::vector<float> signal = ringingPlucks(scale, starts, c.ringSeconds);
     for (float& sample : signal) sample *= static_cast<float>(c.level);
     const std::vector<double> found = onsets(signal);

@@ -29,12 +29,12 @@ OnsetDetector::OnsetDetector(Setup setup) : setup_(setup) {
   const auto n = static_cast<std::size_t>(setup_.windowFrames);
   hann_.resize(n);
   for (std::size_t i = 0; i < n; ++i)
-    hann_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
-                                                       static_cast<double>(n)));
+    hann_[i] = static_cast<float>(
+        0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
   turns_.resize(n / 2);
   for (std::size_t k = 0; k < n / 2; ++k)
-    turns_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) /
-                                                    static_cast<double>(n)));
+    turns_[k] = std::polar(
+        1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n)));
   int bits = 0;
   while ((std::size_t{1} << bits) < n) ++bits;
   bitReversed_.resize(n);

@@ -24,13 +24,13 @@ class OnsetDetector {
  public:
   struct Setup {
     int sampleRateHz = kInputRateHz;
-    int windowFrames = 1024;        // a power of two; 23 ms
-    int hopFrames = 256;            // a flux value every 5.8 ms
-    double floorDb = -90;           // each bin's log magnitude is at least this (of full scale)
-    double leastFluxDb = 2.0;       // mean rise per bin over the running median that makes an onset
-    int medianHops = 12;            // the hops of flux the median runs over
-    double gateDb = -65;            // quieter windows give no onset
-    double gapSeconds = 0.05;       // the least time between two onsets
+    int windowFrames = 1024;   // a power of two; 23 ms
+    int hopFrames = 256;       // a flux value every 5.8 ms
+    double floorDb = -90;      // each bin's log magnitude is at least this (of full scale)
+    double leastFluxDb = 2.0;  // mean rise per bin over the running median that makes an onset
+    int medianHops = 12;       // the hops of flux the median runs over
+    double gateDb = -65;       // quieter windows give no onset
+    double gapSeconds = 0.05;  // the least time between two onsets
   };
 
   OnsetDetector() : OnsetDetector(Setup{}) {}

@@ -79,8 +79,8 @@ inline std::vector<float> ringingPlucks(const std::vector<int>& notes, const std
   const double fadeSeconds = 0.02;
   for (std::size_t k = 0; k < notes.size(); ++k) {
     const double stop = k + 1 < notes.size() ? starts[k + 1] + ringSeconds : end;
-    const std::vector<float> pluck = karplusStrongPluck(noteFrequencyHz(notes[k]), stop - starts[k] + fadeSeconds,
-                                                        static_cast<std::uint32_t>(k * 31 + 5));
+    const std::vector<float> pluck = karplusStrongPluck(
+        noteFrequencyHz(notes[k]), stop - starts[k] + fadeSeconds, static_cast<std::uint32_t>(k * 31 + 5));
     const auto first = static_cast<std::size_t>(std::lround(starts[k] * kInputRateHz));
     const auto fadeFrom = static_cast<std::size_t>((stop - starts[k]) * kInputRateHz);
     for (std::size_t i = 0; i < pluck.size() && first + i < out.size(); ++i) {
