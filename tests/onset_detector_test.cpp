@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
     int shifted = -1;
     double shiftSeconds = 0;
     double level = 1;
+    bool soft = false;
+    double noiseLevel = 0;  // white noise of this RMS under the notes
   } cases[] = {
       {"each string damped at the next pluck", 0.5, 0},
       {"ringing 0.1 s into the next", 0.5, 0.1},
@@ -40,16 +43,28 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
       {"0.6 s a note, ringing through", 0.6, 0.6},
       {"fast, 0.25 s a note, ringing 0.2 s", 0.25, 0.2},
       {"quiet, 40 dB down", 0.5, 0.2, -1, 0, 0.01},
+      {"soft, ringing 0.1 s into the next", 0.5, 0.1, -1, 0, 1, true},
+      {"soft, ringing 0.4 s into the next", 0.5, 0.4, -1, 0, 1, true},
+      {"soft, the fifth note 25 ms early", 0.5, 0.2, 4, -0.025, 1, true},
+      {"soft, 0.55 s a note, ringing through", 0.55, 0.55, -1, 0, 1, true},
+      {"ringing 0.2 s, in white noise 20 dB down", 0.5, 0.2, -1, 0, 1, false, 0.01},
   };
   for (const Case& c : cases) {
     const std::vector<double> starts =
         evenStarts(scale.size(), c.noteSeconds, 0.2, c.shifted, c.shiftSeconds);
-    std::vector<float> signal = ringingPlucks(scale, starts, c.ringSeconds);
-    for (float& sample : signal) sample *= static_cast<float>(c.level);
-    const std::vector<double> found = onsets(signal);
+    std::vector<float> signal =
+        c.soft ? ringingSoftNotes(scale, starts, c.ringSeconds) : ringingPlucks(scale, starts, c.ringSeconds);
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, static_cast<float>(c.noiseLevel));
+    for (float& sample : signal) sample = sample * static_cast<float>(c.level) + noise(random);
+    // The noise coming on with the first sample is a sound beginning too: only what comes after it.
+    std::vector<double> found;
+    for (const double t : onsets(signal))
+      if (t >= 0.1) found.push_back(t);
     std::string listed;
     for (const double t : found) listed += std::to_string(t) + " ";
-    ASSERT_EQ(found.size(), starts.size()) << c.name << ": " << listed;
+    EXPECT_EQ(found.size(), starts.size()) << c.name << ": " << listed;
+    if (found.size() != starts.size()) continue;
     for (std::size_t k = 0; k < starts.size(); ++k)
       EXPECT_NEAR(found[k], starts[k], 0.010) << c.name << ", pluck " << k;
   }

@@ -14,8 +14,15 @@ constexpr double kLowestFluxHz = 60;
 constexpr double kHighestFluxHz = 10000;
 // The samples are looked through in blocks this long for the attack's envelope (0.7 ms).
 constexpr std::size_t kBlockFrames = 32;
-// The attack begins where the envelope, going back from its peak, first lies this far under it.
-constexpr double kAttackDrop = 0.1;  // 10 dB
+// The least jump of the envelope that is an attack, and the floor of a block's energy under it.
+constexpr double kAttackJump = 10;  // 10 dB
+constexpr double kLeastBlockEnergy = 1e-9;
+// The blocks either side of an attack that the envelope is compared over: a period of the low E.
+constexpr std::size_t kSideBlocks = 17;
+// Where the envelope shows no attack, the pluck is this long before the newest sample of the hop
+// whose flux peaked: about where the attack has reached the middle of the window, measured on
+// attacks of a few milliseconds.
+constexpr double kFluxLeadSeconds = 0.013;
 
 // trackableSample() is the tracker's; the detector needs the same guard against a broken source.
 float boundedSample(float sample) {
@@ -48,8 +55,8 @@ OnsetDetector::OnsetDetector(Setup setup) : setup_(setup) {
   const double binHz = static_cast<double>(setup_.sampleRateHz) / static_cast<double>(n);
   lowestBin_ = std::max<std::size_t>(1, static_cast<std::size_t>(kLowestFluxHz / binHz));
   highestBin_ = std::min(n / 2, static_cast<std::size_t>(kHighestFluxHz / binHz));
-  logMagnitude_.resize(highestBin_ + 1);
-  lastLogMagnitude_.resize(highestBin_ + 1);
+  pastLogMagnitudes_.assign(static_cast<std::size_t>(std::max(1, setup_.lagHops)),
+                            std::vector<float>(highestBin_ + 1));
   reset();
 }
 
@@ -57,7 +64,9 @@ void OnsetDetector::reset() {
   samples_.assign(static_cast<std::size_t>(setup_.windowFrames + 2 * setup_.hopFrames), 0.0f);
   filledHop_ = 0;
   framesFed_ = 0;
-  std::fill(lastLogMagnitude_.begin(), lastLogMagnitude_.end(), static_cast<float>(setup_.floorDb));
+  for (std::vector<float>& past : pastLogMagnitudes_)
+    std::fill(past.begin(), past.end(), static_cast<float>(setup_.floorDb));
+  oldestPast_ = 0;
   fluxes_.clear();
   lastFlux_ = 0;
   lastThreshold_ = 0;
@@ -101,14 +110,16 @@ double OnsetDetector::flux() {
   // Magnitudes scaled so that a sine of amplitude 1 reads 0 dB, floored, in dB.
   const float scale = 4.0f / static_cast<float>(n);
   const float floorPower = static_cast<float>(std::pow(10.0, setup_.floorDb / 10));
+  // Against the spectrum lagHops back, which then gives way to this one.
+  std::vector<float>& past = pastLogMagnitudes_[oldestPast_];
   double rise = 0;
   for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
     const float power = std::norm(spectrum_[k] * scale);
     const float db = 10.0f * std::log10(std::max(power, floorPower));
-    logMagnitude_[k] = db;
-    rise += std::max(0.0f, db - lastLogMagnitude_[k]);
+    rise += std::max(0.0f, db - past[k]);
+    past[k] = db;
   }
-  std::swap(logMagnitude_, lastLogMagnitude_);
+  oldestPast_ = (oldestPast_ + 1) % pastLogMagnitudes_.size();
   return rise / static_cast<double>(highestBin_ - lowestBin_ + 1);
 }
 
@@ -126,9 +137,23 @@ std::int64_t OnsetDetector::attackFrame() const {
     }
     energy[b] = sum;
   }
-  const auto peak = static_cast<std::size_t>(std::max_element(energy.begin(), energy.end()) - energy.begin());
-  std::size_t begin = peak;
-  while (begin > 0 && energy[begin - 1] > kAttackDrop * energy[peak]) --begin;
+  // The attack begins at the block where the envelope jumps most: the blocks after it over the
+  // blocks before, each side a period of the low E long, so that the dips of a low string's
+  // waveform are no jump. Without a jump of kAttackJump this is no burst over what was sounding (a
+  // soft pluck over a loud string), and the flux must say where the pluck was.
+  std::vector<double> sums(blocks + 1, 0.0);
+  for (std::size_t b = 0; b < blocks; ++b) sums[b + 1] = sums[b] + energy[b];
+  std::size_t begin = 0;
+  double best = 0;
+  for (std::size_t b = kSideBlocks; b + kSideBlocks <= blocks; ++b) {
+    const double before = sums[b] - sums[b - kSideBlocks], after = sums[b + kSideBlocks] - sums[b];
+    const double jump = after / (before + kLeastBlockEnergy);
+    if (jump > best) {
+      best = jump;
+      begin = b;
+    }
+  }
+  if (best < kAttackJump) return -1;
   const std::int64_t oldestFrame = framesFed_ - static_cast<std::int64_t>(samples_.size());
   return oldestFrame + static_cast<std::int64_t>(first + begin * kBlockFrames);
 }
@@ -152,7 +177,10 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
   if (rising_ && value <= lastFlux_ && lastLoud_ && lastFlux_ > lastThreshold_ &&
       static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
-    const std::int64_t frame = std::max(attackFrame(), lastOnsetFrame_ + 1);
+    std::int64_t frame = attackFrame();
+    if (frame < 0)
+      frame = framesFed_ - setup_.hopFrames - std::llround(kFluxLeadSeconds * setup_.sampleRateHz);
+    frame = std::max(frame, lastOnsetFrame_ + 1);
     lastOnsetFrame_ = framesFed_;
     onsetSeconds.push_back(static_cast<double>(frame) / setup_.sampleRateHz);
   }

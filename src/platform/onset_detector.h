@@ -13,7 +13,8 @@ namespace fw {
 // counted in samples fed.
 //
 // A pluck is found as a peak of spectral flux: every hop, the log-magnitude spectrum of the newest
-// window is compared with the one a hop before, and the rises of every bin are summed. A pluck adds
+// window is compared with the one two hops before (so that an attack spread over a few
+// milliseconds still rises at once), and the rises of every bin are summed. A pluck adds
 // partials where the string that still rings had none, so its rise shows over the old note however
 // loud that is; a fading or stopping string only falls, and a steady one barely moves. A peak counts
 // when it stands over the median of the flux of the hops around it by a margin (the threshold
@@ -26,8 +27,9 @@ class OnsetDetector {
     int sampleRateHz = kInputRateHz;
     int windowFrames = 1024;   // a power of two; 23 ms
     int hopFrames = 256;       // a flux value every 5.8 ms
+    int lagHops = 2;           // each spectrum is set against the one this many hops before
     double floorDb = -90;      // each bin's log magnitude is at least this (of full scale)
-    double leastFluxDb = 2.0;  // mean rise per bin over the running median that makes an onset
+    double leastFluxDb = 1.5;  // mean rise per bin over the running median that makes an onset
     int medianHops = 12;       // the hops of flux the median runs over
     double gateDb = -65;       // quieter windows give no onset
     double gapSeconds = 0.05;  // the least time between two onsets
@@ -58,7 +60,8 @@ class OnsetDetector {
   std::vector<std::complex<float>> turns_;  // e^(-2 pi i k / windowFrames), k < windowFrames / 2
   std::vector<std::uint32_t> bitReversed_;
   std::vector<std::complex<float>> spectrum_;
-  std::vector<float> logMagnitude_, lastLogMagnitude_;
+  std::vector<std::vector<float>> pastLogMagnitudes_;  // the last lagHops spectra, in dB
+  std::size_t oldestPast_ = 0;
   std::size_t lowestBin_ = 1, highestBin_ = 1;
   std::vector<double> fluxes_;  // the last hops' flux, oldest first
   std::vector<double> sorted_;
