@@ -72,3 +72,38 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// What is no pluck gives no onset: a string ringing out alone, a steady tone, silence, noise, and a
+// string damped (its fall is no rise). Each sound's own start is an onset, and only that.
+TEST(OnsetDetector, FindsNoPluckInARingingStringSilenceOrNoise) {
+  std::mt19937 random(5);
+  std::normal_distribution<float> noise(0.0f, 0.01f);
+  std::vector<float> hiss(2 * kInputRateHz);
+  for (float& sample : hiss) sample = noise(random);
+  std::vector<float> damped = ringingPlucks({1}, {0.2}, 0, 0.5);
+  damped.resize(damped.size() + kInputRateHz, 0.0f);
+  struct Case {
+    const char* name;
+    std::vector<float> signal;
+    std::size_t onsets;
+  } cases[] = {
+      {"silence", std::vector<float>(kInputRateHz, 0.0f), 0},
+      {"a low E ringing out for 3 s", karplusStrongPluck(noteFrequencyHz(1), 3, 1), 1},
+      {"a high E ringing out for 3 s", karplusStrongPluck(noteFrequencyHz(25), 3, 2), 1},
+      {"a steady tone", harmonicTone(196, 2), 1},
+      {"white noise", hiss, 1},
+      {"a string damped, then silence", damped, 1},
+  };
+  for (const Case& c : cases) {
+    std::string listed;
+    const std::vector<double> found = onsets(c.signal);
+    for (const double t : found) listed += std::to_string(t) + " ";
+    EXPECT_EQ(found.size(), c.onsets) << c.name << ": " << listed;
+  }
+}
+
+}  // namespace
+}  // namespace fw

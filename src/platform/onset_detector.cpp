@@ -68,6 +68,8 @@ void OnsetDetector::reset() {
     std::fill(past.begin(), past.end(), static_cast<float>(setup_.floorDb));
   oldestPast_ = 0;
   fluxes_.clear();
+  levels_.clear();
+  lastLouder_ = false;
   lastFlux_ = 0;
   lastThreshold_ = 0;
   lastLoud_ = false;
@@ -165,6 +167,14 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   for (std::size_t i = samples_.size() - n; i < samples_.size(); ++i) power += samples_[i] * samples_[i];
   const double levelDb = 10 * std::log10(std::max(power / static_cast<double>(n), 1e-12));
   const bool loud = levelDb >= setup_.gateDb;
+  // A pluck adds to what sounds; a string damped spreads its partials over the bins between them,
+  // which rise too, but the whole falls.
+  const double levelRise =
+      levels_.size() > static_cast<std::size_t>(setup_.lagHops)
+          ? levelDb - levels_[levels_.size() - 1 - static_cast<std::size_t>(setup_.lagHops)]
+          : levelDb - setup_.floorDb;
+  levels_.push_back(levelDb);
+  if (levels_.size() > static_cast<std::size_t>(setup_.lagHops) + 1) levels_.erase(levels_.begin());
   // The threshold of this hop, from the median of the hops before it.
   double threshold = setup_.leastFluxDb;
   if (!fluxes_.empty()) {
@@ -175,7 +185,7 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   }
   // The hop before was a peak if this one is no higher: it is reported now, a hop late.
   const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
-  if (rising_ && value <= lastFlux_ && lastLoud_ && lastFlux_ > lastThreshold_ &&
+  if (rising_ && value <= lastFlux_ && lastLoud_ && lastLouder_ && lastFlux_ > lastThreshold_ &&
       static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
     std::int64_t frame = attackFrame();
     if (frame < 0)
@@ -188,6 +198,7 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   lastFlux_ = value;
   lastThreshold_ = threshold;
   lastLoud_ = loud;
+  lastLouder_ = levelRise > 0;
   ++hopsSeen_;
   fluxes_.push_back(value);
   if (fluxes_.size() > static_cast<std::size_t>(setup_.medianHops)) fluxes_.erase(fluxes_.begin());

@@ -67,6 +67,8 @@ class OnsetDetector {
   std::vector<double> sorted_;
   double lastFlux_ = 0, lastThreshold_ = 0;
   bool lastLoud_ = false;
+  bool lastLouder_ = false;     // the hop before was louder than the one lagHops before it
+  std::vector<double> levels_;  // the last hops' levels in dB, oldest first
   bool rising_ = false;
   std::int64_t lastOnsetFrame_ = -1000000000;
   std::int64_t hopsSeen_ = 0;
