@@ -142,7 +142,15 @@ std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
     return std::nullopt;
   }
   held_ += step;
-  if (reported_ || !open_ || held_ < kLeastHeldSeconds - 1e-9) return std::nullopt;
+  // A note held long after the pluck was taken is a note played without one that was heard (a
+  // pluck too soft to find, a hammer-on): it counts from when it came.
+  const bool unplucked = !open_ && held_ >= kUnpluckedHeldSeconds - 1e-9;
+  if (reported_ || (!open_ && !unplucked) || held_ < kLeastHeldSeconds - 1e-9) return std::nullopt;
+  if (unplucked) {
+    reported_ = true;
+    previous_ = candidate_;
+    return HeldNote{*candidate_, since_};
+  }
   reported_ = true;
   // A pluck gives one note; but the note before it, heard again, may be its string still ringing
   // under a new one whose pitch comes clear later, so then the pluck's note may still come.
@@ -267,6 +275,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       // still ringing under the new one: no note at all.
       if (next > 0 && note->note == notes[next - 1].note && note->note != notes[next].note) continue;
       if (note->note != notes[next].note) {
+        held.reopen();
         ++report.wrongNotes;
         if (marked) wrong.show(program, note->note, notes[next].note);
         continue;

@@ -41,10 +41,16 @@ class HeldNotes {
   static constexpr double kLeastHeldSeconds = 0.06;
   static constexpr double kLongestGapSeconds = 0.03;
   static constexpr double kRingLeadSeconds = 0.5;
+  // A pluck gives one note; what two strings sounding together read as for a moment is none. A note
+  // held this long after it, though, is a note played without a pluck that was found.
+  static constexpr double kUnpluckedHeldSeconds = 0.3;
 
   // A pluck at `seconds`; a reading whose `onset` is set is a pluck at its time too.
   void pluck(double seconds);
   std::optional<HeldNote> add(const PitchReading& reading);
+  // The note last counted was not the one asked for: the same pluck may still give it (a string
+  // that comes into tune as it settles, a finger that finds its fret).
+  void reopen() { open_ = true; }
 
  private:
   std::optional<int> candidate_;

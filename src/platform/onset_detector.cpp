@@ -23,6 +23,9 @@ constexpr std::size_t kSideBlocks = 17;
 // whose flux peaked: about where the attack has reached the middle of the window, measured on
 // attacks of a few milliseconds.
 constexpr double kFluxLeadSeconds = 0.013;
+// A pluck's hop may be a little quieter than the one before (a soft attack while the string
+// before is let go), but not as much as a string damped falls.
+constexpr double kMostFallDb = 1.5;
 
 // trackableSample() is the tracker's; the detector needs the same guard against a broken source.
 float boundedSample(float sample) {
@@ -168,7 +171,7 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   const double levelDb = 10 * std::log10(std::max(power / static_cast<double>(n), 1e-12));
   const bool loud = levelDb >= setup_.gateDb;
   // A pluck adds to what sounds; a string damped spreads its partials over the bins between them,
-  // which rise too, but the whole falls.
+  // which rise too, but the whole falls fast.
   const double levelRise =
       levels_.size() > static_cast<std::size_t>(setup_.lagHops)
           ? levelDb - levels_[levels_.size() - 1 - static_cast<std::size_t>(setup_.lagHops)]
@@ -198,7 +201,7 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   lastFlux_ = value;
   lastThreshold_ = threshold;
   lastLoud_ = loud;
-  lastLouder_ = levelRise > 0;
+  lastLouder_ = levelRise > -kMostFallDb;
   ++hopsSeen_;
   fluxes_.push_back(value);
   if (fluxes_.size() > static_cast<std::size_t>(setup_.medianHops)) fluxes_.erase(fluxes_.begin());
