@@ -45,16 +45,19 @@ OnsetDetector::OnsetDetector(Setup setup) : setup_(setup) {
   for (std::size_t k = 0; k < n / 2; ++k)
     turns_[k] = std::polar(
         1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n)));
+  // The window's real samples go through a complex transform of half its length, two at a time.
+  const std::size_t m = n / 2;
   int bits = 0;
-  while ((std::size_t{1} << bits) < n) ++bits;
-  bitReversed_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  while ((std::size_t{1} << bits) < m) ++bits;
+  bitReversed_.resize(m);
+  for (std::size_t i = 0; i < m; ++i) {
     std::uint32_t reversed = 0;
     for (int b = 0; b < bits; ++b)
       if (i & (std::size_t{1} << b)) reversed |= std::uint32_t{1} << (bits - 1 - b);
     bitReversed_[i] = reversed;
   }
-  spectrum_.resize(n);
+  spectrum_.resize(m);
+  bins_.resize(m + 1);
   const double binHz = static_cast<double>(setup_.sampleRateHz) / static_cast<double>(n);
   lowestBin_ = std::max<std::size_t>(1, static_cast<std::size_t>(kLowestFluxHz / binHz));
   highestBin_ = std::min(n / 2, static_cast<std::size_t>(kHighestFluxHz / binHz));
@@ -102,15 +105,27 @@ void OnsetDetector::feed(std::span<const float> samples, std::vector<double>& on
 double OnsetDetector::flux() {
   const auto n = static_cast<std::size_t>(setup_.windowFrames);
   const std::size_t start = samples_.size() - n;
-  for (std::size_t i = 0; i < n; ++i) spectrum_[bitReversed_[i]] = {samples_[start + i] * hann_[i], 0.0f};
-  for (std::size_t half = 1; half < n; half *= 2) {
+  const std::size_t m = n / 2;
+  // Even samples as the real parts, odd ones as the imaginary.
+  for (std::size_t j = 0; j < m; ++j)
+    spectrum_[bitReversed_[j]] = {samples_[start + 2 * j] * hann_[2 * j],
+                                  samples_[start + 2 * j + 1] * hann_[2 * j + 1]};
+  for (std::size_t half = 1; half < m; half *= 2) {
     const std::size_t stride = n / (2 * half);
-    for (std::size_t group = 0; group < n; group += 2 * half)
+    for (std::size_t group = 0; group < m; group += 2 * half)
       for (std::size_t k = 0; k < half; ++k) {
         const std::complex<float> odd = turns_[k * stride] * spectrum_[group + k + half];
         spectrum_[group + k + half] = spectrum_[group + k] - odd;
         spectrum_[group + k] += odd;
       }
+  }
+  // The spectra of the even and the odd samples taken apart, and joined into the window's.
+  for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
+    const std::complex<float> z = spectrum_[k % m], mirrored = std::conj(spectrum_[(m - k) % m]);
+    const std::complex<float> even = 0.5f * (z + mirrored),
+                              odd = std::complex<float>(0, -0.5f) * (z - mirrored);
+    const std::complex<float> turn = k < m ? turns_[k] : std::complex<float>(-1, 0);
+    bins_[k] = even + turn * odd;
   }
   // Magnitudes scaled so that a sine of amplitude 1 reads 0 dB, floored, in dB.
   const float scale = 4.0f / static_cast<float>(n);
@@ -119,7 +134,7 @@ double OnsetDetector::flux() {
   std::vector<float>& past = pastLogMagnitudes_[oldestPast_];
   double rise = 0;
   for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
-    const float power = std::norm(spectrum_[k] * scale);
+    const float power = std::norm(bins_[k] * scale);
     const float db = 10.0f * std::log10(std::max(power, floorPower));
     rise += std::max(0.0f, db - past[k]);
     past[k] = db;

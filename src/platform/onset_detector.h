@@ -59,7 +59,8 @@ class OnsetDetector {
   std::vector<float> hann_;
   std::vector<std::complex<float>> turns_;  // e^(-2 pi i k / windowFrames), k < windowFrames / 2
   std::vector<std::uint32_t> bitReversed_;
-  std::vector<std::complex<float>> spectrum_;
+  std::vector<std::complex<float>> spectrum_;          // the half-length transform
+  std::vector<std::complex<float>> bins_;              // the window's spectrum, bins 0..windowFrames / 2
   std::vector<std::vector<float>> pastLogMagnitudes_;  // the last lagHops spectra, in dB
   std::size_t oldestPast_ = 0;
   std::size_t lowestBin_ = 1, highestBin_ = 1;
