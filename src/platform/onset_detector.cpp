@@ -143,7 +143,7 @@ double OnsetDetector::flux() {
   return rise / static_cast<double>(highestBin_ - lowestBin_ + 1);
 }
 
-std::int64_t OnsetDetector::attackFrame() const {
+std::optional<std::int64_t> OnsetDetector::attackFrame() const {
   // Blocks of the samples held, oldest first: the high-frequency energy of each (its first
   // difference), which an attack fills and a ringing string has lost.
   const std::size_t blocks = (samples_.size() - 1) / kBlockFrames;
@@ -173,7 +173,7 @@ std::int64_t OnsetDetector::attackFrame() const {
       begin = b;
     }
   }
-  if (best < kAttackJump) return -1;
+  if (best < kAttackJump) return std::nullopt;
   const std::int64_t oldestFrame = framesFed_ - static_cast<std::int64_t>(samples_.size());
   return oldestFrame + static_cast<std::int64_t>(first + begin * kBlockFrames);
 }
@@ -205,12 +205,12 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
   const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
   if (rising_ && value <= lastFlux_ && lastLoud_ && lastLouder_ && lastFlux_ > lastThreshold_ &&
       static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
-    std::int64_t frame = attackFrame();
-    if (frame < 0)
-      frame = framesFed_ - setup_.hopFrames - std::llround(kFluxLeadSeconds * setup_.sampleRateHz);
-    frame = std::max(frame, lastOnsetFrame_ + 1);
+    const std::int64_t frame = attackFrame().value_or(framesFed_ - setup_.hopFrames -
+                                                      std::llround(kFluxLeadSeconds * setup_.sampleRateHz));
+    // Never before the first sample (the window starts out as silence before it), nor at the last onset.
+    const std::int64_t at = std::max({frame, std::int64_t{0}, lastOnsetFrame_ + 1});
     lastOnsetFrame_ = framesFed_;
-    onsetSeconds.push_back(static_cast<double>(frame) / setup_.sampleRateHz);
+    onsetSeconds.push_back(static_cast<double>(at) / setup_.sampleRateHz);
   }
   rising_ = value > lastFlux_;
   lastFlux_ = value;

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,8 +50,8 @@ class OnsetDetector {
  private:
   void analyseHop(std::vector<double>& onsetSeconds);
   double flux();
-  // Where in the newest samples the attack begins, in frames fed.
-  std::int64_t attackFrame() const;
+  // Where in the newest samples the attack begins, in frames fed; nothing where they show no jump.
+  std::optional<std::int64_t> attackFrame() const;
 
   Setup setup_;
   std::vector<float> samples_;  // the newest samples, oldest first: a window and a hop
