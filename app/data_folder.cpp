@@ -74,19 +74,21 @@ SeedOutcome seedFolder(const fs::path& folder, std::span<const fs::path> sources
     outcome.problem = describe(folder, error ? error.message() : "not a folder");
     return outcome;
   }
-  for (const std::string_view name : kBundledFiles) {
-    const fs::path target = folder / name;
-    // symlink_status: a link is something the user put there, even a broken one.
-    if (fs::symlink_status(target, error).type() != fs::file_type::not_found) continue;
-    for (const fs::path& source : sources) {
-      if (!fs::is_regular_file(source / name, error)) continue;
-      const std::string problem = copyWithoutReplacing(source / name, target);
-      if (problem.empty()) {
-        outcome.copied.emplace_back(name);
-      } else if (outcome.problem.empty()) {
-        outcome.problem = problem;
-      }
-      break;
+  const std::vector<SeedCopy> copies = planSeeding(
+      // symlink_status: a link is something the user put there, even a broken one.
+      [&](std::string_view name) {
+        return fs::symlink_status(folder / name, error).type() != fs::file_type::not_found;
+      },
+      sources.size(),
+      [&](std::size_t source, std::string_view name) {
+        return fs::is_regular_file(sources[source] / name, error);
+      });
+  for (const SeedCopy& copy : copies) {
+    const std::string problem = copyWithoutReplacing(sources[copy.source] / copy.name, folder / copy.name);
+    if (problem.empty()) {
+      outcome.copied.emplace_back(copy.name);
+    } else if (outcome.problem.empty()) {
+      outcome.problem = problem;
     }
   }
   return outcome;

@@ -7,21 +7,19 @@
 #include <string_view>
 #include <vector>
 
-namespace fw {
+#include "platform/folder_seeding.h"
 
-// The files a new folder of the program's starts with: the song file and the setup file with the
-// defaults.
-inline constexpr std::array<std::string_view, 2> kBundledFiles{"fretw.sng", "fretw.sup"};
+namespace fw {
 
 struct SeedOutcome {
   std::vector<std::string> copied;  // the names copied in, in kBundledFiles' order
   std::string problem;              // what went wrong, "" when nothing did
 };
 
-// Fills a folder (creating it and its parents) with the bundled files it lacks, each taken from the
-// first source folder that has it. A file already in the folder is never touched, whatever it
-// holds; a file no source has is skipped; a copy that fails leaves nothing behind, as each is
-// written under a temporary name and linked into place only when whole.
+// Fills a folder (creating it and its parents) with the bundled files it lacks, as planSeeding
+// says (a link there, even a broken one, is something the user put there); a copy that fails
+// leaves nothing behind, as each is written under a temporary name and linked into place only
+// when whole.
 SeedOutcome seedFolder(const std::filesystem::path& folder, std::span<const std::filesystem::path> sources);
 
 // The user's data folder for the program: $XDG_DATA_HOME/fretwise, or ~/.local/share/fretwise

@@ -12,7 +12,7 @@
 
 #include "command_line.h"
 #include "data_folder.h"
-#include "platform/program_end.h"
+#include "platform/program_ending.h"
 #include "platform/version.h"
 #include "sdl_host.h"
 #include "shell/program.h"
@@ -21,9 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// How long a fatal stop's last screen stays up when no key dismisses it.
-constexpr double kFinalScreenSeconds = 10.0;
 
 // No display, or it went away.
 enum ExitStatus { kExitOk = 0, kExitNoDisplay = 1, kExitUsage = 2, kExitStopped = 3, kExitFailed = 4 };
@@ -39,16 +36,27 @@ int run(const fs::path& folder, const fw::CommandLine& line) {
   host->chooseInput(line.captureDevice, line.headphones);
   const auto program = std::make_unique<fw::Program>(*host);
   program->fileFolder = folder;
+  fw::Ending ending;
   try {
     fw::runProgram(*program);
-  } catch (const fw::ProgramEnd& end) {
-    if (end.reason != fw::ProgramEnd::Reason::stop) return kExitOk;
-    host->presentNow();
-    std::cerr << "fretwise: " << end.message << "\n";
-    host->holdFinalScreen(kFinalScreenSeconds);
-    return kExitStopped;
+  } catch (const fw::DisplayLost&) {
+    throw;  // nothing is left to show on
+  } catch (...) {
+    ending = fw::endingOf(std::current_exception());
   }
-  return kExitOk;  // not reached: the program ends only by ProgramEnd
+  switch (ending.kind) {
+    case fw::Ending::Kind::finished:
+      return kExitOk;
+    case fw::Ending::Kind::stopped:
+      host->presentNow();
+      std::cerr << "fretwise: " << ending.message << "\n";
+      host->holdFinalScreen(fw::kStopScreenSeconds);
+      return kExitStopped;
+    case fw::Ending::Kind::failed:
+      break;
+  }
+  std::cerr << "fretwise: " << ending.message << "\n";
+  return kExitFailed;
 }
 
 // The folder the program's files are in, made ready as the command line asks; nothing when it

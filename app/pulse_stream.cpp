@@ -138,14 +138,11 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
     unlock();
     return false;
   }
-  pa_buffer_attr attributes{};
-  attributes.maxlength = static_cast<std::uint32_t>(-1);
-  attributes.tlength = static_cast<std::uint32_t>(bufferFrames * kFrameBytes);
-  // No prebuffering: the stream is started by hand, and a stream that ran dry goes on playing
-  // (silence) rather than waiting to be filled again, so that its clock keeps the server's.
-  attributes.prebuf = 0;
-  attributes.minreq = static_cast<std::uint32_t>(requestFrames * kFrameBytes);
-  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  if (wantedBufferFrames_ == 0) {
+    wantedBufferFrames_ = bufferFrames;
+    wantedRequestFrames_ = requestFrames;
+  }
+  const pa_buffer_attr attributes = wantedAttributes();
   pa_stream_set_state_callback(stream_, &PulseStream::streamChanged, this);
   pa_stream_set_write_callback(stream_, &PulseStream::writable, this);
   // The buffer's length is the latency in all, the sink's own included; timing is run on between
@@ -169,7 +166,6 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
   }
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) {
     bufferFrames_ = static_cast<int>(granted->tlength / kFrameBytes);
-    requestBytes_ = granted->minreq;
   }
   // The server's first request usually came on the way here; whatever of it the write callback
   // has not taken yet is filled now. Without prebuffering the stream plays from here on.
@@ -177,6 +173,39 @@ bool PulseStream::open(int rateHz, int bufferFrames, int requestFrames, Source s
   started_ = true;
   unlock();
   return true;
+}
+
+pa_buffer_attr PulseStream::wantedAttributes() const {
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = static_cast<std::uint32_t>(wantedBufferFrames_ * kFrameBytes);
+  // No prebuffering: the stream is started by hand, and a stream that ran dry goes on playing
+  // (silence) rather than waiting to be filled again, so that its clock keeps the server's.
+  attributes.prebuf = 0;
+  attributes.minreq = static_cast<std::uint32_t>(wantedRequestFrames_ * kFrameBytes);
+  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  return attributes;
+}
+
+void PulseStream::hold(int bufferFrames, int requestFrames) {
+  lock();
+  const bool changed = bufferFrames != wantedBufferFrames_ || requestFrames != wantedRequestFrames_;
+  wantedBufferFrames_ = bufferFrames;
+  wantedRequestFrames_ = requestFrames;
+  if (changed && stream_ != nullptr) {
+    const pa_buffer_attr attributes = wantedAttributes();
+    // The server answers with what it granted; the writes go by what it asks for meanwhile.
+    pa_operation* asking = pa_stream_set_buffer_attr(
+        stream_, &attributes,
+        [](pa_stream* stream, int /*success*/, void* self) {
+          auto& pulse = *static_cast<PulseStream*>(self);
+          if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+            pulse.bufferFrames_ = static_cast<int>(granted->tlength / kFrameBytes);
+        },
+        this);
+    if (asking != nullptr) pa_operation_unref(asking);
+  }
+  unlock();
 }
 
 void PulseStream::close() {
@@ -209,8 +238,6 @@ void PulseStream::fill() {
   if (writable == static_cast<std::size_t>(-1)) return;  // the stream failed
   writable -= writable % kFrameBytes;
   if (writable == 0) return;
-  // Asked for nothing while a request more is in hand: the server has only caught up with it.
-  if (oneRequestMore_.load()) writable += requestBytes_ - requestBytes_ % kFrameBytes;
   double lag = lagFrames(writable);
   while (writable > 0) {
     void* data = nullptr;
@@ -395,6 +422,8 @@ void PulseCapture::readable(pa_stream* stream, std::size_t /*bytes*/, void* self
 #else
 
 // Built without the library: SDL's own stream serves every sound system.
+
+void PulseStream::hold(int, int) {}
 
 std::unique_ptr<PulseStream> PulseStream::connect(const std::string& /*appName*/, std::string& error) {
   error = "built without PulseAudio";

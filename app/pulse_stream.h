@@ -12,6 +12,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_source_info;
+struct pa_buffer_attr;
 
 namespace fw {
 
@@ -45,11 +46,10 @@ class PulseStream {
   // Ends the stream (the connection stays, for the next one).
   void close();
   bool isOpen() const { return stream_ != nullptr; }
-  // Whether each request is answered with one request's worth more than asked for. The server asks
-  // for what has been played since it last asked, however much more it holds: so once more is
-  // written, every other request finds nothing to write, and the server is woken half as often to
-  // take sound, for a request's more in hand (21 ms) and that much more delay.
-  void writeOneRequestMore(bool more) { oneRequestMore_.store(more); }
+  // From now on (and for a stream opened later) the stream holds `bufferFrames` in all, asked for
+  // `requestFrames` at a time. The server then sets its sink's latency to match: holding more wakes
+  // both the server and the program less often, for sound placed that much further ahead.
+  void hold(int bufferFrames, int requestFrames);
   // While locked, the source is not called.
   void lock();
   void unlock();
@@ -72,9 +72,12 @@ class PulseStream {
   pa_stream* stream_ = nullptr;
   Source source_;
   int rateHz_ = 0;
-  int bufferFrames_ = 0;          // what the server holds in all, as it granted it
-  std::size_t requestBytes_ = 0;  // what the server asks for at a time, as it granted it
-  std::atomic<bool> oneRequestMore_{false};
+  int bufferFrames_ = 0;  // what the server holds in all, as it granted it
+  // What is asked of the server: by open(), then by hold().
+  int wantedBufferFrames_ = 0;
+  int wantedRequestFrames_ = 0;
+  // The attributes asked for, `wanted...` in bytes.
+  pa_buffer_attr wantedAttributes() const;
   bool started_ = false;
   // When the server was last asked where its playback stands (the stream's own microseconds).
   std::uint64_t timingAskedAt_ = 0;

@@ -50,6 +50,15 @@ constexpr double kGapSettleSeconds = 0.5;
 
 SdlAudio::SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start)
     : start_(start), wakeup_(wakeup) {
+  pending_.reserve(kPendingTones);
+}
+
+void SdlAudio::start() {
+  if (started_) return;
+  started_ = true;
+  // Until now the clock has counted the frames from `start`, as it does while the device is closed
+  // idle, and it goes on doing so if there is no device to be had.
+  suspended_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     lose(SDL_GetError());
     return;
@@ -64,7 +73,9 @@ SdlAudio::SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start)
   // A stream of our own keeps the server's clock by itself. SDL's disk and dummy drivers take sound
   // whenever they are run, so a late run of theirs loses nothing.
   followsDeviceClock_ = !pulse_ && name != "disk" && name != "dummy";
-  pending_.reserve(kPendingTones);
+  // The device takes up from the frame the clock has come to, so the sound clock runs on as it did,
+  // and a note placed now sounds when it would have on a device opened at the start.
+  resumeCount();
   if (!open()) lose(SDL_GetError());
 }
 
@@ -155,8 +166,14 @@ void SdlAudio::resume() {
   if (!open()) lose(SDL_GetError());
 }
 
-void SdlAudio::holdOneRequestMore(bool more) {
-  if (pulse_) pulse_->writeOneRequestMore(more);
+void SdlAudio::holdMore(bool more) {
+  if (pulse_) {
+    pulse_->hold(more ? kHeldStreamFrames : kStreamFrames, more ? kHeldRequestFrames : kRequestFrames);
+  }
+}
+
+double SdlAudio::holdingMoreSeconds() const {
+  return pulse_ ? timeline_.framesToSeconds(kHeldStreamFrames - kStreamFrames) : 0.0;
 }
 
 bool SdlAudio::pendingEmpty() {
@@ -306,6 +323,7 @@ std::int64_t SdlAudio::framesLostToGap(std::int64_t first, double nowSeconds) {
 }
 
 std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
+  start();
   const bool resuming = suspended_;
   if (resuming) resumeCount();
   if (!resuming && !opened()) {
@@ -327,6 +345,7 @@ std::int64_t SdlAudio::schedule(std::span<const Tone> tones) {
 }
 
 void SdlAudio::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
+  start();
   const bool resuming = suspended_;
   if (resuming) resumeCount();
   if (!resuming && !opened()) {

@@ -51,6 +51,11 @@ class SdlAudio {
   // much as SDL's stream was asked for.
   static constexpr int kStreamFrames = 3072;
   static constexpr int kRequestFrames = 1024;
+  // While only the metronome sounds, its ticks placed further ahead, the stream holds 200 ms, asked
+  // for 67 ms at a time: the server's sink then renders about every 67 ms rather than every 11, and
+  // it and the program wake less than half as often.
+  static constexpr int kHeldStreamFrames = 9600;
+  static constexpr int kHeldRequestFrames = 3200;
   // Nothing sounding or placed for this long closes the device.
   static constexpr double kIdleSeconds = 2.0;
   // A device just opened may take this long more than usual to ask for a second buffer: a sound
@@ -58,24 +63,31 @@ class SdlAudio {
   // latency (PulseAudio's is 2 s), which a new stream cannot take back.
   static constexpr double kStartSeconds = 2.5;
 
-  // Opens the default device. The callback signals `wakeup` once the device has taken the frame
-  // asked for with wakeAt(), and once it has seen the device idle. Seconds are counted from `start`.
+  // Sound for the program, from start() on; until then the clock counts the frames. The callback
+  // signals `wakeup` once the device has taken the frame asked for with wakeAt(), and once it has
+  // seen the device idle. Seconds are counted from `start`.
   SdlAudio(Wakeup& wakeup, std::chrono::steady_clock::time_point start);
+  // Connects to the sound system and opens the default device, once; the first sound placed does
+  // it too. Reaching a sound server takes a few milliseconds (many more where its sink must wake
+  // first): the window shows its first picture before.
+  void start();
+  bool started() const { return started_; }
   // Lets the sound fade rather than stop dead, then closes the device.
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool hasSound() const { return opened() || suspended_; }
+  // Before start() the answer is yes: nothing has said otherwise yet.
+  bool hasSound() const { return !started_ || opened() || suspended_; }
   // The device is open and taking sound (not closed while idle, not lost).
   bool deviceOpen() const { return opened(); }
   // Closes the device once it has had nothing to play for kIdleSeconds; the next sound placed
   // opens it again. Cheap while the device is busy.
   void suspendIfIdle();
   // How much longer than usual the device may take to ask for more: kStartSeconds until it has
-  // taken more since it opened than it holds (so it has played some of it).
+  // taken more since it opened than it holds, holding more or not (so it has played some of it).
   double startAllowanceSeconds() const {
-    return framesTaken_.load() - openFrame_ > 2 * kStreamFrames ? 0.0 : kStartSeconds;
+    return framesTaken_.load() - openFrame_ > 2 * kHeldStreamFrames ? 0.0 : kStartSeconds;
   }
   // Frames of the timeline passed over so far because the device ran dry.
   std::int64_t framesPassedOver() const { return framesPassedOver_.load(); }
@@ -108,9 +120,11 @@ class SdlAudio {
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }
 
-  // While nothing is placed less than the metronome's tick lead ahead (its steps are handed to the
-  // window ahead), a stream of our own holds a request more, and wakes the program half as often.
-  void holdOneRequestMore(bool more);
+  // While nothing is placed less than holdingMoreSeconds() further ahead than usual (the metronome's
+  // ticks, its steps handed to the window ahead), a stream of our own holds that much more.
+  void holdMore(bool more);
+  // How much more the stream holds while holdMore() is on; 0 where it holds no more.
+  double holdingMoreSeconds() const;
 
   // Asks for a wake-up when the device has taken this frame; noFrame asks for none.
   static constexpr std::int64_t noFrame = std::numeric_limits<std::int64_t>::max();
@@ -172,6 +186,7 @@ class SdlAudio {
   // Without a device: the frame count and clock reading the clock-timed count starts from.
   std::int64_t clockBaseFrames_ = 0;
   double clockBaseSeconds_ = 0;
+  bool started_ = false;               // start() has been called
   bool suspended_ = false;             // closed while idle; opened by the next sound
   std::atomic<bool> idleSeen_{false};  // the callback saw kIdleSeconds of nothing to play
   std::int64_t openFrame_ = 0;         // the count when the device last opened

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 
 #include "hang_up_signal.h"
+#include "platform/beep.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
+#include "platform/time_of_day.h"
 #include "sdl_keys.h"
 #include "x11_display.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 constexpr char kWindowTitle[] = "Fretwise";
 constexpr char kSilentWindowTitle[] = "Fretwise (no sound)";
-// A device that takes no sound for this long beyond what the notes needed has failed.
-constexpr double kAudioStallSeconds = 1.0;
-constexpr double kBeepHz = 800;
-constexpr double kBeepSeconds = 0.25;
 // Waits wake on whole milliseconds, rounded up, and SDL counts its timeouts in whole milliseconds
 // too: they end about a millisecond late. Aiming that much early centres a held picture's showing
 // on its note rather than just after it.
@@ -56,7 +53,10 @@ int wakeOnDeviceEvents(void* wakeup, SDL_Event* event) {
 
 }  // namespace
 
-SdlHost::SdlHost() : audio_(wakeup_, start_), window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle) {
+SdlHost::SdlHost()
+    : audio_(wakeup_, start_),
+      window_(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle),
+      present_(kHeldPictureEarlySeconds) {
   closeOnHangUp();
   x11::watchWindow(window_.sdlWindow());
   displayFd_ = wakeup_.fd() >= 0 ? x11::connectionFd() : -1;
@@ -80,6 +80,12 @@ void SdlHost::showTitle() {
   window_.setTitle(audio_.hasSound() ? kWindowTitle : kSilentWindowTitle);
 }
 
+void SdlHost::startSound() {
+  if (audio_.started()) return;
+  audio_.start();
+  if (!audio_.hasSound()) showTitle();
+}
+
 void SdlHost::loseSound(const std::string& why) {
   audio_.lose(why);
   showTitle();
@@ -88,17 +94,14 @@ void SdlHost::loseSound(const std::string& why) {
 void SdlHost::attachScreen(const Screen& screen) {
   endAhead();
   screen_ = &screen;
-  heldPictures_.clear();
+  present_.dropHeld();
   window_.invalidate();
 }
 
 std::string SdlHost::pollKey() {
   handleEvents();
   presentIfDue();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void SdlHost::waitForKey(double deadlineSeconds) {
@@ -114,16 +117,7 @@ void SdlHost::sleepUntil(double deadlineSeconds) {
 }
 
 std::string SdlHost::timeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
+  return localTimeOfDay();
 }
 
 void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
@@ -141,10 +135,10 @@ void SdlHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
 
 double SdlHost::soundSeconds() {
   bool stalled = false;
-  const double seconds = audio_.soundSeconds(monotonicSeconds(), kAudioStallSeconds, stalled);
+  const double seconds = audio_.soundSeconds(monotonicSeconds(), FrameWait::kStallSeconds, stalled);
   if (!stalled) return seconds;
   loseSound("the audio device stopped");
-  return audio_.soundSeconds(monotonicSeconds(), kAudioStallSeconds, stalled);
+  return audio_.soundSeconds(monotonicSeconds(), FrameWait::kStallSeconds, stalled);
 }
 
 void SdlHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
@@ -165,19 +159,18 @@ bool SdlHost::hear(std::vector<float>& samples) {
   // Events and pictures are left to the waits between two calls: each look at the X server's
   // queue costs several system calls, and listening hears fifty times a second.
   // What came in while the program's own sound played since the last call is not the guitar.
-  const std::int64_t played = audio_.framesPlayed();
-  const bool sounded = soundEndAtLastHear_ > played - audio_.bufferFrames() || audio_.endFrame() > played;
-  soundEndAtLastHear_ = audio_.endFrame();
+  // Our sound goes on for a device buffer after the device has taken it.
+  const bool sounded = ownSound_.look(audio_.framesPlayed(), audio_.endFrame(), audio_.bufferFrames());
   if (sounded && !hearWhileSounding_) capture_.drop();
   return capture_.take(samples);
 }
 
 void SdlHost::beep() {
-  const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
-  play("", std::span(&tone, 1));
+  play("", std::span(&kBeepTone, 1));
 }
 
 void SdlHost::waitForFrame(std::int64_t frame) {
+  FrameWait wait(frame);
   for (;;) {
     if (!audio_.deviceOpen()) {
       const std::int64_t now = audio_.framesPlayed();
@@ -185,22 +178,22 @@ void SdlHost::waitForFrame(std::int64_t frame) {
       if (audio_.framesPlayed() >= frame) return;
       continue;
     }
-    const std::int64_t before = audio_.framesPlayed();
-    if (before >= frame) return;
+    const FrameWait::Step step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz(),
+                                            audio_.startAllowanceSeconds());
+    if (step == FrameWait::Step::reached) return;
     // The callback wakes the wait when it gets there; the deadline only catches a device that
     // has stopped taking sound.
     audio_.wakeAt(frame);
-    const double allowance =
-        audio_.framesToSeconds(frame - before) + kAudioStallSeconds + audio_.startAllowanceSeconds();
     try {
-      waitUntil(monotonicSeconds() + allowance,
+      waitUntil(wait.deadlineSeconds(),
                 [&] { return !audio_.deviceOpen() || audio_.framesPlayed() >= frame; });
     } catch (...) {
       audio_.wakeAt(SdlAudio::noFrame);
       throw;
     }
     audio_.wakeAt(SdlAudio::noFrame);
-    if (audio_.deviceOpen() && audio_.framesPlayed() == before) loseSound("the audio device stopped");
+    if (audio_.deviceOpen() && wait.end(audio_.framesPlayed()) == FrameWait::Step::stalled)
+      loseSound("the audio device stopped");
   }
 }
 
@@ -212,13 +205,8 @@ void SdlHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
     if (done()) return;
     const double now = monotonicSeconds();
     if (now >= deadlineSeconds) return;
-    const double wake = std::min(deadlineSeconds, nextPresentSeconds());
-    int timeoutMs = -1;  // until an event comes
-    if (wake < kNoDeadline) {
-      // Rounded up: waking a little late is harmless, waking early would spin.
-      timeoutMs = static_cast<int>(std::clamp(std::ceil((wake - now) * 1000.0), 1.0, 1.0e6));
-    }
-    waitForEvents(timeoutMs);
+    // Without a time limit, until an event comes.
+    waitForEvents(static_cast<int>(waitMilliseconds(now, std::min(deadlineSeconds, nextPresentSeconds()))));
   }
 }
 
@@ -313,7 +301,7 @@ void SdlHost::handleKeyDown(const SDL_Keysym& key, bool repeat) {
 }
 
 void SdlHost::pushKey(std::string key) {
-  if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(key));
+  keys_.push(std::move(key));
 }
 
 void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
@@ -322,52 +310,56 @@ void SdlHost::holdPictureFor(std::int64_t onsetFrame) {
   const double now = monotonicSeconds();
   const double heardIn = audio_.framesToSeconds(std::max<std::int64_t>(
       0, onsetFrame - static_cast<std::int64_t>(std::floor(audio_.audibleFrame(now)))));
-  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, now, heardIn);
+  present_.soundQueued(*screen_, onsetFrame, now, heardIn);
 }
 
 bool SdlHost::liveChanged() const {
-  return screen_ != nullptr && (window_.needsWholePicture() || screen_->changeCount() != presentedChange_);
+  return screen_ != nullptr &&
+         (window_.needsWholePicture() || screen_->changeCount() != present_.shownChange());
 }
 
-double SdlHost::nextPresentSeconds() {
-  if (!heldPictures_.empty()) {
-    const HeldPictures::Picture& next = heldPictures_.next();
-    const double now = monotonicSeconds();
-    const double framesToGo = static_cast<double>(next.onsetFrame) - audio_.audibleFrame(now);
-    return std::min(next.latestSeconds,
-                    now + std::max(0.0, framesToGo / audio_.sampleRateHz() - kHeldPictureEarlySeconds));
-  }
-  return liveChanged() ? lastPresentSeconds_ + presentIntervalSeconds() : kNoDeadline;
-}
-
-double SdlHost::presentIntervalSeconds() const {
+PresentPolicy::Look SdlHost::presentLook() {
+  PresentPolicy::Look look;
+  look.nowSeconds = monotonicSeconds();
+  look.heardFrame = audio_.audibleFrame(look.nowSeconds);
+  look.heardFrameSoon = audio_.audibleFrame(look.nowSeconds + kHeldPictureEarlySeconds);
+  look.sampleRateHz = audio_.sampleRateHz();
+  look.changed = liveChanged();
+  look.shownLost = window_.needsWholePicture();
   // Half a display frame. A whole one would hold back every change that comes less than a frame
   // after the last: the metronome at 150 steps its pendulum every 14.3 ms, and at 60 Hz (16.7 ms)
   // one step in six or seven was drawn over before it was shown, and every other step was shown
   // late by a wait of its own. At half a frame each step is shown as it is drawn, while a burst of
   // changes (a screen drawn in many small waits) is still sent at most twice a frame.
-  return window_.framePeriodSeconds() / 2;
+  look.intervalSeconds = window_.framePeriodSeconds() / 2;
+  return look;
+}
+
+double SdlHost::nextPresentSeconds() {
+  return present_.nextSeconds(presentLook());
 }
 
 void SdlHost::presentIfDue() {
   if (ahead_) return;  // changes go as the pictures of their moments
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const auto due = heldPictures_.takeDue(now, audio_.audibleFrame(now + kHeldPictureEarlySeconds));
-    if (due) {
-      show(*due->pixels, due->change, due->onsetFrame);
-    } else if (window_.needsWholePicture()) {
+  const PresentPolicy::Decision decision = present_.decide(presentLook());
+  switch (decision.action) {
+    case PresentPolicy::Action::none:
+      break;
+    case PresentPolicy::Action::showHeld:
+      show(*decision.held->pixels, decision.held->change, decision.held->onsetFrame);
+      break;
+    case PresentPolicy::Action::reshow:
       window_.refresh();  // exposed while a picture waits: what it showed, again
-    }
-    if (!heldPictures_.empty()) return;
+      break;
+    case PresentPolicy::Action::showLive:
+      show(screen_->pixels(), screen_->changeCount(), -1);
+      break;
   }
-  if (liveChanged() && now >= lastPresentSeconds_ + presentIntervalSeconds())
-    show(screen_->pixels(), screen_->changeCount(), -1);
 }
 
 void SdlHost::presentNow() {
   endAhead();
-  heldPictures_.clear();
+  present_.dropHeld();
   window_.invalidate();
   if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount(), -1);
 }
@@ -390,11 +382,11 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
     if (ahead_) {
       show(screen_->pixels(), screen_->changeCount(), -1, aheadAtSeconds_);
     } else {
-      heldPictures_.clear();
+      present_.dropHeld();
       show(screen_->pixels(), screen_->changeCount(), -1);
     }
   }
-  if (!ahead_) audio_.holdOneRequestMore(true);
+  if (!ahead_) audio_.holdMore(true);
   ahead_ = true;
   aheadAtSeconds_ = at;
   if (at - now <= kAheadSeconds) return;
@@ -402,12 +394,19 @@ void SdlHost::showAhead(double soundSecondsAt, double wakeBySeconds) {
   waitAhead(std::min(at - kAheadSeconds + kAheadBatchSeconds, wakeBySeconds));
 }
 
+double SdlHost::soundHeldAheadSeconds() {
+  // Asked before the first tick is placed: a device opened for it opens holding more at once. A
+  // stream changed to hold more while it plays was heard to move what followed by 34 ms once.
+  audio_.holdMore(true);
+  return audio_.holdingMoreSeconds();
+}
+
 void SdlHost::endAhead() {
   if (!ahead_) return;
   ahead_ = false;
   // What is held back goes now; the picture drawn since, like any change, at the next present.
   window_.showAheadNow();
-  audio_.holdOneRequestMore(false);
+  audio_.holdMore(false);
 }
 
 void SdlHost::waitAhead(double deadlineSeconds) {
@@ -416,7 +415,7 @@ void SdlHost::waitAhead(double deadlineSeconds) {
     if (!keys_.empty()) return;
     const double now = monotonicSeconds();
     if (now >= deadlineSeconds) return;
-    waitForEvents(static_cast<int>(std::clamp(std::ceil((deadlineSeconds - now) * 1000.0), 1.0, 1.0e6)));
+    waitForEvents(static_cast<int>(waitMilliseconds(now, deadlineSeconds)));
   }
 }
 
@@ -427,7 +426,7 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
   SdlWindow::Rows rows;
   if (screen_ != nullptr) {
     for (int y = 0; y < kScreenHeight; ++y)
-      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > presentedChange_;
+      rows[static_cast<std::size_t>(y)] = screen_->rowChangeCount(y) > present_.shownChange();
   } else {
     rows.set();
   }
@@ -436,16 +435,18 @@ void SdlHost::show(const Screen::Pixels& pixels, std::uint64_t change, std::int6
       ahead ? window_.showAt(pixels, rows,
                              std::chrono::duration<double>(start_.time_since_epoch()).count() + atSeconds)
             : window_.show(pixels, rows);
-  presentedChange_ = change;
-  lastPresentSeconds_ = monotonicSeconds();
+  const double shownSeconds = monotonicSeconds();
+  present_.shown(change, shownSeconds);
   if (trace_.on()) {
     // A picture handed over ahead, at its moment, beside the sound the clock puts there.
-    const double shownAt = ahead ? atSeconds : lastPresentSeconds_;
+    const double shownAt = ahead ? atSeconds : shownSeconds;
     const double audible =
-        audio_.audibleFrame(lastPresentSeconds_) + (shownAt - lastPresentSeconds_) * audio_.sampleRateHz();
+        audio_.audibleFrame(shownSeconds) + (shownAt - shownSeconds) * audio_.sampleRateHz();
     trace_.record(shownAt, audible, audio_.framesPlayed(), onsetFrame, rectangles);
   }
   checkWindow();  // drawing into a window that is gone shows up as an error on the way
+  // The first picture is on its way to the display (show() flushes): now the sound.
+  startSound();
 }
 
 }  // namespace fw

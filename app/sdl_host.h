@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "hang_up_signal.h"
-#include "platform/held_pictures.h"
 #include "platform/host.h"
+#include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
+#include "platform/present_policy.h"
 #include "present_trace.h"
 #include "sdl_audio.h"
 #include "sdl_capture.h"
@@ -58,6 +60,7 @@ class SdlHost final : public Host {
   bool hear(std::vector<float>& samples) override;
   bool showsPicturesAhead() override { return window_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
+  double soundHeldAheadSeconds() override;
 
   // The capture device to hear from ("" the default) and whether it is heard while the program
   // sounds (headphones); before the program first listens.
@@ -71,10 +74,16 @@ class SdlHost final : public Host {
   // Frames of sound the audio device has taken so far, or, without a device, the frames the clock
   // has passed since the sound went clock-timed.
   std::int64_t framesPlayed() { return audio_.framesPlayed(); }
-  bool hasSound() const { return audio_.hasSound(); }
+  // Connects to the sound system first if the first picture has not done it yet.
+  bool hasSound() {
+    startSound();
+    return audio_.hasSound();
+  }
 
  private:
   void loseSound(const std::string& why);
+  // Connects to the sound system and opens the device, once.
+  void startSound();
   void showTitle();
 
   // Waits in the OS until done() holds or the monotonic clock reaches the deadline, handling events
@@ -93,13 +102,13 @@ class SdlHost final : public Host {
   void handleKeyDown(const SDL_Keysym& key, bool repeat);
   void pushKey(std::string key);
 
-  // Presentation. A picture drawn for a sound (the screen changed, then play() queued the sound)
-  // is held until that sound is heard; any other change is shown at once, at most twice per display
-  // frame, once no held picture is waiting before it.
+  // Presentation, as PresentPolicy decides: a picture drawn for a sound is held until that sound
+  // is heard; any other change is shown at once, at most twice per display frame, once no held
+  // picture is waiting before it.
   void holdPictureFor(std::int64_t onsetFrame);
   bool liveChanged() const;
-  // The least time between two showings of live changes.
-  double presentIntervalSeconds() const;
+  // What the policy is told at a look.
+  PresentPolicy::Look presentLook();
   void presentIfDue();
   double nextPresentSeconds();
   // atSeconds: shown then (monotonic seconds), handed to the window ahead; -1 shows it now.
@@ -113,8 +122,8 @@ class SdlHost final : public Host {
 
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SdlVideo video_;
-  // Sound comes up before the window, so that the window's first title already says whether there
-  // is any.
+  // Sound comes up once the first picture is shown (show()): reaching a sound server would hold the
+  // window back. The title says "no sound" from then on if there is none.
   Wakeup wakeup_;
   SdlAudio audio_;
   SdlWindow window_;
@@ -122,23 +131,21 @@ class SdlHost final : public Host {
   int displayFd_ = -1;
   std::unique_ptr<EndSignalsWake> endSignalsWake_;
   const Screen* screen_ = nullptr;
-  std::uint64_t presentedChange_ = 0;
-  double lastPresentSeconds_ = -1.0;
   double lastPumpSeconds_ = -1.0;  // when SDL last read the display's events
   double lastLookSeconds_ = -1.0;  // when the display was last looked at for events
   bool displayToRead_ = false;     // the last look found something for SDL to read
 
-  HeldPictures heldPictures_;
+  PresentPolicy present_;
   bool ahead_ = false;
   double aheadAtSeconds_ = 0;  // when the picture being drawn is to be shown, on the monotonic clock
 
-  std::deque<std::string> keys_;
+  KeyBuffer keys_;
 
   PresentTrace trace_;
 
   SdlCapture capture_;
   bool hearWhileSounding_ = false;
-  std::int64_t soundEndAtLastHear_ = 0;  // the timeline's end when the program last heard
+  OwnSoundWatch ownSound_;
 };
 
 }  // namespace fw

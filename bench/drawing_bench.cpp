@@ -1,8 +1,8 @@
 // What the program draws between two notes, and the screens it draws when play starts.
 #include <benchmark/benchmark.h>
 
+#include "headless_host.h"
 #include "music/note_output.h"
-#include "platform/headless_host.h"
 #include "screen/practice_screen.h"
 #include "shell/program.h"
 

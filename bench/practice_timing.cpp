@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "disk_audio_samples.h"
+#include "headless_host.h"
 #include "music/count_in.h"
 #include "music/note_output.h"
 #include "music/player_frame.h"
 #include "music/scale_player.h"
-#include "platform/headless_host.h"
 #include "platform/program_end.h"
 #include "sdl_host.h"
 #include "shell/program.h"

@@ -261,6 +261,20 @@ def sound_server_rows(table, step):
 
     table.row("wake-ups of its threads while ticking", f"{wakeups:.0f} a second, {each(ticking, wakeups)}",
               f"gtick {their_wakeups:.0f}, {each(their_ticking, their_wakeups)}", None)
+    server, their_server = figure(ours, "server_ticking_processor"), figure(theirs, "server_ticking_processor")
+    table.row("its server's wake-ups while ticking", f"{figure(ours, 'server_ticking_wakeups'):.0f} a second",
+              f"gtick's {figure(theirs, 'server_ticking_wakeups'):.0f}", None)
+    both, their_both = ticking + server, their_ticking + their_server
+    table.row("processor while ticking, program and its server", f"{both:.2f} % ({ticking:.2f} + {server:.2f})",
+              f"gtick and its: {their_both:.2f} % ({their_ticking:.2f} + {their_server:.2f})", both <= their_both)
+    start_up, their_start_up = figure(ours, "start_up.median", None), figure(theirs, "start_up.median", None)
+    if start_up is None or their_start_up is None:
+        failed_row(table, "start-up to the first frame on the server", step)
+    else:
+        table.row(f"start-up to the first frame, median of {ours['start_up.median'][2]} each",
+                  f"{start_up:.1f} ms ({figure(ours, 'start_up.best'):.1f} to {figure(ours, 'start_up.worst'):.1f})",
+                  f"gtick {their_start_up:.1f} ms ({figure(theirs, 'start_up.best'):.1f} to "
+                  f"{figure(theirs, 'start_up.worst'):.1f})", start_up <= their_start_up)
 
 
 def practice_rows(table, step):
@@ -291,7 +305,7 @@ def main():
         return 2
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
-              "fretwise_bench_window", "fretwise_bench_pitch_tracker",
+              "fretwise_bench_window", "fretwise_bench_first_frame", "fretwise_bench_pitch_tracker",
               "fretwise_practice_timing"]
     app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
@@ -335,7 +349,8 @@ def main():
     # the load.
     sound_server = Step("sound_server", [
         "xvfb-run", "-a", "-n", str(SERVERS["sound_server"]), "-s", "-screen 0 1920x1080x24",
-        str(ROOT / "bench" / "sound_server_bench.py"), str(app)] + (["--quick"] if quick else [])).run()
+        str(ROOT / "bench" / "sound_server_bench.py"), str(app), "--first-frame",
+        str(BENCH / "fretwise_bench_first_frame")] + (["--quick"] if quick else [])).run()
     notes.finish()
     metronome.finish()
     load_after = os.getloadavg()[0]
@@ -389,7 +404,7 @@ def main():
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
 
     table.heading("The page (build-web/) in headless Chromium (g)")
-    web_page_rows(table, web_page, failed_row)
+    web_page_rows(table, web_page, failed_row, window.value("scale.processor"))
     practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
@@ -424,7 +439,11 @@ def main():
                "seconds after which it closes its idle sound device; gtick stopped), then ticking; then stress-ng "
                "keeps every core but one busy while both tick on. The first tick is the first sound after the "
                "device was closed. Wake-ups: how often the threads of each went to sleep while ticking (their "
-               "voluntary context switches, from /proc), and its processor shared among them.")
+               "voluntary context switches, from /proc), and its processor shared among them; its server's, the "
+               "same of the server's threads. Start-up: each program started on its server and ended, one after "
+               "the other, round by round, before the rest; from the start of its process to the first poll of "
+               "the X server that sees its first frame on its window's middle row (Fretwise: the title's red "
+               "point; gtick: its buttons' grey border), polls 0.1 ms apart besides the server's answers.")
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "

@@ -3,12 +3,14 @@
 program plays into a PulseAudio server of its own with a null sink, recorded with parec, under one
 X server (run this under xvfb-run).
 
-  sound_server_bench.py FRETWISE_BINARY [--quick]
+  sound_server_bench.py FRETWISE_BINARY [--quick] [--first-frame FIRST_FRAME_BINARY]
 
-Both wait in their first screen (processor measured), then tick at 150 (processor measured), then
+First each is started and ended again a few times, one after the other, on its server, and timed
+from its start to its first frame (with fretwise_bench_first_frame). Then both wait in their first screen (processor measured), then tick at 150 (processor measured), then
 go on ticking while stress-ng keeps every core but one busy, for ten minutes (--quick: 40 s). Every
 interval between two ticks of the recording is compared with 60/150 s; one that is not a whole
-number of beats to within a sample is a slip. Prints lines "result KEY VALUE UNIT [WHERE]" for
+number of beats to within a sample is a slip. The processor and wake-ups while ticking are counted
+for each program and for its server apart: what the program's sound costs the machine is both. Prints lines "result KEY VALUE UNIT [WHERE]" for
 bench/run_table.py, and keeps the recordings and the servers' logs in --keep FOLDER if given.
 """
 
@@ -26,6 +28,12 @@ import sound_server  # noqa: E402
 
 SPEED = 150
 BEAT = 60 / SPEED * sound_server.RATE
+# Start-ups of each, one after the other, not counting the first of each, which fills the caches.
+STARTS, QUICK_STARTS = 10, 4
+# What each program's first frame has on its window's middle row, which its background has not: the
+# title's first picture is one red point in the middle; gtick's buttons have their light grey
+# border there (GTK's default theme), where an undrawn window shows black and white.
+FIRST_FRAME = {"fretwise": ("Fretwise", "AA0000"), "gtick": ("GTick", "DCDAD5")}
 # In the main menu this long before its processor is measured: past the two seconds of nothing to
 # play after which the window program closes its sound device.
 MENU_SETTLE_SECONDS = 4
@@ -67,11 +75,23 @@ class Player:
         self.window = None
 
     def start(self, command, environment):
-        self.server.start()
+        if not self.server.process:
+            self.server.start()
         self.recorder.start()
         env = dict(os.environ, **self.server.environment(), **environment)
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                         stdout=open(self.folder / "stdout.txt", "w"), stderr=subprocess.STDOUT)
+
+    def first_frame(self, timer, command, environment):
+        """Milliseconds from starting the program on its server to its first frame, or None."""
+        name, colour = FIRST_FRAME[self.name]
+        env = dict(os.environ, **self.server.environment(), **environment)
+        found = subprocess.run([timer, name, colour, *command], env=env, stdin=subprocess.DEVNULL,
+                               capture_output=True, text=True, timeout=60)
+        for line in found.stdout.splitlines():
+            if line.startswith("result first_frame.ms "):
+                return float(line.split()[2])
+        return None
 
 
     def stop(self):
@@ -85,8 +105,8 @@ class Player:
         self.recorder.stop()
         self.server.stop()
 
-    def report(self, idle, ticking_activity, loaded_from_tick):
-        ticking, wakeups = ticking_activity
+    def report(self, idle, ticking_activity, loaded_from_tick, start_ups):
+        ticking, wakeups, server_ticking, server_wakeups = ticking_activity
         ticks = []
         for onset in sound_server.onsets(self.recorder.samples()):
             # A tick that a gap cut through starts again after its hole: one tick, not two.
@@ -98,6 +118,13 @@ class Player:
         # A process pays for every wake-up of a thread of its own, whatever it then does: on a
         # virtual machine each costs tens of microseconds.
         result(f"{prefix}.ticking_wakeups", f"{wakeups:.1f}", "/s", "its threads' sleeps, together")
+        result(f"{prefix}.server_ticking_processor", f"{server_ticking:.3f}", "%")
+        result(f"{prefix}.server_ticking_wakeups", f"{server_wakeups:.1f}", "/s", "its server's threads' sleeps")
+        if start_ups:
+            ordered = sorted(start_ups)
+            result(f"{prefix}.start_up.median", f"{ordered[len(ordered) // 2]:.1f}", "ms", f"{len(ordered)} starts")
+            result(f"{prefix}.start_up.best", f"{ordered[0]:.1f}", "ms")
+            result(f"{prefix}.start_up.worst", f"{ordered[-1]:.1f}", "ms")
         result(f"{prefix}.underruns", self.server.underruns(), "underruns", "in the server's log")
         result(f"{prefix}.ticks", len(ticks), "ticks")
         if len(ticks) < 3:
@@ -115,19 +142,26 @@ class Player:
 
 def processor(players, seconds):
     """Each player's share of one core over the next `seconds`, in %, all measured at once."""
-    return {name: share for name, (share, _) in activity(players, seconds).items()}
+    return {name: shares[0] for name, shares in activity(players, seconds).items()}
 
 
 def activity(players, seconds):
     """Each player's share of one core over the next `seconds`, in %, and how often its threads
-    woke a second, all measured at once."""
-    before = {p.name: (sound_server.processor_seconds(p.process.pid), sound_server.wakeups(p.process.pid))
-              for p in players}
+    woke a second, then the same of its server, all measured at once."""
+    def counts(player):
+        return [f(pid) for pid in (player.process.pid, player.server.process.pid)
+                for f in (sound_server.processor_seconds, sound_server.wakeups)]
+
+    before = {p.name: counts(p) for p in players}
     started = time.monotonic()
     time.sleep(seconds)
     spent = time.monotonic() - started
-    return {p.name: (100 * (sound_server.processor_seconds(p.process.pid) - before[p.name][0]) / spent,
-                     (sound_server.wakeups(p.process.pid) - before[p.name][1]) / spent) for p in players}
+    shares = {}
+    for p in players:
+        after = counts(p)
+        change = [(a - b) / spent for a, b in zip(after, before[p.name])]
+        shares[p.name] = (100 * change[0], change[1], 100 * change[2], change[3])
+    return shares
 
 
 def main():
@@ -135,6 +169,7 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--keep")
+    parser.add_argument("--first-frame", help="fretwise_bench_first_frame, to time the start-ups")
     arguments = parser.parse_args()
     idle_seconds, ticking_seconds, loaded_seconds = (6, 10, 40) if arguments.quick else (20, 30, 600)
     if not shutil.which("gtick") or not shutil.which("stress-ng"):
@@ -149,8 +184,20 @@ def main():
         for player in (ours, theirs):
             player.folder.mkdir(parents=True, exist_ok=True)
         (theirs.folder / ".gtickrc").write_text(GTICK_SETTINGS)
-        ours.start([arguments.binary, "--dir", str(ours.folder / "run"), "--seed"], {})
-        theirs.start(["gtick"], {"HOME": str(theirs.folder)})
+        commands = {"fretwise": ([arguments.binary, "--dir", str(ours.folder / "run"), "--seed"], {}),
+                    "gtick": (["gtick"], {"HOME": str(theirs.folder)})}
+        start_ups = {"fretwise": [], "gtick": []}
+        for player in (ours, theirs):
+            player.server.start()
+        if arguments.first_frame:
+            # One after the other, round by round, so that what else the machine does falls on both.
+            for round_number in range(1 + (QUICK_STARTS if arguments.quick else STARTS)):
+                for player in (ours, theirs):
+                    milliseconds = player.first_frame(arguments.first_frame, *commands[player.name])
+                    if round_number > 0 and milliseconds is not None:
+                        start_ups[player.name].append(milliseconds)
+        ours.start(*commands["fretwise"])
+        theirs.start(*commands["gtick"])
         ours.window = window_of("^Fretwise$")
         theirs.window = window_of("^GTick")
         time.sleep(1)
@@ -183,7 +230,7 @@ def main():
     # The loaded part is the recording's last loaded_for seconds, less the second after the load.
     for player in (ours, theirs):
         player.report(idle[player.name], ticking[player.name],
-                      lambda ticks: ticks[-1] - (loaded_for - 1) * sound_server.RATE)
+                      lambda ticks: ticks[-1] - (loaded_for - 1) * sound_server.RATE, start_ups[player.name])
     if not arguments.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "headless_host.h"
 #include "shell/program.h"
 
 namespace fw {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "headless_host.h"
 #include "headless_script.h"
-#include "platform/headless_host.h"
 #include "platform/program_end.h"
 #include "platform/screen_text.h"
 #include "shell/program.h"

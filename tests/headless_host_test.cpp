@@ -1,4 +1,4 @@
-#include "platform/headless_host.h"
+#include "headless_host.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,9 @@ TEST(HeadlessHost, AStepCanAddStepsThatRunBeforeTheScriptEnds) {
   EXPECT_EQ(host.now(), 2);
 }
 
-// A feed is heard from the program time its step ran, each sample once, silence around it; the
-// program's own tone is heard as silence unless the host listens through headphones.
+// A feed is heard from the program time its step ran, each sample once, silence around it; what
+// is heard since a look during which the program's own tone sounded is silence, all of it as in
+// the window and the page, unless the host listens through headphones.
 TEST(HeadlessHost, HearsWhatIsFedAtItsTimeAndSilenceWhileItSounds) {
   for (const bool headphones : {false, true}) {
     HeadlessHost host;
@@ -82,13 +83,27 @@ TEST(HeadlessHost, HearsWhatIsFedAtItsTimeAndSilenceWhileItSounds) {
     // A quarter of a second of the program's own tone, from 1.25 s.
     const Tone tone{440.0, 0.25, 0.25};
     host.play("a", std::span<const Tone>(&tone, 1));
+    heard.clear();
+    ASSERT_TRUE(host.hear(heard));
+    ASSERT_EQ(heard.size(), kInputRateHz / 4u);
+    EXPECT_EQ(heard[kInputRateHz / 8], headphones ? 1.0f : 0.0f) << "during the tone";
     host.sleepUntil(2.5);
+    heard.clear();
+    ASSERT_TRUE(host.hear(heard));
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(kInputRateHz));
+    EXPECT_EQ(heard.front(), 1.0f) << "after the tone";
+    EXPECT_EQ(heard.back(), 0.0f) << "after the feed";
+
+    // The tone again, from 2.5 s, and one look over it and the second after it: the look's span
+    // held the tone, so none of it is the guitar's.
+    host.feedInput(ones);
+    host.play("a", std::span<const Tone>(&tone, 1));
+    host.sleepUntil(3.75);
     heard.clear();
     ASSERT_TRUE(host.hear(heard));
     ASSERT_EQ(heard.size(), kInputRateHz * 5u / 4u);
     EXPECT_EQ(heard[kInputRateHz / 8], headphones ? 1.0f : 0.0f) << "during the tone";
-    EXPECT_EQ(heard[kInputRateHz / 2], 1.0f) << "after the tone";
-    EXPECT_EQ(heard.back(), 0.0f) << "after the feed";
+    EXPECT_EQ(heard[kInputRateHz / 2], headphones ? 1.0f : 0.0f) << "after the tone, in the same look";
   }
 }
 

@@ -145,5 +145,95 @@ TEST(PitchTracker, TakesNonFiniteAndHugeSamplesInItsStride) {
   }
 }
 
+// Real strings through a real microphone: a low E whose fundamental is far under its second
+// partial, a stiff bright string whose upper partials run sharp, mains hum under a note, a quiet
+// microphone and a noisy one. Each case says what must be read, within how many cents, over which
+// stretch (every reading there voiced), or that nothing may be read there at all.
+TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNoise) {
+  struct Case {
+    const char* name;
+    std::vector<float> signal;
+    double hz;  // 0: no reading anywhere in the stretch
+    double fromSeconds, toSeconds;
+    double goalCents = 1.0;
+    double lowestHz = PitchTracker::Setup{}.lowestHz;
+    double expectHz = 0;  // what the caller listens for
+  };
+  const auto after = [](std::vector<float> first, const std::vector<float>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
+  const auto harmonics = [](int count) {
+    std::vector<double> amplitudes;
+    for (int n = 1; n <= count; ++n) amplitudes.push_back(1.0 / n);
+    return amplitudes;
+  };
+  constexpr double kStiffness = 4e-4;
+  const double d3 = noteFrequencyHz(11), b1 = noteFrequencyHz(-4), a2 = noteFrequencyHz(6);
+
+  std::vector<float> humUnderD3 =
+      after(std::vector<float>(kInputRateHz), partialTone(d3, 2.5, harmonics(8), 0.3, 0, 8));
+  addHum(humUnderD3, 60, 0.03);
+  std::vector<float> humUnderB1 =
+      after(std::vector<float>(kInputRateHz), partialTone(b1, 1.5, harmonics(10), 0.3, 0, 4));
+  addHum(humUnderB1, 50, 0.03);
+  std::vector<float> hum50(2 * kInputRateHz), hum60(2 * kInputRateHz);
+  addHum(hum50, 50, 0.05);
+  addHum(hum60, 60, 0.05);
+  std::vector<float> quietNote = partialTone(a2, 1.5, harmonics(8), 0.3, 0, 4);
+  scaleToPeakDb(quietNote, -40);
+  std::vector<float> quietRoom = roomNoise(0.5 + 1.5, -85, 7);
+  for (std::size_t i = 0; i < quietNote.size(); ++i) quietRoom[kInputRateHz / 2 + i] += quietNote[i];
+  const double e2 = noteFrequencyHz(1);
+  const std::vector<float> faintE2 =
+      partialTone(e2, 1.5, {0.01, 1, 0.03, 0.7, 0.03, 0.35, 0.02, 0.2}, 0.4, 0, 6);
+  std::vector<float> noisy = partialTone(a2, 1.5, harmonics(8), 0.3, 0, 3);
+  addWhiteNoise(noisy, 10, 11, 0, kInputRateHz / 2);
+
+  const Case cases[] = {
+      {"weak-fundamental E2", weakFundamentalE2(1.5), noteFrequencyHz(1), 0.15, 1.5},
+      {"stiff bright G3", partialTone(noteFrequencyHz(16), 1.5, harmonics(16), 0.3, kStiffness, 3),
+       firstPartialHz(noteFrequencyHz(16), kStiffness), 0.2, 1.5},
+      {"stiff bright E2", partialTone(noteFrequencyHz(1), 1.5, harmonics(24), 0.3, kStiffness / 4, 3),
+       firstPartialHz(noteFrequencyHz(1), kStiffness / 4), 0.2, 1.5},
+      {"60 Hz hum under D3", humUnderD3, d3, 1.15, 3.5, 2.0},
+      {"50 Hz hum under a seven-string's B1", humUnderB1, b1, 1.2, 2.5, 2.0, 55},
+      {"50 Hz hum alone", hum50, 0, 0.3, 2.0},
+      {"60 Hz hum alone", hum60, 0, 0.3, 2.0},
+      {"A2 at -40 dBFS peak in a quiet room", quietRoom, a2, 0.65, 2.0},
+      {"a quiet room alone", roomNoise(2, -70, 3), 0, 0, 2},
+      {"a louder room alone", roomNoise(2, -45, 5), 0, 0, 2},
+      {"A2 with white noise 10 dB under", noisy, a2, 0.2, 1.5, 5.0},
+      // Where the odd partials are all but gone, the note listened for decides; a true E3 stays E3.
+      {"fainter-fundamental E2, E2 listened for", faintE2, e2, 0.15, 1.5, 1.0, 70, e2},
+      {"E3, E2 listened for", partialTone(2 * e2, 1.5, harmonics(8), 0.3, 0, 6), 2 * e2, 0.05, 1.5, 1.0, 70,
+       e2},
+      {"silence, E2 listened for", std::vector<float>(kInputRateHz), 0, 0, 1, 1.0, 70, e2},
+  };
+  for (const Case& c : cases) {
+    PitchTracker::Setup setup;
+    setup.lowestHz = c.lowestHz;
+    PitchTracker tracker(setup);
+    tracker.expect(c.expectHz);
+    std::vector<PitchReading> readings;
+    tracker.feed(c.signal, readings);
+    int inStretch = 0, wrong = 0;
+    std::string first;
+    for (const PitchReading& reading : readings) {
+      if (reading.seconds < c.fromSeconds || reading.seconds > c.toSeconds) continue;
+      ++inStretch;
+      const bool right = c.hz > 0 ? reading.frequencyHz > 0 &&
+                                        std::abs(centsBetween(c.hz, reading.frequencyHz)) <= c.goalCents
+                                  : reading.frequencyHz == 0;
+      if (right) continue;
+      if (wrong++ == 0)
+        first = std::to_string(reading.frequencyHz) + " Hz at " + std::to_string(reading.seconds) + " s";
+    }
+    EXPECT_GT(inStretch, 20) << c.name;
+    EXPECT_EQ(wrong, 0) << c.name << ": " << wrong << " of " << inStretch << " readings wrong, the first "
+                        << first;
+  }
+}
+
 }  // namespace
 }  // namespace fw

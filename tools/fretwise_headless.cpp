@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "headless_host.h"
 #include "headless_script.h"
-#include "platform/headless_host.h"
 #include "platform/version.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/headless_host.h"
+#include "headless_host.h"
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "platform/program_end.h"
+#include "platform/program_ending.h"
 #include "platform/screen_text.h"
 #include "png_writer.h"
 #include "shell/program.h"
@@ -202,26 +202,25 @@ int runHeadlessScript(const std::vector<ScriptCommand>& commands, const Headless
   scriptCommands(host, program, commands, options, out);
 
   int status = 0;
+  Ending ending;
   try {
     runProgram(program);
-  } catch (const ProgramEnd& end) {
-    switch (end.reason) {
-      case ProgramEnd::Reason::quit:
-      case ProgramEnd::Reason::windowClosed:
-        out << stamp() << "end quit\n";
-        break;
-      case ProgramEnd::Reason::stop:
-        out << stamp() << "end stop " << quoted(end.message) << "\n";
-        break;
-      case ProgramEnd::Reason::scriptEnded:
-        out << stamp() << "end script\n";
-        break;
-    }
-  } catch (const std::exception& error) {
-    // As the window program reports it: one line, and a status of its own.
-    out.flush();
-    err << "fretwise-headless: " << error.what() << "\n";
-    status = 4;
+  } catch (...) {
+    ending = endingOf(std::current_exception());
+  }
+  switch (ending.kind) {
+    case Ending::Kind::finished:
+      out << stamp() << (ending.reason == ProgramEnd::Reason::scriptEnded ? "end script\n" : "end quit\n");
+      break;
+    case Ending::Kind::stopped:
+      out << stamp() << "end stop " << quoted(ending.message) << "\n";
+      break;
+    case Ending::Kind::failed:
+      // As the window program reports it: one line, and a status of its own.
+      out.flush();
+      err << "fretwise-headless: " << ending.message << "\n";
+      status = 4;
+      break;
   }
   out.flush();
   return status;

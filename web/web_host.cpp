@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
+#include "platform/beep.h"
 #include "platform/palette.h"
+#include "platform/time_of_day.h"
 
 // The page's side (fretwise_page.js).
 // Waits until the time has passed or fw_wake is called (a key came); a negative time waits for the
@@ -32,8 +33,6 @@ namespace fw {
 
 namespace {
 
-constexpr double kBeepHz = 800;
-constexpr double kBeepSeconds = 0.25;
 constexpr double kFramePeriodSeconds = 1.0 / 60.0;
 // While sound is being rendered the page wakes at least this often to hand over the next buffers;
 // well inside the lead of WebAudio::kLeadFrames.
@@ -41,8 +40,6 @@ constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
 // passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
-// A sound clock that stands still this long beyond what the notes needed no longer holds a wait.
-constexpr double kAudioStallSeconds = 1.0;
 
 constexpr int kMicrophoneNone = 0;
 constexpr int kMicrophoneAsking = 2;
@@ -72,24 +69,21 @@ bool WebHost::keyDown(const BrowserKey& key) {
   }
   std::string code = pcKeyCode(key);
   if (code.empty()) return false;
-  if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(code));
+  keys_.push(std::move(code));
   fw_wake();
   return true;
 }
 
 void WebHost::attachScreen(const Screen& screen) {
   screen_ = &screen;
-  heldPictures_.clear();
+  present_.dropHeld();
   presentedAny_ = false;
 }
 
 std::string WebHost::pollKey() {
   audio_.topUp();
   presentIfDue();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void WebHost::waitForKey(double deadlineSeconds) {
@@ -106,12 +100,7 @@ void WebHost::sleepUntil(double deadlineSeconds) {
 
 std::string WebHost::timeOfDay() {
   // The browser's own local time: emscripten's C library asks it for the date and the time zone.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
+  return localTimeOfDay();
 }
 
 void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
@@ -126,8 +115,7 @@ void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
 }
 
 void WebHost::beep() {
-  const Tone tone{kBeepHz, kBeepSeconds, kBeepSeconds};
-  play("", std::span(&tone, 1));
+  play("", std::span(&kBeepTone, 1));
 }
 
 double WebHost::soundSeconds() {
@@ -158,9 +146,8 @@ bool WebHost::hearNow(std::vector<float>& samples) {
   presentIfDue();
   if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneNone) return false;
   // What came in while the program's own sound played since the last call is not the guitar.
-  const std::int64_t played = audio_.framesPlayed();
-  const bool sounded = soundEndAtLastHear_ > played - WebAudio::kLeadFrames || audio_.endFrame() > played;
-  soundEndAtLastHear_ = audio_.endFrame();
+  // The microphone's samples come a little behind the page's clock: the rendering's lead as margin.
+  const bool sounded = ownSound_.look(audio_.framesPlayed(), audio_.endFrame(), WebAudio::kLeadFrames);
   if (sounded && fw_headphones() == 0) fw_microphone_drop();
   const int waiting = fw_microphone_waiting();
   if (waiting > 0) {
@@ -172,14 +159,19 @@ bool WebHost::hearNow(std::vector<float>& samples) {
 }
 
 void WebHost::waitForFrame(std::int64_t frame) {
-  const std::int64_t before = audio_.framesPlayed();
-  if (before >= frame) return;
-  const double giveUp = monotonicSeconds() + audio_.framesToSeconds(frame - before) + kAudioStallSeconds;
+  FrameWait wait(frame);
   const auto reached = [&] { return audio_.framesPlayed() >= frame; };
-  // Woken when the frame is due by the clock, not only at the next top-up.
-  while (!reached() && monotonicSeconds() < giveUp) {
-    const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
-    waitUntil(std::min(giveUp, monotonicSeconds() + due), reached);
+  FrameWait::Step step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
+  while (step == FrameWait::Step::wait) {
+    // Woken when the frame is due by the clock, not only at the next top-up.
+    while (!reached() && monotonicSeconds() < wait.deadlineSeconds()) {
+      const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
+      waitUntil(std::min(wait.deadlineSeconds(), monotonicSeconds() + due), reached);
+    }
+    // A sound clock that stood still a whole round no longer holds the wait.
+    step = wait.end(audio_.framesPlayed());
+    if (step == FrameWait::Step::wait)
+      step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
   }
 }
 
@@ -192,8 +184,7 @@ void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
     if (now >= deadlineSeconds) return;
     double wake = std::min(deadlineSeconds, nextPresentSeconds());
     if (audio_.busy()) wake = std::min(wake, now + kTopUpSeconds);
-    // Rounded up: waking a little late is harmless, waking early would spin.
-    fw_wait(wake < kNoDeadline ? std::max(1.0, std::ceil((wake - now) * 1000.0)) : -1.0);
+    fw_wait(waitMilliseconds(now, wake));
   }
 }
 
@@ -201,36 +192,35 @@ void WebHost::holdPictureFor(std::int64_t onsetFrame) {
   if (screen_ == nullptr) return;
   const double heardIn =
       audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
-  heldPictures_.hold(*screen_, presentedChange_, onsetFrame, monotonicSeconds(), heardIn);
+  present_.soundQueued(*screen_, onsetFrame, monotonicSeconds(), heardIn);
+}
+
+PresentPolicy::Look WebHost::presentLook() {
+  PresentPolicy::Look look;
+  look.nowSeconds = monotonicSeconds();
+  look.heardFrame = look.heardFrameSoon = static_cast<double>(audio_.framesPlayed());
+  look.sampleRateHz = audio_.sampleRateHz();
+  look.changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != present_.shownChange());
+  look.intervalSeconds = kFramePeriodSeconds;
+  return look;
 }
 
 double WebHost::nextPresentSeconds() {
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const HeldPictures::Picture& next = heldPictures_.next();
-    const double toGo =
-        audio_.framesToSeconds(std::max<std::int64_t>(0, next.onsetFrame - audio_.framesPlayed()));
-    return std::min(next.latestSeconds, now + toGo);
-  }
-  const bool changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != presentedChange_);
-  return changed ? lastPresentSeconds_ + kFramePeriodSeconds : kNoDeadline;
+  return present_.nextSeconds(presentLook());
 }
 
 void WebHost::presentIfDue() {
   if (screen_ == nullptr) return;
-  const double now = monotonicSeconds();
-  if (!heldPictures_.empty()) {
-    const auto due = heldPictures_.takeDue(now, static_cast<double>(audio_.framesPlayed()));
-    if (due) show(*due->pixels, due->change);
-    if (!heldPictures_.empty()) return;
-  }
-  const bool changed = !presentedAny_ || screen_->changeCount() != presentedChange_;
-  if (changed && now >= lastPresentSeconds_ + kFramePeriodSeconds)
+  const PresentPolicy::Decision decision = present_.decide(presentLook());
+  if (decision.action == PresentPolicy::Action::showHeld) {
+    show(*decision.held->pixels, decision.held->change);
+  } else if (decision.action == PresentPolicy::Action::showLive) {
     show(screen_->pixels(), screen_->changeCount());
+  }
 }
 
 void WebHost::presentNow() {
-  heldPictures_.clear();
+  present_.dropHeld();
   if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount());
 }
 
@@ -245,9 +235,8 @@ void WebHost::show(const Screen::Pixels& pixels, std::uint64_t change) {
     out += 4;
   }
   fw_draw(rgba_.data(), kScreenWidth, kScreenHeight);
-  presentedChange_ = change;
   presentedAny_ = true;
-  lastPresentSeconds_ = monotonicSeconds();
+  present_.shown(change, monotonicSeconds());
 }
 
 }  // namespace fw

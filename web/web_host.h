@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/held_pictures.h"
 #include "platform/host.h"
+#include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
+#include "platform/present_policy.h"
 #include "platform/screen.h"
 #include "web_audio.h"
 #include "web_keys.h"
@@ -67,20 +69,19 @@ class WebHost final : public Host {
   void waitForFrame(std::int64_t frame);
 
   void holdPictureFor(std::int64_t onsetFrame);
+  PresentPolicy::Look presentLook();
   void presentIfDue();
   double nextPresentSeconds();
   void show(const Screen::Pixels& pixels, std::uint64_t change);
 
-  std::int64_t soundEndAtLastHear_ = 0;
+  OwnSoundWatch ownSound_;
 
   const double startMs_;
   WebAudio audio_;
   const Screen* screen_ = nullptr;
-  std::uint64_t presentedChange_ = 0;
   bool presentedAny_ = false;
-  double lastPresentSeconds_ = -1.0;
-  HeldPictures heldPictures_;
-  std::deque<std::string> keys_;
+  PresentPolicy present_;
+  KeyBuffer keys_;
   std::vector<std::uint8_t> rgba_;  // the canvas's picture, four bytes a pixel
 };
 

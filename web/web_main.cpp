@@ -8,9 +8,11 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "platform/folder_seeding.h"
+#include "platform/program_ending.h"
 #include "shell/program.h"
 #include "top/startup.h"
 #include "web_host.h"
@@ -26,19 +28,26 @@ namespace {
 // Where the page keeps the program's files, and where the bundled files are built in.
 constexpr char kFolder[] = "/fretwise";
 constexpr char kBundle[] = "/bundle";
-constexpr const char* kBundledFiles[] = {"fretw.sng", "fretw.sup"};
+
+std::string pathOf(const char* folder, std::string_view name) {
+  return std::string(folder) + "/" + std::string(name);
+}
+
+bool fileThere(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
 
 // The bundled song file and setup file, for a first visit; what the user has changed stays.
 // (Copied with the C library: std::filesystem's copy would add to the wasm for two small files.)
 void seedFolder() {
-  for (const char* name : kBundledFiles) {
-    const std::string target = std::string(kFolder) + "/" + name;
-    if (std::FILE* existing = std::fopen(target.c_str(), "rb")) {
-      std::fclose(existing);
-      continue;
-    }
-    std::FILE* from = std::fopen((std::string(kBundle) + "/" + name).c_str(), "rb");
-    std::FILE* to = from != nullptr ? std::fopen(target.c_str(), "wb") : nullptr;
+  const auto copies =
+      fw::planSeeding([](std::string_view name) { return fileThere(pathOf(kFolder, name)); }, 1,
+                      [](std::size_t, std::string_view name) { return fileThere(pathOf(kBundle, name)); });
+  for (const fw::SeedCopy& copy : copies) {
+    std::FILE* from = std::fopen(pathOf(kBundle, copy.name).c_str(), "rb");
+    std::FILE* to = from != nullptr ? std::fopen(pathOf(kFolder, copy.name).c_str(), "wb") : nullptr;
     char buffer[4096];
     for (std::size_t read; to != nullptr && (read = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
       std::fwrite(buffer, 1, read, to);
@@ -90,15 +99,15 @@ int main() {
   const auto program = std::make_unique<fw::Program>(*host);
   program->fileFolder = kFolder;
   runningProgram = program.get();
+  fw::Ending ending;
   try {
     fw::runProgram(*program);
-  } catch (const fw::ProgramEnd& end) {
-    host->presentNow();
-    fw_ended(end.reason == fw::ProgramEnd::Reason::stop ? end.message.c_str() : "");
-  } catch (const std::exception& error) {
-    host->presentNow();
-    fw_ended(error.what());
+  } catch (...) {
+    ending = fw::endingOf(std::current_exception());
   }
+  // The last screen stays on the page, with what stopped the program said beside it.
+  host->presentNow();
+  fw_ended(ending.message.c_str());
   runningProgram = nullptr;
   runningHost = nullptr;
   return 0;

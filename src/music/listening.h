@@ -35,6 +35,9 @@ class Listening {
   // The capture device went away during the last next() (removed, its sound server gone): the
   // screen says "No sound input" from then on; the next listening opens the device again.
   bool lostInput() const { return lostInput_; }
+  // The note's frequency the player is asked for, 0 for none: the tracker then takes that octave on
+  // less evidence, never a pitch it does not hear (PitchTracker::expect).
+  void expect(double frequencyHz) { tracker_.expect(frequencyHz); }
   // Waits up to kStepSeconds (less when a key comes), serving the clock, and returns the readings
   // of what was heard meanwhile; valid until the next call.
   std::span<const PitchReading> next();

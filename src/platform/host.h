@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_buffer.h"
 #include "platform/music_macro.h"
 
 namespace fw {
@@ -20,10 +21,6 @@ constexpr int kInputRateHz = 44100;
 // Heard samples kept for the program between two calls to Host::hear, at most; older ones are
 // dropped, so a program that stopped listening for a while starts again from the present.
 constexpr double kHeardSecondsKept = 2.0;
-
-// Keys waiting to be taken, at most: a PC keyboard buffer's worth. Keys that arrive while it is
-// full are dropped, in the window and in a headless run alike.
-constexpr std::size_t kKeyBufferSize = 16;
 
 // Everything that differs between the window program and a headless run. The program reaches the
 // keyboard, the clocks, the speaker and the display only through this.
@@ -53,7 +50,7 @@ class Host {
   // Sounds the pieces of one music-macro string (already parsed) on the one sample timeline and
   // returns when they have sounded, or a short lead before, so the next string joins without a gap.
   virtual void play(std::string_view macro, std::span<const Tone> tones) = 0;
-  // A short beep, 800 Hz for 0.25 s; returns when it has sounded.
+  // A short beep, kBeepTone (platform/beep.h); returns when it has sounded.
   virtual void beep() = 0;
 
   // Sound placed ahead, for a beat that must keep time while the program draws (the metronome).
@@ -81,13 +78,18 @@ class Host {
   // wakeBySeconds. Any other wait of the host's ends the pictures handed over ahead: those not yet
   // shown are shown at once, and what is drawn from then on shows as usual.
   virtual void showAhead(double /*soundSeconds*/, double /*wakeBySeconds*/) {}
+  // Only where showsPicturesAhead(): how much further ahead than usual sound placed by the sound
+  // clock must be while pictures are handed over ahead, as the host then holds that much more
+  // sound in hand (its device wakes less often for it).
+  virtual double soundHeldAheadSeconds() { return 0; }
 
   // Hearing: the input signal from the microphone or line input, mono at kInputRateHz, in -1..1.
   // Appends to `samples` what has been heard since the last call (at most kHeardSecondsKept of it)
   // and returns true, or returns false when there is no capture device. The first call starts the
   // capture. While the program's own sound plays, silence is heard in its place, since nothing
   // tells the guitar from the reference tone; unless the user listens through headphones and has
-  // asked to be heard meanwhile.
+  // asked to be heard meanwhile. Every host silences by one rule (platform/own_sound_watch.h):
+  // all that a call hands over, when the program's sound reached into the time it was heard.
   virtual bool hear(std::vector<float>& samples) = 0;
 };
 

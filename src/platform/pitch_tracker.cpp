@@ -16,6 +16,37 @@ constexpr double kOnsetEnergyFloor = 1e-6;
 // The samples since an onset are taken alone from this many on, when they show a period this clearly.
 constexpr std::size_t kShortestWindow = 768;
 constexpr double kRecentClarity = 0.8;
+// A later peak at two or three times the chosen one's lag takes its place when it is higher by this
+// much, or by this share of what the window holds that is not periodic (noise lowers both peaks
+// alike and makes them differ by chance).
+constexpr double kLongerPeriodMargin = 0.02;
+constexpr double kLongerPeriodNoiseShare = 0.5;
+// A longer period the caller listens for (within kExpectedCents of it) needs to stand only this
+// much higher than the shorter one, or this share of what is not periodic.
+constexpr double kExpectedCents = 150;
+constexpr double kExpectedMargin = 0.002;
+constexpr double kExpectedNoiseShare = 0.1;
+// The low-pass corner over the pitch, and where it stands with no pitch for a while.
+constexpr double kLowPassOverPitch = 2.0;
+constexpr int kUnvoicedHopsToOpen = 20;
+constexpr double kLowClarity = 0.9;
+// The frames the low-pass takes to forget a change of corner, or a sample beyond full scale.
+constexpr std::size_t kLowPassSettleFrames = 1024;
+// The hum's means learn from a hop only once it and the hops after it, this many in all, were
+// heard without a pitch or an onset: a note's first samples never teach them, or what they left
+// there would sound on beside the note as a faint tone, cents off on a clean note.
+constexpr std::size_t kQuietHopsToTeach = 4;
+// After an onset (a pluck, a click) the quiet must last this many hops more: a sound that has
+// just begun can look like no pitch at all for a while.
+constexpr int kQuietHopsAfterOnset = 46;
+// A hop is heard as hum alone when it has no pitch and hardly a period (a note's tail, or one
+// that a click put out, still has one), or its pitch lies within kHumCents of one of the mains'
+// first kHumHarmonics harmonics.
+constexpr double kHumClarity = 0.5;
+constexpr double kHumCents = 15;
+constexpr int kHumHarmonics = 4;
+// The loudest sample that teaches the hum's means: anything beyond full scale is a clip or a fault.
+constexpr float kLoudestHumSample = 1.0f;
 
 // Four floats side by side, for the FFT's butterflies (GCC's and Clang's vector types: plain
 // SSE on x86-64, NEON on ARM, or scalar code where there is neither).
@@ -80,11 +111,67 @@ PitchTracker::PitchTracker(Setup setup) : setup_(setup) {
   padded_.assign(fftSize_, 0.0f);
   nsdf_.resize(static_cast<std::size_t>(setup_.windowFrames));
   centred_.resize(static_cast<std::size_t>(setup_.windowFrames));
+  for (auto [hum, mainsHz] : {std::pair{&hum50_, 50.0}, std::pair{&hum60_, 60.0}}) {
+    const double period = std::max(1.0, std::round(setup_.sampleRateHz / mainsHz));
+    hum->mean.resize(static_cast<std::size_t>(period));
+    hum->rate = std::min(1.0, period / (setup_.sampleRateHz * setup_.humSeconds));
+  }
   reset();
+}
+
+void PitchTracker::setLowPass(double cornerHz) {
+  cornerHz = std::clamp(cornerHz, setup_.lowestHz, 0.45 * setup_.sampleRateHz);
+  if (lowPassHz_ > 0 && std::abs(cornerHz / lowPassHz_ - 1) < 0.1) return;
+  lowPassHz_ = cornerHz;
+  lowPassSetFrame_ = framesFed_;
+  // The two sections' Q of a fourth-order Butterworth response.
+  const double qs[2] = {0.54119610, 1.30656296};
+  const double w0 = 2 * std::numbers::pi * cornerHz / setup_.sampleRateHz;
+  const double cosine = std::cos(w0);
+  for (int i = 0; i < 2; ++i) {
+    const double alpha = std::sin(w0) / (2 * qs[i]);
+    const double a0 = 1 + alpha;
+    Section& section = lowPass_[i];
+    section.b0 = (1 - cosine) / 2 / a0;
+    section.b1 = (1 - cosine) / a0;
+    section.b2 = section.b0;
+    section.a1 = -2 * cosine / a0;
+    section.a2 = (1 - alpha) / a0;
+  }
+}
+
+void PitchTracker::takeSample(float sample, float& clean, float& low) {
+  double value = sample;
+  for (HumMean* hum : {&hum50_, &hum60_}) {
+    value -= hum->mean[hum->at];
+    if (++hum->at == hum->mean.size()) hum->at = 0;
+  }
+  clean = static_cast<float>(value);
+  for (Section& section : lowPass_) {
+    const double out = section.b0 * value + section.z1;
+    section.z1 = section.b1 * value - section.a1 * out + section.z2;
+    section.z2 = section.b2 * value - section.a2 * out;
+    value = out;
+  }
+  low = static_cast<float>(value);
 }
 
 void PitchTracker::reset() {
   window_.assign(static_cast<std::size_t>(setup_.windowFrames), 0.0f);
+  lowWindow_.assign(static_cast<std::size_t>(setup_.windowFrames), 0.0f);
+  for (HumMean* hum : {&hum50_, &hum60_}) {
+    std::fill(hum->mean.begin(), hum->mean.end(), 0.0);
+    hum->at = 0;
+  }
+  for (Section& section : lowPass_) section.z1 = section.z2 = 0;
+  lowPassHz_ = 0;
+  framesFed_ = 0;
+  setLowPass(kLowPassOverPitch * setup_.highestHz);
+  unvoicedHops_ = 0;
+  rawHops_.assign(kQuietHopsToTeach * static_cast<std::size_t>(setup_.hopFrames), 0.0f);
+  quietHops_ = 0;
+  heardHops_ = 0;
+  floorDb_ = -120;
   filledHop_ = 0;
   framesFed_ = 0;
   lastSample_ = 0;
@@ -167,20 +254,39 @@ void PitchTracker::feed(std::span<const float> samples, std::vector<PitchReading
   std::size_t at = 0;
   while (at < samples.size()) {
     const std::size_t take = std::min(hop - filledHop_, samples.size() - at);
-    // The window slides by what comes in; the newest samples at its end.
-    std::move(window_.begin() + static_cast<std::ptrdiff_t>(take), window_.end(), window_.begin());
-    std::transform(samples.begin() + static_cast<std::ptrdiff_t>(at),
-                   samples.begin() + static_cast<std::ptrdiff_t>(at + take),
-                   window_.end() - static_cast<std::ptrdiff_t>(take), trackableSample);
+    // The windows slide by what comes in; the newest samples at their end.
+    const auto taken = static_cast<std::ptrdiff_t>(take);
+    std::move(window_.begin() + taken, window_.end(), window_.begin());
+    std::move(lowWindow_.begin() + taken, lowWindow_.end(), lowWindow_.begin());
+    const std::size_t to = window_.size() - take;
+    bool disturbed = false;
+    for (std::size_t i = 0; i < take; ++i) {
+      const float sample = trackableSample(samples[at + i]);
+      disturbed = disturbed || std::abs(sample) > kLoudestHumSample;
+      rawHops_[heardHops_ % kQuietHopsToTeach * hop + filledHop_ + i] = sample;
+      takeSample(sample, window_[to + i], lowWindow_[to + i]);
+    }
     at += take;
     filledHop_ += take;
     framesFed_ += static_cast<std::int64_t>(take);
+    if (disturbed) lowPassSetFrame_ = framesFed_;
     if (filledHop_ < hop) break;
     filledHop_ = 0;
     const bool onset = onsetInHop(std::span<const float>(window_).last(hop));
     PitchReading reading = analyse();
     reading.onset = onset;
     readings.push_back(reading);
+    // The oldest hop kept teaches the hum once every hop since has been quiet.
+    if (onset)
+      quietHops_ = -kQuietHopsAfterOnset;
+    else
+      quietHops_ = heardOnlyHum(reading) ? quietHops_ + 1 : std::min(quietHops_, 0);
+    ++heardHops_;
+    if (quietHops_ >= static_cast<int>(kQuietHopsToTeach)) {
+      const std::size_t oldest = heardHops_ % kQuietHopsToTeach;
+      teachHum(std::span<const float>(rawHops_).subspan(oldest * hop, hop),
+               framesFed_ - static_cast<std::int64_t>(kQuietHopsToTeach * hop));
+    }
   }
 }
 
@@ -210,18 +316,78 @@ PitchReading PitchTracker::analyse() {
   // Soon after an onset most of the window still holds the note before: the samples since the
   // onset alone settle sooner, where they hold periods enough to tell the pitch (up to half their
   // length) and show it clearly. Otherwise, and for low notes, the whole window.
+  // The noise floor: the whole window's level where that is the quietest lately, rising slowly
+  // through a held note so that it never takes the note for noise while it lasts.
+  double power = 0;
+  for (const float sample : window_) power += static_cast<double>(sample) * sample;
+  power /= static_cast<double>(window_.size());
+  const double levelDb = power > 0 ? std::max(-120.0, 10.0 * std::log10(power)) : -120.0;
+  floorDb_ =
+      std::min(levelDb, floorDb_ + setup_.floorRiseDbPerSecond * setup_.hopFrames / setup_.sampleRateHz);
+  const double gateDb = std::max(setup_.gateDb, floorDb_ + setup_.gateOverFloorDb);
+
+  PitchReading reading;
+  bool taken = false;
   const auto sinceOnset =
       static_cast<std::size_t>(std::max<std::int64_t>(0, framesFed_ - lastOnsetFrame_ + setup_.hopFrames));
   if (sinceOnset >= kShortestWindow && sinceOnset < window_.size()) {
-    const PitchReading recent = analyse(sinceOnset);
+    const PitchReading recent = analyse(sinceOnset, gateDb);
     if (recent.frequencyHz > 0 && recent.clarity >= kRecentClarity &&
-        recent.frequencyHz * static_cast<double>(sinceOnset) >= 2.0 * setup_.sampleRateHz)
-      return recent;
+        recent.frequencyHz * static_cast<double>(sinceOnset) >= 2.0 * setup_.sampleRateHz) {
+      reading = recent;
+      taken = true;
+    }
   }
-  return analyse(window_.size());
+  if (!taken) reading = analyse(window_.size(), gateDb);
+  // The low-pass follows the pitch, and opens again once none has been heard for a while.
+  if (reading.frequencyHz > 0) {
+    unvoicedHops_ = 0;
+    setLowPass(kLowPassOverPitch * reading.frequencyHz);
+  } else if (++unvoicedHops_ >= kUnvoicedHopsToOpen) {
+    setLowPass(kLowPassOverPitch * setup_.highestHz);
+  }
+  return reading;
 }
 
-PitchReading PitchTracker::analyse(std::size_t length) {
+bool PitchTracker::heardOnlyHum(const PitchReading& reading) const {
+  if (reading.frequencyHz == 0) return reading.clarity < kHumClarity;
+  // A steady pitch right on a low harmonic of the mains is the hum itself: no note of the scale
+  // lies within a third of a semitone of one.
+  for (const double mainsHz : {50.0, 60.0})
+    for (int k = 1; k <= kHumHarmonics; ++k)
+      if (std::abs(centsBetween(k * mainsHz, reading.frequencyHz)) < kHumCents) return true;
+  return false;
+}
+
+void PitchTracker::teachHum(std::span<const float> hop, std::int64_t firstFrame) {
+  std::size_t at50 = static_cast<std::size_t>(firstFrame % static_cast<std::int64_t>(hum50_.mean.size()));
+  std::size_t at60 = static_cast<std::size_t>(firstFrame % static_cast<std::int64_t>(hum60_.mean.size()));
+  for (const float sample : hop) {
+    // Both learn from what neither takes out, so that neither keeps a share of the other's hum.
+    if (std::abs(sample) <= kLoudestHumSample) {
+      double& mean50 = hum50_.mean[at50];
+      double& mean60 = hum60_.mean[at60];
+      const double left = sample - mean50 - mean60;
+      mean50 += 0.5 * hum50_.rate * left;
+      mean60 += 0.5 * hum60_.rate * left;
+    }
+    if (++at50 == hum50_.mean.size()) at50 = 0;
+    if (++at60 == hum60_.mean.size()) at60 = 0;
+  }
+}
+
+double PitchTracker::lowDifference(std::size_t length, std::size_t lag) const {
+  const float* samples = lowWindow_.data() + (lowWindow_.size() - length);
+  double r = 0, m = 0;
+  for (std::size_t j = 0; j + lag < length; ++j) {
+    const double a = samples[j], b = samples[j + lag];
+    r += a * b;
+    m += a * a + b * b;
+  }
+  return m > 1e-12 ? 2 * r / m : 0.0;
+}
+
+PitchReading PitchTracker::analyse(std::size_t length, double gateDb) {
   PitchReading reading;
   reading.seconds = static_cast<double>(framesFed_) / setup_.sampleRateHz;
   const std::size_t w = length;
@@ -246,7 +412,7 @@ PitchReading PitchTracker::analyse(std::size_t length) {
   const double power = powers[0] + powers[1] + powers[2] + powers[3];
   const double meanPower = power / static_cast<double>(w);
   reading.levelDb = meanPower > 0 ? std::max(-120.0, 10.0 * std::log10(meanPower)) : -120.0;
-  if (reading.levelDb < setup_.gateDb) return reading;
+  if (reading.levelDb < gateDb) return reading;
 
   // The autocorrelation r(tau) = sum x[j] x[j + tau], through the power spectrum: real and even,
   // so its transform back is a real one too.
@@ -317,6 +483,32 @@ PitchReading PitchTracker::analyse(std::size_t length) {
       break;
     }
   }
+  // A peak's height between samples, where a parabola through it and its neighbours puts it: a
+  // short lag's peak falls between samples by a larger share of its height.
+  const auto peakHeight = [&](std::size_t at) {
+    const double l = nsdf_[at - 1], c = nsdf_[at], r = nsdf_[at + 1];
+    const double bend = l - 2 * c + r;
+    return bend < 0 ? c - 0.125 * (l - r) * (l - r) / bend : c;
+  };
+  // The odd partials of a weak fundamental: a peak at two or three times the lag clearly higher.
+  const Peak* first = chosen;
+  for (const std::size_t times : {std::size_t{2}, std::size_t{3}}) {
+    const std::size_t target = times * first->lag;
+    const auto near = static_cast<std::size_t>(std::max(2.0, 0.03 * static_cast<double>(target)));
+    for (const Peak& peak : peaks) {
+      if (peak.lag + near < target || peak.lag > target + near) continue;
+      const double value = peakHeight(peak.lag);
+      // Where the caller listens for the longer period, the least sign of it is enough; a longer
+      // period no higher than the shorter one is never taken, so the expectation makes up nothing.
+      const bool expected =
+          expectedHz_ > 0 &&
+          std::abs(centsBetween(expectedHz_, rate / static_cast<double>(peak.lag))) <= kExpectedCents;
+      const double margin = expected ? std::max(kExpectedMargin, kExpectedNoiseShare * (1.0 - value))
+                                     : std::max(kLongerPeriodMargin, kLongerPeriodNoiseShare * (1.0 - value));
+      if (value > peakHeight(first->lag) + margin && value > peakHeight(chosen->lag)) chosen = &peak;
+    }
+    if (chosen != first) break;
+  }
   // A parabola through the peak and its neighbours gives the lag between samples.
   const double left = nsdf_[chosen->lag - 1];
   const double centre = nsdf_[chosen->lag];
@@ -329,6 +521,46 @@ PitchReading PitchTracker::analyse(std::size_t length) {
     lag += shift;
     value = centre - 0.25 * (left - right) * shift;
   }
+  // The lag again through the low-pass, where the lower partials set it: the peak there nearest,
+  // climbed to from the lag found, two per cent at most (a stiff string's upper partials pull the
+  // whole signal's peak short by up to a third of a semitone), and only a clear one.
+  // Only once the filter has stood at a corner that fits this pitch for the whole stretch: just
+  // after a change the stretch holds the last note's filtering, or the change's own transient.
+  const double cornerFit = lowPassHz_ * lag / (kLowPassOverPitch * rate);
+  // And only over two periods or more: the low-passed signal is nearly a sine, and over less the
+  // peak's neighbours fall unevenly with where the stretch starts in its period, by cents.
+  const bool lowPassFits =
+      length >= 3 * chosen->lag &&
+      framesFed_ - lowPassSetFrame_ >= static_cast<std::int64_t>(length + kLowPassSettleFrames) &&
+      cornerFit > 0.85 && cornerFit < 1.15;
+  const auto reach = std::max<std::size_t>(2, chosen->lag / 48);
+  std::size_t lowLag = chosen->lag;
+  double lowCentre = 0, lowLeft = 0, lowRight = 0;
+  if (lowPassFits) {
+    lowCentre = lowDifference(length, lowLag);
+    lowLeft = lowDifference(length, lowLag - 1);
+    lowRight = lowLag + 1 < length ? lowDifference(length, lowLag + 1) : 0.0;
+  }
+  while (lowPassFits && lowLag + 2 < length && lowLag > 2 && lowLag + reach > chosen->lag &&
+         lowLag < chosen->lag + reach) {
+    if (lowRight > lowCentre && lowRight >= lowLeft) {
+      ++lowLag;
+      lowLeft = lowCentre;
+      lowCentre = lowRight;
+      lowRight = lowDifference(length, lowLag + 1);
+    } else if (lowLeft > lowCentre) {
+      --lowLag;
+      lowRight = lowCentre;
+      lowCentre = lowLeft;
+      lowLeft = lowDifference(length, lowLag - 1);
+    } else {
+      break;
+    }
+  }
+  const double lowCurve = lowLeft - 2 * lowCentre + lowRight;
+  if (lowPassFits && lowCurve < 0 && lowCentre >= lowLeft && lowCentre >= lowRight &&
+      lowCentre >= kLowClarity)
+    lag = static_cast<double>(lowLag) + 0.5 * (lowLeft - lowRight) / lowCurve;
   reading.clarity = std::clamp(value, 0.0, 1.0);
   if (reading.clarity >= setup_.leastClarity) reading.frequencyHz = rate / lag;
   return reading;

@@ -20,28 +20,41 @@ struct PitchReading {
 // The pitch and onset tracker: samples in, readings out. Pure code, no clock of its own: time is
 // counted in samples fed.
 //
+// Before anything else, mains hum is taken out: the mean of the signal over each period of 50 Hz
+// and of 60 Hz, learnt over a second or so, is hum (and its harmonics) and nothing else, since a
+// string's partials do not hold their phase against the mains for that long; the means subtracted
+// leave a note 1.7 Hz from the hum (a seven-string's B1 by 60 Hz) whole.
+//
 // Pitch is found by McLeod's normalised square difference (the autocorrelation of the window over
 // the energy of the two parts it compares, taken through an FFT), whose first peak within a fraction
-// of the highest one is the period; that "first peak near the top" choice is what keeps a weak
-// fundamental or a loud second harmonic from reading an octave off. The peak is refined by a
-// parabola through three points. A window quieter than the gate gives no pitch, so silence or hum
-// never reads as a note.
+// of the highest one is the period. That first peak can be the octave above when the fundamental
+// is weak (a low steel string's is 25 dB under its second partial): a peak at twice or three times
+// its lag clearly higher than it says the odd partials are there and the period is the longer
+// one; where the caller expects that longer period, higher at all is enough. The period is then measured
+// again on the signal through a low-pass filter at twice the last pitch, so that the lower partials set it
+// and a stiff string's upper partials, which run sharp, do not pull it; a parabola through three points gives
+// the lag between samples.
 //
-// An onset is a jump of the high-frequency energy of one hop (the energy of the signal's first
-// difference, which a pluck's attack fills and a ringing string does not) over the hops before it.
+// A window quieter than the gate gives no pitch, so silence never reads as a note: the gate
+// follows the quietest level heard lately (the room's noise, what hum is left) a few dB over it,
+// and is never lower than a fixed floor.
+//
 class PitchTracker {
  public:
   struct Setup {
     int sampleRateHz = kInputRateHz;
-    int windowFrames = 2048;        // reaches E2 with room; a power of two
-    int hopFrames = 256;            // a reading every 5.8 ms
-    double gateDb = -50;            // quieter windows give no pitch
-    double lowestHz = 70;           // below the low E of a drop-D tuning
-    double highestHz = 1500;        // above the twelfth fret of the high E string
-    double peakFraction = 0.9;      // the first peak at least this fraction of the highest wins
-    double leastClarity = 0.8;      // a window less periodic than this gives no pitch
-    double onsetRatio = 4;          // a hop's HF energy over the mean of the hops before it (6 dB)
-    double onsetGapSeconds = 0.05;  // the least time between two onsets
+    int windowFrames = 2048;          // reaches E2 with room; a power of two
+    int hopFrames = 256;              // a reading every 5.8 ms
+    double gateDb = -65;              // quieter windows give no pitch, whatever the noise floor
+    double gateOverFloorDb = 8;       // nor windows less than this over the noise floor
+    double floorRiseDbPerSecond = 2;  // how fast the floor may rise (it falls at once)
+    double humSeconds = 0.1;          // the time the hum's means are learnt over, between notes
+    double lowestHz = 70;             // below the low E of a drop-D tuning
+    double highestHz = 1500;          // above the twelfth fret of the high E string
+    double peakFraction = 0.9;        // the first peak at least this fraction of the highest wins
+    double leastClarity = 0.8;        // a window less periodic than this gives no pitch
+    double onsetRatio = 4;            // a hop's HF energy over the mean of the hops before it (6 dB)
+    double onsetGapSeconds = 0.05;    // the least time between two onsets
   };
 
   PitchTracker() : PitchTracker(Setup{}) {}
@@ -52,13 +65,17 @@ class PitchTracker {
   void feed(std::span<const float> samples, std::vector<PitchReading>& readings);
   // Forgets everything fed; time starts again from 0.
   void reset();
+  // The pitch the caller listens for (the note a player is asked for), 0 for none: a longer period
+  // near it is taken on less evidence of its odd partials, though never unless the window holds it
+  // better than the shorter one, so that it gives no pitch the window does not hold.
+  void expect(double hz) { expectedHz_ = hz; }
 
   const Setup& setup() const { return setup_; }
 
  private:
   PitchReading analyse();
-  // From the newest `length` samples of the window.
-  PitchReading analyse(std::size_t length);
+  // From the newest `length` samples of the window, none from one quieter than gateDb.
+  PitchReading analyse(std::size_t length, double gateDb);
   bool onsetInHop(std::span<const float> hop);
   // The spectrum of a real signal of fftSize_ samples, through a complex FFT of half that size:
   // bins 0..`bins` (at most fftSize_/2) into real_/imag_.
@@ -66,8 +83,42 @@ class PitchTracker {
   // The complex FFT of zReal_/zImag_ in place, their data already in bit-reversed order.
   void halfTransform();
 
+  // Takes a sample's hum out and runs it through the low-pass filter: both windows' next sample.
+  void takeSample(float sample, float& clean, float& low);
+  // Whether a reading says the hop held nothing but hum, or noise.
+  bool heardOnlyHum(const PitchReading& reading) const;
+  // The hum's means learn from a hop of raw samples, the first of them fed as frame firstFrame.
+  void teachHum(std::span<const float> hop, std::int64_t firstFrame);
+  // Sets the low-pass filter's corner, where it moves far enough to matter.
+  void setLowPass(double cornerHz);
+  // The normalised square difference of the low-passed window's newest `length` samples at a lag.
+  double lowDifference(std::size_t length, std::size_t lag) const;
+
   Setup setup_;
-  std::vector<float> window_;  // the newest windowFrames samples, oldest first
+  double expectedHz_ = 0;
+  std::vector<float> window_;     // the newest windowFrames samples, hum taken out, oldest first
+  std::vector<float> lowWindow_;  // the same through the low-pass filter
+  // The hum: the mean of the signal over each period of the mains, one for 50 and one for 60 Hz.
+  struct HumMean {
+    std::vector<double> mean;
+    std::size_t at = 0;
+    double rate = 0;  // how much of the mean each period's sample moves
+  };
+  HumMean hum50_, hum60_;
+  // Two second-order sections of a fourth-order Butterworth low-pass, transposed direct form II.
+  struct Section {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double z1 = 0, z2 = 0;
+  };
+  Section lowPass_[2];
+  double lowPassHz_ = 0;
+  std::int64_t lowPassSetFrame_ = 0;  // when the corner last moved
+  int unvoicedHops_ = 0;
+  // The hops the hum's means may learn from, raw, the newest kept where heardHops_ points.
+  std::vector<float> rawHops_;
+  std::size_t heardHops_ = 0;
+  int quietHops_ = 0;          // hops in a row heard as hum alone, less a wait after an onset
+  double floorDb_ = -120;      // the noise floor: the quietest window lately
   std::size_t filledHop_ = 0;  // samples of the current hop fed so far
   std::int64_t framesFed_ = 0;
   float lastSample_ = 0;

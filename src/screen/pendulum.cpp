@@ -142,7 +142,8 @@ SwingEnd swingMetronome(Program& program) {
   const auto beatTime = [&](long long n) { return firstBeat + static_cast<double>(n) * beat; };
   long long nextTick = 0;
   // Where the host takes the steps ahead, they are drawn before their moments: the ticks are still
-  // placed by the sound clock as it is, no further ahead, and the host is woken to place each.
+  // placed by the sound clock as it is, as far ahead as the host then holds sound, and the host is
+  // woken to place each.
   const bool drawnAhead = program.host.showsPicturesAhead();
 
   double theta = 0;
@@ -153,10 +154,11 @@ SwingEnd swingMetronome(Program& program) {
       const double angle = i * angleStep;
       const double shownAt = cycleStart + stepTimeInCycle(angle, angleStep, cycle);
       const double placedBy = drawnAhead ? std::min(shownAt, soundClockSeconds(program)) : shownAt;
-      for (; ticking && beatTime(nextTick) <= placedBy + kTickLeadSeconds; ++nextTick) {
+      const double lead = kTickLeadSeconds + (drawnAhead ? program.host.soundHeldAheadSeconds() : 0.0);
+      for (; ticking && beatTime(nextTick) <= placedBy + lead; ++nextTick) {
         soundAt(program, tick, beatTime(nextTick), beatTime(nextTick + 1) - kTickGapSeconds);
       }
-      const double nextPlacing = ticking ? beatTime(nextTick) - kTickLeadSeconds : kNoDeadline;
+      const double nextPlacing = ticking ? beatTime(nextTick) - lead : kNoDeadline;
       drawForSoundClock(program, shownAt,
                         program.host.monotonicSeconds() + (nextPlacing - soundClockSeconds(program)));
       const PendulumStep step = pendulumStep(angle, theta);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
-#include "platform/headless_host.h"
+#include "headless_host.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "shell/keyboard_input.h"

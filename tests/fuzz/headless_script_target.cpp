@@ -6,8 +6,8 @@
 
 #include "fixture_files.h"
 #include "fuzz_targets.h"
+#include "headless_host.h"
 #include "headless_script.h"
-#include "platform/headless_host.h"
 #include "platform/program_end.h"
 #include "program_invariants.h"
 #include "shell/program.h"

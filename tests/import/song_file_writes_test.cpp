@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "headless_host.h"
 #include "import_command.h"
 #include "options/song_file.h"
-#include "platform/headless_host.h"
 #include "platform/write_lock.h"
 #include "shell/song_table.h"
 #include "unwritten_pipe.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -62,6 +63,91 @@ inline std::vector<float> harmonicTone(double hz, double seconds, double level =
     out[i] = static_cast<float>(level * value / 2);
   }
   return out;
+}
+
+// A string of partials: the n-th (from 1) at n f0 sqrt(1 + B n^2), as a stiff string's partials run
+// sharp, with amplitude amplitudes[n - 1] (of the whole tone's `level`), every partial dying away by
+// `decayDbPerSecond`. B = 0 gives a harmonic tone.
+inline std::vector<float> partialTone(double f0, double seconds, const std::vector<double>& amplitudes,
+                                      double level = 0.3, double stiffness = 0, double decayDbPerSecond = 0) {
+  std::vector<float> out(static_cast<std::size_t>(seconds * kInputRateHz));
+  double sum = 0;
+  for (const double a : amplitudes) sum += a;
+  for (std::size_t n = 1; n <= amplitudes.size(); ++n) {
+    const double k = static_cast<double>(n);
+    const double hz = k * f0 * std::sqrt(1 + stiffness * k * k);
+    if (hz >= kInputRateHz / 2.0) break;
+    const double amplitude = level * amplitudes[n - 1] / sum;
+    const double step = 2 * std::numbers::pi * hz / kInputRateHz;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const double t = static_cast<double>(i) / kInputRateHz;
+      out[i] += static_cast<float>(amplitude * std::pow(10.0, -decayDbPerSecond * t / 20) *
+                                   std::sin(step * static_cast<double>(i) + 0.7 * k));
+    }
+  }
+  return out;
+}
+
+// The frequency of a stiff string's first partial.
+inline double firstPartialHz(double f0, double stiffness) {
+  return f0 * std::sqrt(1 + stiffness);
+}
+
+// A steel string's low E as a microphone hears it: the fundamental 25 dB under the second partial,
+// the odd partials weak beside the even ones, dying away as a plucked string does.
+inline std::vector<float> weakFundamentalE2(double seconds) {
+  const double second = 1.0;
+  return partialTone(noteFrequencyHz(1), seconds,
+                     {second * std::pow(10.0, -25.0 / 20), second, 0.18, 0.7, 0.12, 0.35, 0.06, 0.2}, 0.4, 0,
+                     6);
+}
+
+// Mains hum: `mainsHz` and its harmonics up to the seventh, the odd ones strong as a transformer's
+// buzz is, at `level` peak-ish; added to a signal.
+inline void addHum(std::vector<float>& signal, double mainsHz, double level) {
+  const double amplitudes[] = {1.0, 0.3, 0.5, 0.15, 0.25, 0.08, 0.12};
+  for (std::size_t i = 0; i < signal.size(); ++i) {
+    const double t = static_cast<double>(i) / kInputRateHz;
+    double value = 0;
+    for (std::size_t k = 0; k < std::size(amplitudes); ++k)
+      value += amplitudes[k] * std::sin(2 * std::numbers::pi * mainsHz * static_cast<double>(k + 1) * t +
+                                        0.3 * static_cast<double>(k));
+    signal[i] += static_cast<float>(level * value / 2);
+  }
+}
+
+inline double rmsOf(const std::vector<float>& signal, std::size_t from = 0, std::size_t to = 0) {
+  if (to == 0 || to > signal.size()) to = signal.size();
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(signal[i]) * signal[i];
+  return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
+}
+
+// White noise `snrDb` under the RMS of the signal's samples from..to, added to all of it.
+inline void addWhiteNoise(std::vector<float>& signal, double snrDb, std::uint32_t seed, std::size_t from = 0,
+                          std::size_t to = 0) {
+  const double rms = rmsOf(signal, from, to) * std::pow(10.0, -snrDb / 20);
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, rms);
+  for (float& sample : signal) sample += static_cast<float>(noise(random));
+}
+
+// White noise alone at an RMS of `db` dB of full scale: a quiet room through a microphone.
+inline std::vector<float> roomNoise(double seconds, double db, std::uint32_t seed) {
+  std::vector<float> out(static_cast<std::size_t>(seconds * kInputRateHz));
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, std::pow(10.0, db / 20));
+  for (float& sample : out) sample = static_cast<float>(noise(random));
+  return out;
+}
+
+// The signal scaled so that its loudest sample is `db` dB of full scale.
+inline void scaleToPeakDb(std::vector<float>& signal, double db) {
+  float peak = 0;
+  for (const float sample : signal) peak = std::max(peak, std::abs(sample));
+  if (peak == 0) return;
+  const auto gain = static_cast<float>(std::pow(10.0, db / 20) / peak);
+  for (float& sample : signal) sample *= gain;
 }
 
 }  // namespace fw

@@ -105,6 +105,20 @@ class PulseServer:
                                  capture_output=True, text=True, check=True).stdout
         return len(listing.splitlines())
 
+    def stream_latencies(self):
+        """How far behind what is written each stream's sound is heard, in ms: what the server holds
+        of it (its buffer's latency and its sink's), as the server says."""
+        listing = subprocess.run(["pactl", "list", "sink-inputs"], env=dict(os.environ, **self.environment()),
+                                 capture_output=True, text=True, check=True).stdout
+        latencies = []
+        for line in listing.splitlines():
+            words = line.split()
+            if line.strip().startswith("Buffer Latency:"):
+                latencies.append(float(words[2]) / 1000)
+            elif line.strip().startswith("Sink Latency:") and latencies:
+                latencies[-1] += float(words[2]) / 1000
+        return latencies
+
     def underruns(self):
         return self.log.read_text(errors="replace").count("nderrun")
 

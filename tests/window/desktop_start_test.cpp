@@ -58,6 +58,8 @@ TEST_F(WindowProgram, TheTitleSaysWhenThereIsNoSound) {
     Child program(FRETWISE_APP_BINARY, directory_, {c.audioDriver});
     const std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << c.audioDriver << "\n" << program.errors();
+    // The sound is tried once the first picture is shown: by the main menu the title says.
+    ASSERT_TRUE(passStartUp(window)) << c.audioDriver;
     EXPECT_EQ(windowTitle(window), c.title) << c.audioDriver;
     closeWindow(window);
     EXPECT_EQ(program.waitForExit(kProgramEnds), 0) << c.audioDriver;

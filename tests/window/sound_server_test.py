@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The window program on a real sound server, PulseAudio of the test's own: waiting in the main menu
 it has no stream open on the server, and the metronome's ticks keep their grid across an underrun.
-The server's process is stopped for 100 ms while the metronome ticks (every stream on it runs dry)
-and let go again, and the ticks recorded from the server's sink must lie on the beat grid of the
+The server's process is stopped for 300 ms while the metronome ticks (longer than the 200 ms the
+program's stream holds while only the metronome sounds: every stream on it runs dry) and let go
+again, and the ticks recorded from the server's sink must lie on the beat grid of the
 first one, within a millisecond, before the stop and after it: only what sounded in the moment
 after the stop may come late. The first tick is the first sound after the idle device opened again,
 so it is on time too, or every other tick would be off its grid. And a stream opened a moment after
-the idle one closed, which the server plays only once its sink has caught up, still sounds.
+the idle one closed, which the server plays only once its sink has caught up, still sounds. The
+window shows before the server is reached: one that does not answer yet holds back neither.
 
   sound_server_test.py FRETWISE_BINARY [TEST]    (under an X server: DISPLAY set, xdotool installed)
 """
 
 import pathlib
+import subprocess
 import sys
 import tempfile
 import time
@@ -24,7 +27,7 @@ SPEED = 150
 BEAT = 60 / SPEED * sound_server.RATE
 # A tick may land this far from its beat: the server's clock and the program's are read through
 # their wake-ups, which come a fraction of a millisecond apart from the sound itself. A tick that
-# slipped by the stop is off by the better part of 100 ms.
+# slipped by the stop is off by the better part of 300 ms.
 TOLERANCE = sound_server.RATE // 1000
 BINARY = None
 
@@ -53,14 +56,20 @@ class SoundServer(unittest.TestCase):
                     xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
                     time.sleep(3)
                     streams_ticking = server.streams()
+                    held_ticking = server.stream_latencies()
                     underruns_before = server.underruns()
-                    server.stop_for(0.1)
+                    server.stop_for(0.3)
                     time.sleep(4)
                     underruns_after = server.underruns()
             finally:
                 recorder.stop()
                 server.stop()
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
+            # The ticks are placed far enough ahead for the stream to hold more of them, so that
+            # the server wakes less often: its sink renders 67 ms at a time rather than 11. It then
+            # holds 133 to 200 ms, as the server has just asked for more or is about to; 85 at most
+            # otherwise.
+            self.assertGreaterEqual(held_ticking[0], 120, "milliseconds of sound the stream holds while ticking")
             ticks = []
             for onset in sound_server.onsets(recorder.samples()):
                 # A tick the stop cut through starts again after its hole: one tick, not two.
@@ -103,6 +112,33 @@ class SoundServer(unittest.TestCase):
             errors = program.stderr.read().decode(errors="replace")
             self.assertNotIn("no sound", errors)
             self.assertEqual((streams_idle, streams_ticking), (0, 1), "streams on the server: idle, ticking")
+
+    def test_the_window_shows_before_the_sound_server_answers(self):
+        # Reaching the server comes after the first picture: a server that takes its time (here one
+        # whose process is stopped) keeps neither the window nor its title from showing, and once it
+        # answers the program has its sound.
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            server = sound_server.PulseServer(folder / "server").start()
+            try:
+                server.pause()
+                try:
+                    with running_program(folder, server) as (program, window):
+                        server.resume()
+                        time.sleep(1)
+                        xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
+                        time.sleep(1)
+                        xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                        time.sleep(2)
+                        streams_ticking = server.streams()
+                except subprocess.TimeoutExpired:
+                    self.fail("no window while the sound server did not answer")
+            finally:
+                server.stop()
+            errors = program.stderr.read().decode(errors="replace")
+            self.assertNotIn("no sound", errors)
+            self.assertEqual(streams_ticking, 1, "streams on the server while ticking")
+
 
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)

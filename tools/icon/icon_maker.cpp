@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "headless_host.h"
 #include "headless_script.h"
-#include "platform/headless_host.h"
 #include "platform/program_end.h"
 #include "png_writer.h"
 #include "shell/program.h"

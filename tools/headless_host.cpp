@@ -1,9 +1,10 @@
-#include "platform/headless_host.h"
+#include "headless_host.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/beep.h"
 #include "platform/program_end.h"
 
 namespace fw {
@@ -11,17 +12,6 @@ namespace fw {
 HeadlessHost::HeadlessHost(const std::string& timeOfDayAtStart) {
   const int seconds = parseTimeOfDay(timeOfDayAtStart);
   if (seconds >= 0) startSecondOfDay_ = seconds;
-}
-
-int HeadlessHost::parseTimeOfDay(const std::string& text) {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  char end = 0;
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
-  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3) return -1;
-  if (hours > 23 || minutes > 59 || seconds > 59 || hours < 0 || minutes < 0 || seconds < 0) return -1;
-  return hours * 3600 + minutes * 60 + seconds;
 }
 
 void HeadlessHost::addStep(Step step, bool pressesKeys) {
@@ -96,18 +86,13 @@ void HeadlessHost::runStep(Step step) {
     now_ = std::ceil(now_);
     origin_ = now_;
   }
-  for (auto& key : step.keys) {
-    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
-  }
+  for (auto& key : step.keys) keyBuffer_.push(std::move(key));
   if (step.action) step.action();
 }
 
 std::string HeadlessHost::pollKey() {
   runSteps(now_, false);
-  if (keyBuffer_.empty()) return "";
-  std::string key = std::move(keyBuffer_.front());
-  keyBuffer_.pop_front();
-  return key;
+  return keyBuffer_.take();
 }
 
 void HeadlessHost::waitForKey(double deadlineSeconds) {
@@ -136,10 +121,7 @@ void HeadlessHost::sleepUntil(double deadlineSeconds) {
 }
 
 std::string HeadlessHost::timeOfDay() {
-  const long long second = (startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_))) % 86400;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", second / 3600, second / 60 % 60, second % 60);
-  return text;
+  return timeOfDayText(startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_)));
 }
 
 void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bool isBeep) {
@@ -153,7 +135,6 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   sounds_.push_back(record);
   if (onSound) onSound(record);
   if (scheduled.empty()) return;
-  noteSounding(scheduled);
   const double end = timeline_.framesToSeconds(scheduled.back().endFrame);
   // Steps that fall while the notes sound run during them, as a person's key presses would.
   runSteps(end, true);
@@ -175,22 +156,10 @@ void HeadlessHost::playAt(std::string_view macro, std::span<const Tone> tones, d
   record.macro = std::string(macro);
   sounds_.push_back(record);
   if (onSound) onSound(record);
-  noteSounding(scheduled);
 }
 
 std::int64_t HeadlessHost::inputFrame(double seconds) const {
   return static_cast<std::int64_t>(std::llround(seconds * kInputRateHz));
-}
-
-void HeadlessHost::noteSounding(const std::vector<ScheduledTone>& scheduled) {
-  if (scheduled.empty()) return;
-  const FrameSpan span{inputFrame(timeline_.framesToSeconds(scheduled.front().startFrame)),
-                       inputFrame(timeline_.framesToSeconds(scheduled.back().endFrame))};
-  if (!soundingSpans_.empty() && span.start <= soundingSpans_.back().end) {
-    soundingSpans_.back().end = std::max(soundingSpans_.back().end, span.end);
-  } else {
-    soundingSpans_.push_back(span);
-  }
 }
 
 void HeadlessHost::feedInput(std::span<const float> samples) {
@@ -209,6 +178,8 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
   // The first call starts the capture: nothing was heard before it.
   std::int64_t first = heardFrame_ < 0 ? now : std::max(heardFrame_, now - kept);
   heardFrame_ = now;
+  // The device here is the virtual clock itself: our sound stops the moment the clock passes it.
+  const bool sounded = ownSound_.look(timeline_.secondsToFrames(now_), timeline_.endFrame(), 0);
   if (first >= now) return true;
   const std::size_t base = samples.size();
   samples.resize(base + static_cast<std::size_t>(now - first), 0.0f);
@@ -220,23 +191,17 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
     for (std::int64_t frame = from; frame < to; ++frame)
       samples[into(frame)] += fed[static_cast<std::size_t>(frame - feed.startFrame)];
   }
-  if (!hearWhileSounding) {
-    for (const FrameSpan& span : soundingSpans_) {
-      for (std::int64_t frame = std::max(first, span.start); frame < std::min(now, span.end); ++frame)
-        samples[into(frame)] = 0.0f;
-    }
-  }
+  if (sounded && !hearWhileSounding)
+    std::fill(samples.begin() + static_cast<std::ptrdiff_t>(base), samples.end(), 0.0f);
   // What has been heard is never heard again.
   std::erase_if(feeds_, [now](const InputFeed& feed) {
     return feed.startFrame + static_cast<std::int64_t>(feed.samples->size()) <= now;
   });
-  std::erase_if(soundingSpans_, [now](const FrameSpan& span) { return span.end <= now; });
   return true;
 }
 
 void HeadlessHost::beep() {
-  const Tone tone{800.0, 0.25, 0.25};
-  sound("", std::span<const Tone>(&tone, 1), true);
+  sound("", std::span<const Tone>(&kBeepTone, 1), true);
 }
 
 }  // namespace fw

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/key_buffer.h"
+#include "platform/own_sound_watch.h"
 #include "platform/sound_timeline.h"
+#include "platform/time_of_day.h"
 
 namespace fw {
 
@@ -56,7 +59,9 @@ class HeadlessHost : public Host {
 
   // Hearing: the samples (mono, kInputRateHz) go into the input from the current program time, so
   // a script step feeds them at its own time: host.then([&] { host.feedInput(samples); }). Samples
-  // of feeds that overlap add up. Before and after them the input hears silence.
+  // of feeds that overlap add up. Before and after them the input hears silence. While the program
+  // sounds, the rule of every host (OwnSoundWatch) silences what hear() hands over, here with no
+  // device tail: all of it since the last call, when the program's sound reached into that time.
   void feedInput(std::span<const float> samples);
   // The same without a copy: the feed keeps the samples as long as it is heard, so one recording
   // fed many times is held once.
@@ -93,7 +98,7 @@ class HeadlessHost : public Host {
   bool hear(std::vector<float>& samples) override;
 
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
-  static int parseTimeOfDay(const std::string& text);
+  static int parseTimeOfDay(const std::string& text) { return fw::parseTimeOfDay(text); }
 
  private:
   struct Step {
@@ -115,16 +120,11 @@ class HeadlessHost : public Host {
   double stepTime(const Step& step) const { return origin_ + step.time; }
   void runStep(Step step);
   void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
-  void noteSounding(const std::vector<ScheduledTone>& scheduled);
   std::int64_t inputFrame(double seconds) const;
 
   struct InputFeed {
     std::int64_t startFrame = 0;
     std::shared_ptr<const std::vector<float>> samples;  // never null
-  };
-  struct FrameSpan {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
   };
 
   const Screen* screen_ = nullptr;
@@ -135,12 +135,12 @@ class HeadlessHost : public Host {
   bool lastStepPressedKeys_ = false;
   bool scriptClosed_ = false;
   std::deque<Step> steps_;
-  std::deque<std::string> keyBuffer_;
+  KeyBuffer keyBuffer_;
   SoundTimeline timeline_;
   std::vector<SoundRecord> sounds_;
   // Hearing, in frames of the input rate since the start.
   std::vector<InputFeed> feeds_;
-  std::vector<FrameSpan> soundingSpans_;
+  OwnSoundWatch ownSound_;
   std::int64_t heardFrame_ = -1;  // the next frame hear() hands out; -1 before the first call
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fw {
+
+// Whether the input may have heard the program's own sound since the last look at it. Nothing
+// tells the guitar from the reference tone, so what came in meanwhile is heard as silence, unless
+// the user listens through headphones.
+//
+// Our sound lies on the sample timeline up to its end; the device has taken it up to framesPlayed,
+// and what it has taken goes on sounding for tailFrames more (the buffers between the device's
+// position and the speaker). What the input handed over since the last look was heard while the
+// device went from where it stood then to where it stands now, so it may hold our sound exactly
+// when the sound's end, and the tail after it, reaches past where the device stood at the last
+// look. That takes in a sound queued and over between two looks, sound still queued, and sound
+// queued ahead of its moment (its start is not known here; silence is the safe side).
+class OwnSoundWatch {
+ public:
+  // One look at the input, with the device's position, the timeline's end and the device's tail
+  // now (frames of the output's rate): true when what the input handed over since the last look is
+  // to be silenced.
+  // The first look counts from the timeline's start; a timeline that has never held a sound ends
+  // at its start.
+  bool look(std::int64_t framesPlayed, std::int64_t soundEndFrame, std::int64_t tailFrames) {
+    const bool sounded = soundEndFrame > 0 && soundEndFrame + tailFrames > playedAtLastLook_;
+    playedAtLastLook_ = framesPlayed;
+    return sounded;
+  }
+
+ private:
+  std::int64_t playedAtLastLook_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+constexpr long long kSecondsPerDay = 24 * 3600;
+
+// "HH:MM:SS" on the 24-hour clock for a count of seconds after midnight; a count beyond the day
+// goes round the clock (a run that passes midnight), one before it counts back from midnight.
+std::string timeOfDayText(long long secondOfDay);
+
+// "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
+int parseTimeOfDay(std::string_view text);
+
+// The local time of day now, as timeOfDayText writes it: the system's clock and time zone (in the
+// page, the browser's).
+std::string localTimeOfDay();
+
+}  // namespace fw
