@@ -145,7 +145,13 @@ std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
   // A note held long after the pluck was taken is a note played without one that was heard (a
   // pluck too soft to find, a hammer-on): it counts from when it came.
   const bool unplucked = !open_ && held_ >= kUnpluckedHeldSeconds - 1e-9;
-  if (reported_ || (!open_ && !unplucked) || held_ < kLeastHeldSeconds - 1e-9) return std::nullopt;
+  const bool other = expected_ && *expected_ != *candidate_;
+  // Another note that comes clear only well after the pluck, while the string before may still
+  // ring, is what the two strings read as together, not a note played: a note plucked shows at once.
+  const double afterPluck = since_ - lastOnset_;
+  if (other && open_ && afterPluck > kOtherLateSeconds && afterPluck <= kRingLeadSeconds) return std::nullopt;
+  const double least = other ? kOtherHeldSeconds : kLeastHeldSeconds;
+  if (reported_ || (!open_ && !unplucked) || held_ < least - 1e-9) return std::nullopt;
   if (unplucked) {
     reported_ = true;
     previous_ = candidate_;
@@ -240,6 +246,10 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   if (!listening.hasInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
   HeldNotes held;
   WrongNoteMarks wrong;
+  // The tracker and the hold are told the note asked for, so that two strings sounding together
+  // do not read as a note neither plays.
+  listening.expect(noteFrequency(notes.front().note));
+  held.expect(notes.front().note);
   Host& host = program.host;
   const double start = host.monotonicSeconds();
   report = ListenReport{};
@@ -295,6 +305,8 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       ++next;
       report.seconds = host.monotonicSeconds() - start;
       if (next == notes.size()) return RunEnd::finished;
+      listening.expect(noteFrequency(notes[next].note));
+      held.expect(notes[next].note);
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }

@@ -43,6 +43,8 @@ class HeldNotes {
   static constexpr double kRingLeadSeconds = 0.5;
   // A pluck gives one note; what two strings sounding together read as for a moment is none. A note
   // held this long after it, though, is a note played without a pluck that was found.
+  static constexpr double kOtherHeldSeconds = 0.15;
+  static constexpr double kOtherLateSeconds = 0.1;
   static constexpr double kUnpluckedHeldSeconds = 0.3;
 
   // A pluck at `seconds`; a reading whose `onset` is set is a pluck at its time too.
@@ -51,6 +53,10 @@ class HeldNotes {
   // The note last counted was not the one asked for: the same pluck may still give it (a string
   // that comes into tune as it settles, a finger that finds its fret).
   void reopen() { open_ = true; }
+  // The note asked for: another counts only once held kOtherHeldSeconds, and not at all when it
+  // first comes more than kOtherLateSeconds after the pluck (within kRingLeadSeconds): two strings
+  // sounding together read for a while as a note that neither plays.
+  void expect(int note) { expected_ = note; }
 
  private:
   std::optional<int> candidate_;
@@ -61,6 +67,7 @@ class HeldNotes {
   bool reported_ = false;
   bool open_ = true;             // the last pluck may still give a note
   std::optional<int> previous_;  // the note last counted
+  std::optional<int> expected_;
 };
 
 // What a listened run comes to.
