@@ -176,6 +176,47 @@ TEST(ListenPlay, TimedGradesEachNoteEarlyOrLate) {
   EXPECT_TRUE(sawLate);
 }
 
+// Timed over strings that still ring, legato and at speed: every note is taken, none is counted
+// wrong, and each grade is within 10 ms of where the pluck was (the shifted note graded early or
+// late by its shift), not of when the old string stopped.
+TEST(ListenPlay, TimedGradesAtThePluckWhileTheLastStringRings) {
+  const std::vector<int> scale = defaultScale();
+  struct Case {
+    const char* name;
+    int speed;
+    double ringSeconds;
+    int shifted = -1;
+    double shiftMs = 0;
+  } cases[] = {
+      {"ringing 0.1 s into the next", 120, 0.1},           {"ringing 0.2 s into the next", 120, 0.2},
+      {"legato at 120 a minute, ringing 0.4 s", 120, 0.4}, {"the fifth note 25 ms early", 120, 0.2, 4, -25},
+      {"0.55 s a note, ringing 0.4 s", 109, 0.4},          {"0.6 s a note, ringing 0.4 s", 100, 0.4},
+  };
+  for (const Case& c : cases) {
+    const double noteSeconds = 60.0 / c.speed;
+    const std::vector<float> signal = ringingPlucks(
+        scale, evenStarts(scale.size(), noteSeconds, 0.2, c.shifted, c.shiftMs / 1000), c.ringSeconds);
+    HeadlessRun run;
+    run.startAtMainMenu();
+    run.host.then([&] { run.program.settings.speed = c.speed; });
+    run.script("key s\nkey l\nkey t\nwait 0.1\n");
+    run.host.then([&] { run.host.feedInput(signal); });
+    run.host.advance(static_cast<double>(signal.size()) / kInputRateHz + 0.5);
+    run.run();
+    const std::vector<std::string> lines = report(run, 6);
+    EXPECT_EQ(lines[0], "Notes:          8") << c.name;
+    EXPECT_EQ(lines[1], "Wrong notes:    0") << c.name;
+    char word[8] = "";
+    int ms = -1;
+    const bool graded = std::sscanf(lines[5].c_str(), "Furthest off:   %7s %d ms", word, &ms) == 2;
+    const double furthest = !graded ? 0 : std::string(word) == "late" ? ms : -ms;
+    if (!graded) {
+      EXPECT_EQ(lines[5], "Furthest off:   on the beat") << c.name;
+    }
+    EXPECT_NEAR(furthest, c.shiftMs, 10) << c.name << ": " << lines[5];
+  }
+}
+
 TEST(ListenPlay, EscapeEndsItWithTheReportSoFar) {
   HeadlessRun run;
   run.startAtMainMenu();

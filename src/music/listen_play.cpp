@@ -108,12 +108,17 @@ enum class RunEnd { finished, stopped, restart, switchTiming };
 
 }  // namespace
 
+void HeldNotes::pluck(double seconds) {
+  lastOnset_ = seconds;
+  candidate_.reset();
+  reported_ = false;
+  open_ = true;
+}
+
 std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
-  if (reading.onset) {
-    lastOnset_ = reading.seconds;
-    candidate_.reset();
-    reported_ = false;
-  }
+  if (reading.onset) pluck(reading.seconds);
+  const double step = std::clamp(reading.seconds - lastReading_, 0.0, kLongestGapSeconds);
+  lastReading_ = reading.seconds;
   // Note 0 is a note like any other (D#2, the low string tuned a half step down), so "none" is no
   // number at all.
   std::optional<int> note;
@@ -122,21 +127,42 @@ std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
     if (std::abs(heard.cents) <= kMostCentsOff) note = heard.note;
   }
   if (!note) {
-    // No pitch, or between two notes: a short gap keeps the hold.
-    if (reading.frequencyHz <= 0 && reading.seconds - lastVoiced_ <= kLongestGapSeconds) return std::nullopt;
+    // No pitch: while two strings sound together the tracker often finds none, so the hold is
+    // kept until another note or the next pluck. Between two notes breaks it.
+    if (reading.frequencyHz <= 0) return std::nullopt;
     candidate_.reset();
     reported_ = false;
     return std::nullopt;
   }
-  lastVoiced_ = reading.seconds;
   if (note != candidate_) {
     candidate_ = note;
     since_ = reading.seconds;
+    held_ = 0;
     reported_ = false;
+    return std::nullopt;
   }
-  if (reported_ || reading.seconds - since_ < kLeastHeldSeconds) return std::nullopt;
+  held_ += step;
+  // A note held long after the pluck was taken is a note played without one that was heard (a
+  // pluck too soft to find, a hammer-on): it counts from when it came.
+  const bool unplucked = !open_ && held_ >= kUnpluckedHeldSeconds - 1e-9;
+  const bool other = expected_ && *expected_ != *candidate_;
+  // Another note that comes clear only well after the pluck, while the string before may still
+  // ring, is what the two strings read as together, not a note played: a note plucked shows at once.
+  const double afterPluck = since_ - lastOnset_;
+  if (other && open_ && afterPluck > kOtherLateSeconds && afterPluck <= kRingLeadSeconds) return std::nullopt;
+  const double least = other ? kOtherHeldSeconds : kLeastHeldSeconds;
+  if (reported_ || (!open_ && !unplucked) || held_ < least - 1e-9) return std::nullopt;
+  if (unplucked) {
+    reported_ = true;
+    previous_ = candidate_;
+    return HeldNote{*candidate_, since_};
+  }
   reported_ = true;
-  const double start = since_ - lastOnset_ <= kOnsetLeadSeconds ? lastOnset_ : since_;
+  // A pluck gives one note; but the note before it, heard again, may be its string still ringing
+  // under a new one whose pitch comes clear later, so then the pluck's note may still come.
+  open_ = previous_ && *previous_ == *candidate_;
+  previous_ = candidate_;
+  const double start = since_ - lastOnset_ <= kRingLeadSeconds ? lastOnset_ : since_;
   return HeldNote{*candidate_, start};
 }
 
@@ -220,6 +246,10 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   if (!listening.hasInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
   HeldNotes held;
   WrongNoteMarks wrong;
+  // The tracker and the hold are told the note asked for, so that two strings sounding together
+  // do not read as a note neither plays.
+  listening.expect(noteFrequency(notes.front().note));
+  held.expect(notes.front().note);
   Host& host = program.host;
   const double start = host.monotonicSeconds();
   report = ListenReport{};
@@ -240,10 +270,22 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
     }
     if (key == "r") return RunEnd::restart;
     if (key == "t") return RunEnd::switchTiming;
-    for (const PitchReading& reading : listening.next()) {
+    const std::span<const PitchReading> readings = listening.next();
+    const std::span<const double> plucks = listening.onsets();
+    std::size_t nextPluck = 0;
+    for (PitchReading reading : readings) {
+      // Each pluck of the detector where it falls among the readings, and only those: the
+      // tracker's marks would count some plucks twice.
+      for (; nextPluck < plucks.size() && plucks[nextPluck] <= reading.seconds; ++nextPluck)
+        held.pluck(plucks[nextPluck]);
+      reading.onset = false;
       const std::optional<HeldNote> note = held.add(reading);
       if (!note) continue;
+      // The note just hit, heard again after a pluck while another is asked for, is its string
+      // still ringing under the new one: no note at all.
+      if (next > 0 && note->note == notes[next - 1].note && note->note != notes[next].note) continue;
       if (note->note != notes[next].note) {
+        held.reopen();
         ++report.wrongNotes;
         if (marked) wrong.show(program, note->note, notes[next].note);
         continue;
@@ -263,6 +305,8 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       ++next;
       report.seconds = host.monotonicSeconds() - start;
       if (next == notes.size()) return RunEnd::finished;
+      listening.expect(noteFrequency(notes[next].note));
+      held.expect(notes[next].note);
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }

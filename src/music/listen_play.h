@@ -27,25 +27,47 @@ struct HeldNote {
   double startSeconds = 0;
 };
 
-// Turns readings into held notes: a note counts once its pitch has stayed within kMostCentsOff of
-// it for kLeastHeldSeconds, once a pluck (a new onset plucks it again). A gap without a pitch shorter
-// than kLongestGapSeconds does not break the hold.
+// Turns readings into held notes: a note counts once its pitch has been read within kMostCentsOff
+// of it for kLeastHeldSeconds, one note a pluck (a new pluck lets it count again). Readings
+// without a pitch do not break the hold (each counts for at most kLongestGapSeconds of it); a
+// reading of another note does.
+//
+// A note begins at its pluck. While the string before it still rings, the pitch of the new one may
+// only come clear when the old one is damped, a good part of a second later; so a note is dated
+// from the last pluck before its hold, when that is at most kRingLeadSeconds before it.
 class HeldNotes {
  public:
   static constexpr double kMostCentsOff = 40;
   static constexpr double kLeastHeldSeconds = 0.06;
   static constexpr double kLongestGapSeconds = 0.03;
-  // An onset this soon before a hold began is where the note began.
-  static constexpr double kOnsetLeadSeconds = 0.06;
+  static constexpr double kRingLeadSeconds = 0.5;
+  // A pluck gives one note; what two strings sounding together read as for a moment is none. A note
+  // held this long after it, though, is a note played without a pluck that was found.
+  static constexpr double kOtherHeldSeconds = 0.15;
+  static constexpr double kOtherLateSeconds = 0.1;
+  static constexpr double kUnpluckedHeldSeconds = 0.3;
 
+  // A pluck at `seconds`; a reading whose `onset` is set is a pluck at its time too.
+  void pluck(double seconds);
   std::optional<HeldNote> add(const PitchReading& reading);
+  // The note last counted was not the one asked for: the same pluck may still give it (a string
+  // that comes into tune as it settles, a finger that finds its fret).
+  void reopen() { open_ = true; }
+  // The note asked for: another counts only once held kOtherHeldSeconds, and not at all when it
+  // first comes more than kOtherLateSeconds after the pluck (within kRingLeadSeconds): two strings
+  // sounding together read for a while as a note that neither plays.
+  void expect(int note) { expected_ = note; }
 
  private:
   std::optional<int> candidate_;
-  double since_ = 0;
-  double lastVoiced_ = -1e9;
+  double since_ = 0;  // the candidate's first reading
+  double held_ = 0;   // how long it has been read since, gaps of no pitch left out
+  double lastReading_ = -1e9;
   double lastOnset_ = -1e9;
   bool reported_ = false;
+  bool open_ = true;             // the last pluck may still give a note
+  std::optional<int> previous_;  // the note last counted
+  std::optional<int> expected_;
 };
 
 // What a listened run comes to.

@@ -27,12 +27,14 @@ std::span<const PitchReading> Listening::next() {
   host.waitForKey(std::min(host.monotonicSeconds() + kStepSeconds, nextClockDeadline(program_)));
   serveClock(program_);
   readings_.clear();
+  onsets_.clear();
   lostInput_ = false;
   if (!hasInput_) return readings_;
   heard_.clear();
   hasInput_ = host.hear(heard_);
   lostInput_ = !hasInput_;
   tracker_.feed(heard_, readings_);
+  onsetDetector_.feed(heard_, onsets_);
   return readings_;
 }
 

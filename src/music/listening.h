@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/onset_detector.h"
 #include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
 
@@ -40,10 +41,16 @@ class Listening {
   // Waits up to kStepSeconds (less when a key comes), serving the clock, and returns the readings
   // of what was heard meanwhile; valid until the next call.
   std::span<const PitchReading> next();
+  // The plucks heard in what the last next() handed on, in the readings' seconds, oldest first.
+  // They come from the onset detector, which finds a pluck while the last string still rings,
+  // where the tracker's own onset marks on the readings may miss it.
+  std::span<const double> onsets() const { return onsets_; }
 
  private:
   Program& program_;
   PitchTracker tracker_;
+  OnsetDetector onsetDetector_;
+  std::vector<double> onsets_;
   std::vector<float> heard_;
   std::vector<PitchReading> readings_;
   bool hasInput_ = false;

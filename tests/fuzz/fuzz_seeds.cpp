@@ -186,6 +186,11 @@ std::vector<Seed> seeds() {
   const std::vector<float> tone = harmonicTone(441, 0.01);
   all.push_back(
       {"pitch_tracker", trackerInput(1, std::vector<float>(tone.begin(), tone.begin() + 100), true)});
+  // The onset detector: two plucks over each other as floats in blocks of 33, the spoilt pluck, and a
+  // tone as 16-bit samples in blocks of 161.
+  all.push_back({"onset_detector", trackerInput(4, ringingPlucks({9, 13}, {0.01, 0.05}, 0.05, 0.05), false)});
+  all.push_back({"onset_detector", trackerInput(2, spoilt, false)});
+  all.push_back({"onset_detector", trackerInput(21, harmonicTone(noteFrequencyHz(25), 0.07), true)});
   // The WAV reader: each kind of sample and a few rates, short.
   const std::vector<double> sine = sineFrames(440, 8000, 0.01);
   all.push_back({"input_sound", wavBytes({.format = 1, .bits = 16}, sine)});

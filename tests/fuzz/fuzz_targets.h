@@ -43,6 +43,9 @@ void importMxl(const std::uint8_t* data, std::size_t size);
 // bit says), fed whole and in blocks of the length its other bits give; each reading must be in range
 // and the same both ways.
 void pitchTracker(const std::uint8_t* data, std::size_t size);
+// The onset detector, from the same bytes as the tracker: the onsets the same fed whole, in blocks
+// and after a reset, each within what was fed and after the one before.
+void onsetDetector(const std::uint8_t* data, std::size_t size);
 // The bytes as a WAV file for the headless driver's "hear", resampled to the input rate.
 void inputSound(const std::uint8_t* data, std::size_t size);
 
@@ -51,7 +54,7 @@ struct Target {
   Entry entry;
 };
 
-inline constexpr std::array<Target, 12> kTargets{{
+inline constexpr std::array<Target, 13> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
@@ -64,6 +67,7 @@ inline constexpr std::array<Target, 12> kTargets{{
     {"import_mxl", importMxl},
     {"pitch_tracker", pitchTracker},
     {"input_sound", inputSound},
+    {"onset_detector", onsetDetector},
 }};
 
 // Aborts with the target's finding when the condition does not hold, in every build.

@@ -151,3 +151,66 @@ inline void scaleToPeakDb(std::vector<float>& signal, double db) {
 }
 
 }  // namespace fw
+
+// ---- Plucks over a string that still rings (for the onset detector and listening play) ----
+namespace fw {
+
+// A run of plucks, note k plucked at starts[k] seconds, each ringing on `ringSeconds` into the one
+// after it before it is damped (over 20 ms, as a hand stops a string) and the last ringing
+// `lastSeconds`. The notes sum where they overlap, as strings do.
+inline std::vector<float> ringingPlucks(const std::vector<int>& notes, const std::vector<double>& starts,
+                                        double ringSeconds, double lastSeconds = 0.6) {
+  const double end = starts.back() + lastSeconds;
+  std::vector<float> out(static_cast<std::size_t>(end * kInputRateHz) + 1, 0.0f);
+  const double fadeSeconds = 0.02;
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const double stop = k + 1 < notes.size() ? starts[k + 1] + ringSeconds : end;
+    const std::vector<float> pluck = karplusStrongPluck(
+        noteFrequencyHz(notes[k]), stop - starts[k] + fadeSeconds, static_cast<std::uint32_t>(k * 31 + 5));
+    const auto first = static_cast<std::size_t>(std::lround(starts[k] * kInputRateHz));
+    const auto fadeFrom = static_cast<std::size_t>((stop - starts[k]) * kInputRateHz);
+    for (std::size_t i = 0; i < pluck.size() && first + i < out.size(); ++i) {
+      double gain = 1;
+      if (i >= fadeFrom) gain = 1 - static_cast<double>(i - fadeFrom) / (fadeSeconds * kInputRateHz);
+      if (gain < 0) gain = 0;
+      out[first + i] += static_cast<float>(gain * pluck[i]);
+    }
+  }
+  return out;
+}
+
+// The same run played softly with the flesh of the finger, as a sampled nylon string sounds: each
+// note the harmonic tone, coming up over 5 ms and dying away over a second, with no burst of noise at
+// its start, so that only its new partials tell its pluck from the string still ringing.
+inline std::vector<float> ringingSoftNotes(const std::vector<int>& notes, const std::vector<double>& starts,
+                                           double ringSeconds, double lastSeconds = 0.6) {
+  const double end = starts.back() + lastSeconds;
+  std::vector<float> out(static_cast<std::size_t>(end * kInputRateHz) + 1, 0.0f);
+  const double attackSeconds = 0.005, fadeSeconds = 0.02;
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const double stop = k + 1 < notes.size() ? starts[k + 1] + ringSeconds : end;
+    const std::vector<float> tone = harmonicTone(noteFrequencyHz(notes[k]), stop - starts[k] + fadeSeconds);
+    const auto first = static_cast<std::size_t>(std::lround(starts[k] * kInputRateHz));
+    for (std::size_t i = 0; i < tone.size() && first + i < out.size(); ++i) {
+      const double t = static_cast<double>(i) / kInputRateHz;
+      double gain = std::exp(-t) * (t < attackSeconds ? t / attackSeconds : 1.0);
+      if (t > stop - starts[k]) gain *= 1 - (t - (stop - starts[k])) / fadeSeconds;
+      if (gain < 0) gain = 0;
+      out[first + i] += static_cast<float>(gain * tone[i]);
+    }
+  }
+  return out;
+}
+
+// Pluck times `noteSeconds` apart from `firstSeconds`, with note `shifted` moved by `shiftSeconds`
+// (+ late, - early).
+inline std::vector<double> evenStarts(std::size_t count, double noteSeconds, double firstSeconds = 0.2,
+                                      int shifted = -1, double shiftSeconds = 0) {
+  std::vector<double> starts;
+  for (std::size_t k = 0; k < count; ++k)
+    starts.push_back(firstSeconds + noteSeconds * static_cast<double>(k) +
+                     (static_cast<int>(k) == shifted ? shiftSeconds : 0));
+  return starts;
+}
+
+}  // namespace fw
