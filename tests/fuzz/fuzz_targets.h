@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw::fuzz {
 
@@ -69,6 +70,10 @@ inline constexpr std::array<Target, 13> kTargets{{
     {"input_sound", inputSound},
     {"onset_detector", onsetDetector},
 }};
+
+// The bytes as samples for the listening targets: 16-bit little-endian PCM, or 32-bit floats as
+// they lie (NaN, infinities and all).
+std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pcm16);
 
 // Aborts with the target's finding when the condition does not hold, in every build.
 void check(bool condition, std::string_view finding);

@@ -16,27 +16,11 @@ namespace {
 // and what lies beyond in a long one is left, so that no input takes longer than another.
 constexpr std::size_t kSamplesFed = 1024 + 32 * 256;
 
-std::vector<float> onsetSamplesOf(const std::uint8_t* data, std::size_t size, bool pcm16) {
-  std::vector<float> samples;
-  if (pcm16) {
-    for (std::size_t at = 0; at + 2 <= size; at += 2)
-      samples.push_back(static_cast<float>(static_cast<std::int16_t>(data[at] | data[at + 1] << 8)) /
-                        32768.0f);
-  } else {
-    for (std::size_t at = 0; at + 4 <= size; at += 4) {
-      float value = 0;
-      std::memcpy(&value, data + at, sizeof value);
-      samples.push_back(value);
-    }
-  }
-  return samples;
-}
-
 }  // namespace
 
 void onsetDetector(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return;
-  const std::vector<float> once = onsetSamplesOf(data + 1, size - 1, (data[0] & 1) != 0);
+  const std::vector<float> once = samplesOf(data + 1, size - 1, (data[0] & 1) != 0);
   if (once.empty()) return;
   std::vector<float> samples;
   while (samples.size() < kSamplesFed) samples.insert(samples.end(), once.begin(), once.end());

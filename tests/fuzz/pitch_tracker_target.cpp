@@ -17,6 +17,13 @@ namespace {
 // and what lies beyond them in a long one is left, so that no input takes longer than another.
 constexpr std::size_t kSamplesFed = 2048 + 3 * 256;
 
+bool sameReading(const PitchReading& a, const PitchReading& b) {
+  return a.seconds == b.seconds && a.frequencyHz == b.frequencyHz && a.clarity == b.clarity &&
+         a.levelDb == b.levelDb && a.onset == b.onset;
+}
+
+}  // namespace
+
 std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pcm16) {
   std::vector<float> samples;
   if (pcm16) {
@@ -32,13 +39,6 @@ std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pc
   }
   return samples;
 }
-
-bool sameReading(const PitchReading& a, const PitchReading& b) {
-  return a.seconds == b.seconds && a.frequencyHz == b.frequencyHz && a.clarity == b.clarity &&
-         a.levelDb == b.levelDb && a.onset == b.onset;
-}
-
-}  // namespace
 
 void pitchTracker(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return;
