@@ -75,6 +75,16 @@ inline constexpr std::array<Target, 13> kTargets{{
 // they lie (NaN, infinities and all).
 std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pcm16);
 
+// The input of a listening target: the bytes after the first as samples (16-bit or float, as the
+// first byte's lowest bit says), repeated or cut to count so that every input costs the same, and
+// the length of the blocks to feed them in again, from the first byte's other bits. No samples for
+// an input too short to hold one.
+struct ListeningInput {
+  std::vector<float> samples;
+  std::size_t block = 1;
+};
+ListeningInput listeningInput(const std::uint8_t* data, std::size_t size, std::size_t count);
+
 // Aborts with the target's finding when the condition does not hold, in every build.
 void check(bool condition, std::string_view finding);
 

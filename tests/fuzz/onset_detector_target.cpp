@@ -19,13 +19,8 @@ constexpr std::size_t kSamplesFed = 1024 + 32 * 256;
 }  // namespace
 
 void onsetDetector(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return;
-  const std::vector<float> once = samplesOf(data + 1, size - 1, (data[0] & 1) != 0);
-  if (once.empty()) return;
-  std::vector<float> samples;
-  while (samples.size() < kSamplesFed) samples.insert(samples.end(), once.begin(), once.end());
-  samples.resize(kSamplesFed);
-  const std::size_t block = 1 + static_cast<std::size_t>(data[0] >> 1) * 16;
+  const auto [samples, block] = listeningInput(data, size, kSamplesFed);
+  if (samples.empty()) return;
 
   OnsetDetector whole;
   std::vector<double> onsets;

@@ -40,14 +40,20 @@ std::vector<float> samplesOf(const std::uint8_t* data, std::size_t size, bool pc
   return samples;
 }
 
-void pitchTracker(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return;
+ListeningInput listeningInput(const std::uint8_t* data, std::size_t size, std::size_t count) {
+  if (size < 1) return {};
   const std::vector<float> once = samplesOf(data + 1, size - 1, (data[0] & 1) != 0);
-  if (once.empty()) return;
-  std::vector<float> samples;
-  while (samples.size() < kSamplesFed) samples.insert(samples.end(), once.begin(), once.end());
-  samples.resize(kSamplesFed);
-  const std::size_t block = 1 + static_cast<std::size_t>(data[0] >> 1) * 16;
+  if (once.empty()) return {};
+  ListeningInput input;
+  while (input.samples.size() < count) input.samples.insert(input.samples.end(), once.begin(), once.end());
+  input.samples.resize(count);
+  input.block = 1 + static_cast<std::size_t>(data[0] >> 1) * 16;
+  return input;
+}
+
+void pitchTracker(const std::uint8_t* data, std::size_t size) {
+  const auto [samples, block] = listeningInput(data, size, kSamplesFed);
+  if (samples.empty()) return;
 
   PitchTracker whole;
   std::vector<PitchReading> readings;
