@@ -15,4 +15,25 @@ std::array<Chord, 12> chordsOf(const Progression& progression, int key) {
   return chords;
 }
 
+ChordLine readChordLine(std::string_view text) {
+  ChordLine line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ' ') ++end;
+    const std::string_view word = text.substr(at, end - at);
+    if (const std::optional<Chord> chord = chordOfName(word)) {
+      line.chords.push_back(*chord);
+    } else if (line.refused.empty()) {
+      line.refused = std::string(word);
+    }
+    at = end;
+  }
+  return line;
+}
+
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pitch.h"
 
@@ -29,8 +30,8 @@ inline constexpr auto kChordTypes = std::to_array<ChordType>({
     {"7", "seventh", {0, 4, 7, 10}, 4},
     {"m7", "minor seventh", {0, 3, 7, 10}, 4},
     {"maj7", "major seventh", {0, 4, 7, 11}, 4},
-    {"sus2", "sus2", {0, 2, 7}, 3},
-    {"sus4", "sus4", {0, 5, 7}, 3},
+    {"sus2", "suspended 2nd", {0, 2, 7}, 3},
+    {"sus4", "suspended 4th", {0, 5, 7}, 3},
     {"dim", "diminished", {0, 3, 6}, 3},
     {"aug", "augmented", {0, 4, 8}, 3},
     {"6", "sixth", {0, 4, 7, 9}, 4},
@@ -269,7 +270,16 @@ inline constexpr auto kProgressions = std::to_array<Progression>({
 // The chords of a progression in a key (a root's pitch class).
 std::array<Chord, 12> chordsOf(const Progression& progression, int key);
 
-// The most chords a typed line holds.
+// The most chords a typed line holds, as many as the longest progression of the table.
 inline constexpr int kMostLineChords = 12;
+
+// A line of chord names as typed, apart by blanks ("G D Em C"): its chords in order; or, where a
+// word names no chord, that word, and where there are none or more than kMostLineChords, nothing.
+struct ChordLine {
+  std::vector<Chord> chords;
+  std::string refused;  // the first word that names no chord
+  bool read() const { return refused.empty() && !chords.empty() && chords.size() <= static_cast<std::size_t>(kMostLineChords); }
+};
+ChordLine readChordLine(std::string_view text);
 
 }  // namespace fw

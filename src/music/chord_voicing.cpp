@@ -4,6 +4,8 @@
 #include <climits>
 #include <span>
 
+#include "music/note_table.h"
+
 namespace fw {
 
 namespace {
@@ -178,6 +180,9 @@ bool playsChord(const Voicing& voicing, Chord chord, const Instrument& instrumen
       highestFret = std::max(highestFret, fret);
     }
     const int note = instrument.openNote(s) + fret;
+    // Every note is written on the staff, whose table ends a semitone above the twelfth fret of
+    // the high E.
+    if (!isNoteNumber(note)) return false;
     sounded |= bitOf(note);
     lowestNote = std::min(lowestNote, note);
   }
