@@ -32,7 +32,8 @@ std::vector<Instrument> everyInstrument() {
 std::string fretsText(const Voicing& voicing) {
   std::string text;
   for (int s = 1; s <= voicing.stringCount; ++s)
-    text += (s > 1 ? " " : "") + (voicing.fret(s) == kMuted ? std::string("x") : std::to_string(voicing.fret(s)));
+    text +=
+        (s > 1 ? " " : "") + (voicing.fret(s) == kMuted ? std::string("x") : std::to_string(voicing.fret(s)));
   return text;
 }
 
@@ -73,7 +74,8 @@ void expectPlays(const Voicing& voicing, Chord chord, const Instrument& instrume
   }
   for (const int pc : classes) {
     bool inChord = false;
-    for (int i = 0; i < type.count; ++i) inChord |= (chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12 == pc;
+    for (int i = 0; i < type.count; ++i)
+      inChord |= (chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12 == pc;
     EXPECT_TRUE(inChord) << "note outside the chord: " << where;
   }
   // A stretch of one fret more only where the search finds nothing within the hand's reach.
@@ -102,7 +104,8 @@ TEST(ChordTable, EveryChordOnEveryInstrumentHandAndCapoHasVoicingsThatSoundExact
         for (int type = 0; type < kChordTypeCount; ++type) {
           const Chord chord{root, type};
           const std::vector<Voicing> voicings = voicingsOf(chord, instrument, capo);
-          ASSERT_FALSE(voicings.empty()) << chordName(chord) << " on " << instrument.name << ", capo " << capo;
+          ASSERT_FALSE(voicings.empty())
+              << chordName(chord) << " on " << instrument.name << ", capo " << capo;
           for (const Voicing& voicing : voicings) expectPlays(voicing, chord, instrument, capo);
         }
       }
@@ -129,7 +132,8 @@ Voicing voicingOf(std::string_view frets, int capo = 0) {
   Voicing voicing;
   voicing.stringCount = static_cast<int>(frets.size());
   for (std::size_t i = 0; i < frets.size(); ++i)
-    voicing.frets[i] = frets[i] == 'x' ? kMuted : (frets[i] >= 'a' ? frets[i] - 'a' + 10 : frets[i] - '0') + capo;
+    voicing.frets[i] =
+        frets[i] == 'x' ? kMuted : (frets[i] >= 'a' ? frets[i] - 'a' + 10 : frets[i] - '0') + capo;
   return voicing;
 }
 
@@ -139,25 +143,22 @@ TEST(ChordTable, FingersAreOneANoteOrABarreAndNothingForMoreThanFourFingers) {
     int capo;
     const char* fingers;  // "-" for no fingering
   } cases[] = {
-      {"x32010", 0, "032010"},
-      {"320003", 0, "210003"},
-      {"xx0232", 0, "000132"},
-      {"022100", 0, "023100"},
-      {"133211", 0, "134211"},  // the E-shape barre: the index across the first fret
+      {"x32010", 0, "032010"}, {"320003", 0, "210003"}, {"xx0232", 0, "000132"},
+      {"022100", 0, "023100"}, {"133211", 0, "134211"},  // the E-shape barre: the index across the first fret
       {"x13331", 0, "012341"},  // the A shape: the index barre, a finger each on the third fret
       {"x32333", 0, "021333"},  // C9: the ring finger across the top strings
       {"x24442", 1, "012341"},  // the B shape under a capo at 1: fingers count from the capo
       {"x02220", 2, "001230"},  // the A shape under a capo at 2: the capo is its open strings
       {"1x1111", 0, "-"},       // a barre cannot lie across a string left out
-      {"x1234x", 0, "012340"},
-      {"123454", 0, "-"},  // five fingers' worth
+      {"x1234x", 0, "012340"}, {"123454", 0, "-"},  // five fingers' worth
   };
   for (const Case& c : cases) {
     const auto fingers = fingersOf(voicingOf(c.frets, c.capo), c.capo);
     std::string got = "-";
     if (fingers) {
       got.clear();
-      for (std::size_t i = 0; i < std::string_view(c.frets).size(); ++i) got += static_cast<char>('0' + (*fingers)[i]);
+      for (std::size_t i = 0; i < std::string_view(c.frets).size(); ++i)
+        got += static_cast<char>('0' + (*fingers)[i]);
     }
     EXPECT_EQ(got, c.fingers) << c.frets << " capo " << c.capo;
   }
@@ -203,9 +204,9 @@ TEST(ChordTable, NamesReadAsTypedAndAreWrittenWithSharps) {
     const char* typed;
     const char* written;  // "" where it names no chord
   } cases[] = {
-      {"C", "C"},         {"em", "Em"},     {"Bb7", "A#7"},   {"C#maj7", "C#maj7"}, {"F#m7", "F#m7"},
-      {"Dsus2", "Dsus2"}, {"Asus4", "Asus4"}, {"Bdim", "Bdim"}, {"Gaug", "Gaug"},    {"A6", "A6"},
-      {"E9", "E9"},       {"E5", "E5"},     {"H", ""},        {"Cmin", ""},         {"", ""},
+      {"C", "C"},         {"em", "Em"},       {"Bb7", "A#7"},   {"C#maj7", "C#maj7"}, {"F#m7", "F#m7"},
+      {"Dsus2", "Dsus2"}, {"Asus4", "Asus4"}, {"Bdim", "Bdim"}, {"Gaug", "Gaug"},     {"A6", "A6"},
+      {"E9", "E9"},       {"E5", "E5"},       {"H", ""},        {"Cmin", ""},         {"", ""},
       {"C#b", ""},        {"c M", ""},
   };
   for (const Case& c : cases) {
@@ -243,7 +244,8 @@ TEST(ChordTable, ProgressionsGoInTheKeyGiven) {
     EXPECT_EQ(kProgressions[i].name, cases[i].name);
     const auto chords = chordsOf(kProgressions[i], cases[i].key);
     std::string names;
-    for (int k = 0; k < kProgressions[i].count; ++k) names += chordName(chords[static_cast<std::size_t>(k)]) + " ";
+    for (int k = 0; k < kProgressions[i].count; ++k)
+      names += chordName(chords[static_cast<std::size_t>(k)]) + " ";
     EXPECT_EQ(names, cases[i].chords);
   }
 }

@@ -53,7 +53,8 @@ void drawFingerDot(Screen& screen, int x, int y, int finger) {
   // Filled point by point, not flooded: a dot lies on its barre's bar, already white.
   for (int dy = -kFingerDotRadius; dy <= kFingerDotRadius; ++dy) {
     for (int dx = -kFingerDotRadius; dx <= kFingerDotRadius; ++dx) {
-      if (dx * dx + dy * dy <= kFingerDotRadius * kFingerDotRadius) screen.setPoint(x + dx, y + dy, colour::white);
+      if (dx * dx + dy * dy <= kFingerDotRadius * kFingerDotRadius)
+        screen.setPoint(x + dx, y + dy, colour::white);
     }
   }
   screen.circle(x, y, kFingerDotRadius, colour::blue);
@@ -95,12 +96,14 @@ void drawChordOnNeck(Program& program, const Voicing& voicing) {
       const int finger = (*fingers)[static_cast<std::size_t>(s - 1)];
       if (finger == 0) continue;
       for (int t = voicing.stringCount; t > s; --t) {
-        if ((*fingers)[static_cast<std::size_t>(t - 1)] != finger || voicing.fret(t) != voicing.fret(s)) continue;
+        if ((*fingers)[static_cast<std::size_t>(t - 1)] != finger || voicing.fret(t) != voicing.fret(s))
+          continue;
         const int y = fretY[static_cast<std::size_t>(voicing.fret(s))];
         const int left = std::min(instrument.stringColumn(s), instrument.stringColumn(t));
         const int right = std::max(instrument.stringColumn(s), instrument.stringColumn(t));
         for (int d = -kBarreHalfWidth; d <= kBarreHalfWidth; ++d)
-          screen.line(left, y + d, right, y + d, std::abs(d) == kBarreHalfWidth ? colour::blue : colour::white);
+          screen.line(left, y + d, right, y + d,
+                      std::abs(d) == kBarreHalfWidth ? colour::blue : colour::white);
         break;
       }
     }
@@ -113,7 +116,8 @@ void drawChordOnNeck(Program& program, const Voicing& voicing) {
     } else if (fret <= capo) {
       drawOpenRing(screen, x, nutY);
     } else if (numbered) {
-      drawFingerDot(screen, x, fretY[static_cast<std::size_t>(fret)], (*fingers)[static_cast<std::size_t>(s - 1)]);
+      drawFingerDot(screen, x, fretY[static_cast<std::size_t>(fret)],
+                    (*fingers)[static_cast<std::size_t>(s - 1)]);
     } else {
       drawMarker(screen, {x, fretY[static_cast<std::size_t>(fret)]}, kAskedMarker);
     }
@@ -136,7 +140,8 @@ void drawChordOnStaff(Program& program, const std::vector<int>& notes) {
   // The ledger lines run from the staff out to the furthest note either way, as for one note.
   for (const int note : {notes.front(), notes.back()}) {
     const NoteEntry& entry = noteEntry(note);
-    for (int i = 0; i < entry.ledgerCount; ++i) drawLedgerLine(program, entry.ledgerLines[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < entry.ledgerCount; ++i)
+      drawLedgerLine(program, entry.ledgerLines[static_cast<std::size_t>(i)]);
   }
   int lastY = 0;
   bool lastShifted = false;
@@ -152,8 +157,8 @@ void drawChordOnStaff(Program& program, const std::vector<int>& notes) {
     lastY = entry.staffY;
     lastShifted = shifted;
     if (entry.sharp) {
-      const bool touching = lastSharpY != 0 && lastSharpY - entry.staffY < 2 * kStepPixels &&
-                            lastSharpLeft == kChordSharpLeft;
+      const bool touching =
+          lastSharpY != 0 && lastSharpY - entry.staffY < 2 * kStepPixels && lastSharpLeft == kChordSharpLeft;
       const int left = touching ? kSecondSharpLeft : kChordSharpLeft;
       drawChordSharp(program.screen, left, entry.staffY);
       lastSharpY = entry.staffY;

@@ -55,7 +55,8 @@ constexpr const ChordType& typeOf(Chord chord) {
 constexpr int tonesOf(Chord chord) {
   int tones = 0;
   const ChordType& type = typeOf(chord);
-  for (int i = 0; i < type.count; ++i) tones |= 1 << ((chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12);
+  for (int i = 0; i < type.count; ++i)
+    tones |= 1 << ((chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12);
   return tones;
 }
 constexpr int neededTonesOf(Chord chord) {
@@ -278,7 +279,9 @@ inline constexpr int kMostLineChords = 12;
 struct ChordLine {
   std::vector<Chord> chords;
   std::string refused;  // the first word that names no chord
-  bool read() const { return refused.empty() && !chords.empty() && chords.size() <= static_cast<std::size_t>(kMostLineChords); }
+  bool read() const {
+    return refused.empty() && !chords.empty() && chords.size() <= static_cast<std::size_t>(kMostLineChords);
+  }
 };
 ChordLine readChordLine(std::string_view text);
 

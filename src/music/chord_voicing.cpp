@@ -113,7 +113,8 @@ class VoicingSearch {
 SoundedStrings soundedNotes(const Voicing& voicing, const Instrument& instrument) {
   SoundedStrings notes{};
   for (int s = 1; s <= voicing.stringCount && s <= instrument.stringCount; ++s) {
-    if (voicing.fret(s) != kMuted) notes[static_cast<std::size_t>(s - 1)] = instrument.openNote(s) + voicing.fret(s);
+    if (voicing.fret(s) != kMuted)
+      notes[static_cast<std::size_t>(s - 1)] = instrument.openNote(s) + voicing.fret(s);
   }
   return notes;
 }
@@ -125,14 +126,17 @@ std::optional<std::array<int, kMostStrings>> fingersOf(const Voicing& voicing, i
   }
   std::array<int, kMostStrings> fingers{};
   if (notes.empty()) return fingers;
-  std::stable_sort(notes.begin(), notes.end(), [](const Fretted& a, const Fretted& b) { return a.fret < b.fret; });
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const Fretted& a, const Fretted& b) { return a.fret < b.fret; });
   const int lowestFret = notes.front().fret;
   if (assignFingers(notes, lowestFret, fingers)) return fingers;
   // Too many notes for a finger each: one finger lies flat across the notes of one fret as a barre.
   // It presses every string it lies across, so each string under it must be fretted there or
   // higher; on the fret of the lowest notes it reaches across all of them, on a higher fret
   // (the ring finger over the top strings) from the highest string down.
-  const auto fretAbove = [&voicing, capo](int s) { return voicing.fret(s) == kMuted ? 0 : voicing.fret(s) - capo; };
+  const auto fretAbove = [&voicing, capo](int s) {
+    return voicing.fret(s) == kMuted ? 0 : voicing.fret(s) - capo;
+  };
   for (const Fretted& at : notes) {
     const int fret = at.fret;
     int last = 0;
@@ -158,7 +162,8 @@ std::optional<std::array<int, kMostStrings>> fingersOf(const Voicing& voicing, i
     std::array<int, kMostStrings> barred{};
     if (!assignFingers(held, lowestFret, barred)) continue;
     for (const Fretted& note : notes) {
-      if (note.fret == fret && note.string > first) barred[static_cast<std::size_t>(note.string - 1)] = barred[static_cast<std::size_t>(first - 1)];
+      if (note.fret == fret && note.string > first)
+        barred[static_cast<std::size_t>(note.string - 1)] = barred[static_cast<std::size_t>(first - 1)];
     }
     return barred;
   }
@@ -200,7 +205,8 @@ std::vector<Voicing> searchVoicings(Chord chord, const Instrument& instrument, i
   for (const Voicing& voicing : all) merits.push_back(merit(voicing, capo));
   std::vector<std::size_t> order(all.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&merits](std::size_t a, std::size_t b) { return merits[a] > merits[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&merits](std::size_t a, std::size_t b) { return merits[a] > merits[b]; });
   std::vector<Voicing> best;
   std::vector<int> startFrets;
   for (const std::size_t i : order) {

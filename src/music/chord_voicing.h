@@ -44,7 +44,8 @@ std::optional<std::array<int, kMostStrings>> fingersOf(const Voicing& voicing, i
 
 // Whether a voicing plays the chord on the instrument with the capo: it sounds every tone the
 // chord needs and no note outside it, its lowest note is the root, its fingered frets lie above the
-// capo within `span` frets and up to kHighestChordFret, and four fingers hold it.
+// capo within `span` frets and up to kHighestChordFret, each note one the staff writes (note_table.h),
+// and four fingers hold it.
 bool playsChord(const Voicing& voicing, Chord chord, const Instrument& instrument, int capo,
                 int span = kVoicingSpan);
 

@@ -48,7 +48,8 @@ std::string notesText(Chord chord) {
   const ChordType& type = typeOf(chord);
   for (int i = 0; i < type.count; ++i) {
     if (!text.empty()) text += ' ';
-    text += pitch::kNames[static_cast<std::size_t>((chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12)];
+    text += pitch::kNames[static_cast<std::size_t>(
+        (chord.root + type.intervals[static_cast<std::size_t>(i)]) % 12)];
   }
   return text;
 }
@@ -215,7 +216,8 @@ void typedLine(Program& program, std::string& line, const StrumCheck& check) {
 
 }  // namespace
 
-void practiseChords(Program& program, std::span<const Chord> chords, std::string_view title, const StrumCheck& check) {
+void practiseChords(Program& program, std::span<const Chord> chords, std::string_view title,
+                    const StrumCheck& check) {
   if (chords.empty()) return;
   ChordScreen state{chords, title, 0, 0, check != nullptr};
   const int capo = kCapoRange.clamp(program.settings.capo);
@@ -247,7 +249,8 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
         strumChord(program, voicing);
       } else if (key == "l" && check != nullptr) {
         printVerdict(program, "Listening...");
-        const std::optional<StrumVerdict> verdict = check(program, soundedNotes(voicing, instrumentOf(program)));
+        const std::optional<StrumVerdict> verdict =
+            check(program, soundedNotes(voicing, instrumentOf(program)));
         if (!verdict) return;
         printVerdict(program, verdict->told);
         if (verdict->right) {
