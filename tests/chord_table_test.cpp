@@ -192,6 +192,11 @@ TEST(ChordTable, OtherTuningsTakeTheTableWhereItFitsAndTheSearchElsewhere) {
   const Voicing g = voicingsOf(*chordOfName("G"), instrumentOf(seven), 0).front();
   EXPECT_TRUE(g.fromTable);
   EXPECT_EQ(g, (Voicing{{kMuted, 3, 2, 0, 0, 0, 3}, 7, true}));
+  // Tuned down a half step, the table's shapes sound a semitone lower: A is the shape of A#.
+  Settings halfDown;
+  halfDown.tuning = "Half step down";
+  EXPECT_EQ(voicingsOf(*chordOfName("A"), instrumentOf(halfDown), 0).front(),
+            (Voicing{{kMuted, 1, 3, 3, 3, 1, kMuted}, 6, true}));
   // A capo at 3: the frets count from it, and F is the shape of D moved up.
   const std::vector<Voicing> f = voicingsOf(*chordOfName("F"), guitar, 3);
   ASSERT_EQ(f.size(), 2u);

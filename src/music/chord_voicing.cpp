@@ -225,13 +225,14 @@ std::vector<Voicing> searchVoicings(Chord chord, const Instrument& instrument, i
 
 std::vector<Voicing> voicingsOf(Chord chord, const Instrument& instrument, int capo) {
   std::vector<Voicing> voicings;
-  // The capo raises every string alike, so under it a shape sounds the chord it names moved up.
-  const int shapeRoot = ((chord.root - capo) % pitch::kOctave + pitch::kOctave) % pitch::kOctave;
-  // The table's six strings lie on the instrument's six highest.
+  // A shape is tried as it stands on every tuning: under a capo, or on a guitar tuned down as a
+  // whole, it sounds the chord it names moved by as many semitones, and on a tuning that changes
+  // some strings it still fits where it leaves them out. The table's six strings lie on the
+  // instrument's six highest.
   const int below = instrument.stringCount - 6;
   for (const ChordShape& shape : kChordShapes) {
     const std::optional<Chord> named = chordOfName(shape.chord);
-    if (!named || named->type != chord.type || named->root != shapeRoot) continue;
+    if (!named || named->type != chord.type) continue;
     Voicing voicing;
     voicing.stringCount = instrument.stringCount;
     voicing.fromTable = true;

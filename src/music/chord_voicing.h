@@ -50,11 +50,11 @@ bool playsChord(const Voicing& voicing, Chord chord, const Instrument& instrumen
                 int span = kVoicingSpan);
 
 // The voicings the chord practice offers for a chord, the first the one it shows first: the table's
-// shapes that play it on this instrument and capo (a shape moved up by the capo, a chord the capo
-// raises being the shape of the chord that many semitones below; on seven strings the lowest left
-// out), and where none does, the best fingerings a search finds within kVoicingSpan frets, or
-// failing that within kStretchSpan. Never empty for an instrument of the instrument menu and a capo
-// of 0..8.
+// shapes of its type that play it on this instrument and capo, each at its frets above the capo (so
+// a shape sounds the chord it names moved up by the capo, or down on a guitar tuned down; on seven
+// strings the lowest left out), and where none does, the best fingerings a search finds within
+// kVoicingSpan frets, or failing that within kStretchSpan. Never empty for an instrument of the
+// instrument menu and a capo of 0..8.
 std::vector<Voicing> voicingsOf(Chord chord, const Instrument& instrument, int capo);
 
 // The search alone: the fingerings within `span` frets that play the chord, best first (the most
