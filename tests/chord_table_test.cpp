@@ -149,6 +149,7 @@ TEST(ChordTable, FingersAreOneANoteOrABarreAndNothingForMoreThanFourFingers) {
       {"x32333", 0, "021333"},  // C9: the ring finger across the top strings
       {"x24442", 1, "012341"},  // the B shape under a capo at 1: fingers count from the capo
       {"x02220", 2, "001230"},  // the A shape under a capo at 2: the capo is its open strings
+      {"a70988", 0, "410322"},  // a barre over the top strings with a finger above it on one of them
       {"1x1111", 0, "-"},       // a barre cannot lie across a string left out
       {"x1234x", 0, "012340"}, {"123454", 0, "-"},  // five fingers' worth
   };

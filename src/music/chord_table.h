@@ -130,7 +130,7 @@ inline constexpr auto kChordShapes = std::to_array<ChordShape>({
     {"C#m", "x46654"},
     {"D#m", "x68876"},
     // Seventh.
-    {"C7", "x32313"},
+    {"C7", "x35353"},
     {"A7", "x02020"},
     {"B7", "x21202"},
     {"D7", "xx0212"},

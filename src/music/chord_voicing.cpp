@@ -154,16 +154,21 @@ std::optional<std::array<int, kMostStrings>> fingersOf(const Voicing& voicing, i
     bool pressed = true;
     for (int s = first; s <= last; ++s) pressed &= fretAbove(s) >= fret;
     if (!pressed) continue;
-    // The barre is played as its lowest string's note; the others under it take its finger.
+    // The barre is fingered as its lowest note; the others under it take the same finger.
+    const auto underBarre = [fret, first, last](const Fretted& note) {
+      return note.fret == fret && note.string >= first && note.string <= last;
+    };
+    const auto lead = std::find_if(notes.begin(), notes.end(), underBarre);
     std::vector<Fretted> held;
     for (const Fretted& note : notes) {
-      if (note.fret != fret || note.string < first || note.string == first) held.push_back(note);
+      if (!underBarre(note) || note.string == lead->string) held.push_back(note);
     }
     std::array<int, kMostStrings> barred{};
     if (!assignFingers(held, lowestFret, barred)) continue;
     for (const Fretted& note : notes) {
-      if (note.fret == fret && note.string > first)
-        barred[static_cast<std::size_t>(note.string - 1)] = barred[static_cast<std::size_t>(first - 1)];
+      if (underBarre(note))
+        barred[static_cast<std::size_t>(note.string - 1)] =
+            barred[static_cast<std::size_t>(lead->string - 1)];
     }
     return barred;
   }
