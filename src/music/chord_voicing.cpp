@@ -40,7 +40,8 @@ bool assignFingers(std::span<const Fretted> notes, int lowestFret, std::array<in
 }
 
 // A fingering's merit, higher the better: every string that sounds fills the strum, a string left
-// out between sounding ones breaks it, and the lower on the neck the easier.
+// out between sounding ones breaks it, and the lower on the neck the easier: three frets lower is
+// worth a string more, so a full chord high up gives way to one of five strings near the nut.
 int merit(const Voicing& voicing, int capo) {
   int sounding = 0;
   int gaps = 0;
@@ -57,7 +58,7 @@ int merit(const Voicing& voicing, int capo) {
   }
   for (int s = first; s <= last; ++s) gaps += voicing.fret(s) == kMuted ? 1 : 0;
   if (lowest == INT_MAX) lowest = 0;
-  return 10 * sounding - 30 * gaps - lowest;
+  return 10 * sounding - 30 * gaps - 3 * lowest;
 }
 
 // The search, string by string from the lowest: each string muted, open, or at a fret that sounds a
