@@ -86,12 +86,12 @@ TEST(ChordPractice, AChordIsNamedAndStrummedStringByStringThenHeld) {
   int notes = 0;
   for (std::size_t at = first.find("64"); at != std::string::npos; at = first.find("64", at + 2)) ++notes;
   EXPECT_EQ(notes, 80) << first;
-  EXPECT_TRUE(first.ends_with(" t120")) << first;
+  EXPECT_TRUE(first.ends_with(" t120 o2")) << first;
 }
 
-TEST(ChordPractice, StrumsTakeFifteenMillisecondsANoteAndKeepTheTempoOfWhatFollows) {
+TEST(ChordPractice, StrumsTakeFifteenMillisecondsANoteAndKeepTheTempoAndOctaveOfWhatFollows) {
   MusicMacro macro;
-  const std::vector<Tone> tones = macro.parse(strumString({9, 13, 16}, 150));
+  const std::vector<Tone> tones = macro.parse(strumString({9, 13, 16}, 150, 3));
   ASSERT_EQ(tones.size(), 80u);
   double total = 0;
   for (const Tone& tone : tones) {
@@ -103,6 +103,7 @@ TEST(ChordPractice, StrumsTakeFifteenMillisecondsANoteAndKeepTheTempoOfWhatFollo
   EXPECT_NEAR(tones[0].frequencyHz, 130.81, 0.01);  // C3, the lowest string first
   EXPECT_NEAR(tones[3].frequencyHz, 130.81, 0.01);  // and round again
   EXPECT_EQ(macro.tempo(), 150);
+  EXPECT_EQ(macro.octave(), 3);
 }
 
 TEST(ChordPractice, MutedNothingSounds) {

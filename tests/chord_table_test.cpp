@@ -193,6 +193,12 @@ TEST(ChordTable, OtherTuningsTakeTheTableWhereItFitsAndTheSearchElsewhere) {
   const Voicing g = voicingsOf(*chordOfName("G"), instrumentOf(seven), 0).front();
   EXPECT_TRUE(g.fromTable);
   EXPECT_EQ(g, (Voicing{{kMuted, 3, 2, 0, 0, 0, 3}, 7, true}));
+  // DADGAD's C, found by the search: near the nut rather than all six strings up at the seventh fret.
+  Settings dadgad;
+  dadgad.tuning = "DADGAD";
+  const Voicing c = voicingsOf(*chordOfName("C"), instrumentOf(dadgad), 0).front();
+  EXPECT_FALSE(c.fromTable);
+  for (int s = 1; s <= 6; ++s) EXPECT_LE(c.fret(s), 4) << fretsText(c);
   // Tuned down a half step, the table's shapes sound a semitone lower: A is the shape of A#.
   Settings halfDown;
   halfDown.tuning = "Half step down";

@@ -167,7 +167,7 @@ void drawChordOnStaff(Program& program, const std::vector<int>& notes) {
   }
 }
 
-std::string strumString(const std::vector<int>& stringNotes, int tempoAfter) {
+std::string strumString(const std::vector<int>& stringNotes, int tempoAfter, int octaveAfter) {
   // A sixty-fourth at tempo 250 lasts 240 / (250 x 64) s, 15 ms.
   std::string macro = "t250 ml";
   if (!stringNotes.empty()) {
@@ -178,7 +178,7 @@ std::string strumString(const std::vector<int>& stringNotes, int tempoAfter) {
       macro += "64";
     }
   }
-  macro += " t" + std::to_string(tempoAfter);
+  macro += " t" + std::to_string(tempoAfter) + " o" + std::to_string(octaveAfter);
   return macro;
 }
 
@@ -188,7 +188,7 @@ void strumChord(Program& program, const Voicing& voicing) {
   for (const std::optional<int>& note : soundedNotes(voicing, instrumentOf(program))) {
     if (note) stringNotes.push_back(*note);
   }
-  sound(program, strumString(stringNotes, program.music.tempo()));
+  sound(program, strumString(stringNotes, program.music.tempo(), program.music.octave()));
 }
 
 }  // namespace fw

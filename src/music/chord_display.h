@@ -29,8 +29,10 @@ inline constexpr double kStrumSeconds = 1.2;
 // The music-macro string of a strum of the notes, string by string from the lowest, 15 ms apart.
 // The speaker plays one tone at a time, so the chord held after the strum is its notes taken in
 // turn, 15 ms each, over and over: too fast to hear as a tune, heard as one rippling chord. It
-// ends by setting the tempo back to `tempoAfter`, as the players take it to stay.
-std::string strumString(const std::vector<int>& stringNotes, int tempoAfter);
+// ends by setting the tempo and the octave back to those given, as the speaker keeps them from one
+// string to the next and the metronome's tick takes the tempo it finds. (Every string of the
+// program sets its own articulation.)
+std::string strumString(const std::vector<int>& stringNotes, int tempoAfter, int octaveAfter);
 // Sounds the voicing's strum, unless the mute setting is on; returns when it has sounded.
 void strumChord(Program& program, const Voicing& voicing);
 
