@@ -468,6 +468,16 @@ TEST(HostCore, PlayAtPlacesFromTheNearestFrameAndLooksAround) {
 // have been heard in its time; the user may ask to be heard meanwhile (headphones).
 TEST(HostCore, HearingDropsWhatCameInWhileTheProgramSounded) {
   const auto tone = std::span(&kTone, 1);  // frames 0..500, played by 0.4
+  const auto note = [&](Core& c) {
+    c.host.play("", tone);
+    c.host.sleepUntil(1);
+  };
+  const auto noteThenALook = [&](Core& c) {
+    note(c);
+    std::vector<float> before;
+    c.host.hear(before);
+    c.host.sleepUntil(2);
+  };
   const struct {
     const char* what;
     std::int64_t tail;
@@ -476,37 +486,10 @@ TEST(HostCore, HearingDropsWhatCameInWhileTheProgramSounded) {
     float heard;                         // 1 heard, 0 dropped
   } cases[] = {
       {"nothing sounded", 0, false, [](Core& c) { c.host.sleepUntil(1); }, 1},
-      {"a note between the looks", 0, false,
-       [&](Core& c) {
-         c.host.play("", tone);
-         c.host.sleepUntil(1);
-       },
-       0},
-      {"through headphones", 0, false,
-       [&](Core& c) {
-         c.devices.headphones = true;
-         c.host.play("", tone);
-         c.host.sleepUntil(1);
-       },
-       1},
-      {"the note over before the look before", 0, false,
-       [&](Core& c) {
-         c.host.play("", tone);
-         c.host.sleepUntil(1);
-         std::vector<float> before;
-         c.host.hear(before);
-         c.host.sleepUntil(2);
-       },
-       1},
-      {"the note over before the look before, its tail after it", 600, false,
-       [&](Core& c) {
-         c.host.play("", tone);
-         c.host.sleepUntil(1);
-         std::vector<float> before;
-         c.host.hear(before);
-         c.host.sleepUntil(2);
-       },
-       0},
+      {"a note between the looks", 0, false, note, 0},
+      {"through headphones", 0, true, note, 1},
+      {"the note over before the look before", 0, false, noteThenALook, 1},
+      {"the note over before the look before, its tail after it", 600, false, noteThenALook, 0},
       {"placed ahead, not yet sounding", 0, false,
        [&](Core& c) {
          c.host.playAt("", tone, 5.0);
