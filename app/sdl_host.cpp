@@ -94,6 +94,14 @@ void SdlDevices::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame
   if (hadSound && !audio_.hasSound()) showTitle();  // the idle device would not open again
 }
 
+double SdlDevices::soundSeconds(double nowSeconds, double stallSeconds) {
+  bool stalled = false;
+  const double seconds = audio_.soundSeconds(nowSeconds, stallSeconds, stalled);
+  if (!stalled) return seconds;
+  loseSound("the audio device stopped");
+  return audio_.soundSeconds(nowSeconds, stallSeconds, stalled);
+}
+
 bool SdlDevices::wakeAt(std::int64_t frame) {
   static_assert(kNoFrame == SdlAudio::noFrame);
   audio_.wakeAt(frame);

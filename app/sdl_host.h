@@ -61,9 +61,7 @@ class SdlDevices : public HostClock, public KeysIn, public FramesOut, public Sou
   std::int64_t endFrame() override { return audio_.endFrame(); }
   std::int64_t framesPlayed() override { return audio_.framesPlayed(); }
   double audibleFrame(double nowSeconds) override { return audio_.audibleFrame(nowSeconds); }
-  double soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) override {
-    return audio_.soundSeconds(nowSeconds, stallSeconds, stalled);
-  }
+  double soundSeconds(double nowSeconds, double stallSeconds) override;
   // Two buffers before its end: the next string is queued before the device needs it.
   std::int64_t returnLeadFrames() override { return 2 * audio_.bufferFrames(); }
   // Our sound goes on for a device buffer after the device has taken it.
@@ -74,8 +72,10 @@ class SdlDevices : public HostClock, public KeysIn, public FramesOut, public Sou
   bool wakeAt(std::int64_t frame) override;
   void stalled() override { loseSound("the audio device stopped"); }
   void service() override { audio_.suspendIfIdle(); }
-  void holdMore(bool more) override { audio_.holdMore(more); }
-  double holdingMoreSeconds() override { return audio_.holdingMoreSeconds(); }
+  double holdMore(bool more) override {
+    audio_.holdMore(more);
+    return audio_.holdingMoreSeconds();
+  }
 
   bool take(std::vector<float>& samples) override { return capture_.take(samples); }
   void drop() override { capture_.drop(); }
@@ -138,9 +138,8 @@ class SdlHost final : private SdlDevices, public HostCore {
   // has passed since the sound went clock-timed.
   using SdlDevices::framesPlayed;
   using SdlDevices::hasSound;
-  // The Host's, not the devices' of the same names.
+  // The Host's, not the devices' of the same name.
   using HostCore::soundSeconds;
-  using HostCore::timeOfDay;
 };
 
 }  // namespace fw

@@ -90,7 +90,6 @@ struct FakeDevices final : HostClock, KeysIn, FramesOut, SoundOut, SamplesIn {
 
   // HostClock.
   double nowSeconds() override { return now; }
-  std::string timeOfDay() override { return "12:00:00"; }
 
   // KeysIn.
   void takeKeys(KeyBuffer& keys) override {
@@ -162,8 +161,8 @@ struct FakeDevices final : HostClock, KeysIn, FramesOut, SoundOut, SamplesIn {
   double audibleFrame(double /*nowSeconds*/) override {
     return static_cast<double>(framesPlayed() - latency);
   }
-  double soundSeconds(double /*nowSeconds*/, double stallSeconds, bool& stalled) override {
-    stalled = !lost && now - stopsAt > stallSeconds;
+  double soundSeconds(double /*nowSeconds*/, double stallSeconds) override {
+    if (!lost && now - stopsAt > stallSeconds) stalled();
     return static_cast<double>(framesPlayed()) / kRate;
   }
   std::int64_t returnLeadFrames() override { return kReturnLead; }
@@ -182,11 +181,11 @@ struct FakeDevices final : HostClock, KeysIn, FramesOut, SoundOut, SamplesIn {
     lost = true;
   }
   void service() override { ++services; }
-  void holdMore(bool more) override {
+  double holdMore(bool more) override {
     holdingMore = more;
     holdMoreCalls.push_back(more);
+    return 0.1;
   }
-  double holdingMoreSeconds() override { return 0.1; }
 
   // SamplesIn.
   bool asking() override { return now < askingUntil; }

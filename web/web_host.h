@@ -42,7 +42,7 @@ class WebDevices : public HostClock, public KeysIn, public FramesOut, public Sou
   std::int64_t framesPlayed() override { return audio_.framesPlayed(); }
   double audibleFrame(double /*nowSeconds*/) override { return static_cast<double>(audio_.framesPlayed()); }
   // The AudioContext's clock, which a wait stops waiting for when it stands still.
-  double soundSeconds(double /*nowSeconds*/, double /*stallSeconds*/, bool& /*stalled*/) override {
+  double soundSeconds(double /*nowSeconds*/, double /*stallSeconds*/) override {
     return audio_.framesToSeconds(audio_.framesPlayed());
   }
   std::int64_t returnLeadFrames() override;
@@ -83,9 +83,8 @@ class WebHost final : private WebDevices, public HostCore {
   // key was the program's or the page's, so the browser does nothing more with it.
   bool keyDown(const BrowserKey& key);
 
-  // The Host's, not the devices' of the same names.
+  // The Host's, not the devices' of the same name.
   using HostCore::soundSeconds;
-  using HostCore::timeOfDay;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include "platform/beep.h"
 #include "platform/program_end.h"
+#include "platform/time_of_day.h"
 
 namespace fw {
 
@@ -70,11 +71,12 @@ void HostCore::beep() {
 }
 
 double HostCore::soundSeconds() {
-  bool stalled = false;
-  const double seconds = sound_.soundSeconds(clock_.nowSeconds(), FrameWait::kStallSeconds, stalled);
-  if (!stalled) return seconds;
-  sound_.stalled();
-  return sound_.soundSeconds(clock_.nowSeconds(), FrameWait::kStallSeconds, stalled);
+  return sound_.soundSeconds(clock_.nowSeconds(), FrameWait::kStallSeconds);
+}
+
+std::string HostCore::timeOfDay() {
+  // The system's clock and time zone; in the page, the browser's (emscripten's C library asks it).
+  return localTimeOfDay();
 }
 
 void HostCore::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
@@ -141,8 +143,7 @@ void HostCore::showAhead(double soundSecondsAt, double wakeBySeconds) {
 double HostCore::soundHeldAheadSeconds() {
   // Asked before the first tick is placed: a device opened for it opens holding more at once. A
   // stream changed to hold more while it plays was heard to move what followed by 34 ms once.
-  sound_.holdMore(true);
-  return sound_.holdingMoreSeconds();
+  return sound_.holdMore(true);
 }
 
 void HostCore::endAhead() {

@@ -56,7 +56,7 @@ class HostCore : public Host {
   void waitForKey(double deadlineSeconds) override;
   double monotonicSeconds() override { return clock_.nowSeconds(); }
   void sleepUntil(double deadlineSeconds) override;
-  std::string timeOfDay() override { return clock_.timeOfDay(); }
+  std::string timeOfDay() override;
   void play(std::string_view macro, std::span<const Tone> tones) override;
   void beep() override;
   double soundSeconds() override;

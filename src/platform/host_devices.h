@@ -11,7 +11,6 @@
 #include "platform/key_buffer.h"
 #include "platform/music_macro.h"
 #include "platform/screen.h"
-#include "platform/time_of_day.h"
 
 namespace fw {
 
@@ -25,8 +24,6 @@ class HostClock {
  public:
   virtual ~HostClock() = default;
   virtual double nowSeconds() = 0;
-  // The time of day, "HH:MM:SS": the system's clock and time zone (in the page, the browser's).
-  virtual std::string timeOfDay() { return localTimeOfDay(); }
 };
 
 // The keyboard and whatever else comes in from outside while the program waits (the window's
@@ -98,9 +95,11 @@ class SoundOut {
   virtual std::int64_t framesPlayed() = 0;
   // The frame reaching the listener at that moment.
   virtual double audibleFrame(double nowSeconds) = 0;
-  // The sound clock (Host::soundSeconds); `stalled` set when the device has taken nothing for
-  // longer than stallSeconds.
-  virtual double soundSeconds(double nowSeconds, double stallSeconds, bool& stalled) = 0;
+  // The sound clock (Host::soundSeconds). A device that has taken nothing for longer than
+  // stallSeconds is let go here as at stalled(), the clock counting on from where it stood. (Here
+  // rather than by a call of the core's: the page's Asyncify takes any call the core makes to a
+  // device's void() for one that may wait, and the sound clock is read between the waits.)
+  virtual double soundSeconds(double nowSeconds, double stallSeconds) = 0;
   // A string sounded by play() returns this many frames before its end, so the next one joins on.
   virtual std::int64_t returnLeadFrames() = 0;
   // What the device has taken goes on sounding for this many frames more.
@@ -122,9 +121,9 @@ class SoundOut {
   virtual void service() {}
   virtual double serviceBySeconds(double /*nowSeconds*/) { return kNoDeadline; }
   // While the program places its sound further ahead than usual (pictures handed over ahead),
-  // the device may hold that much more sound; how much more, 0 where it holds no more.
-  virtual void holdMore(bool /*more*/) {}
-  virtual double holdingMoreSeconds() { return 0; }
+  // the device may hold that much more sound: holds more or not, and returns how much more it
+  // holds while it does, 0 where it holds no more.
+  virtual double holdMore(bool /*more*/) { return 0; }
 };
 
 // The microphone or line input, mono at kInputRateHz.
