@@ -155,6 +155,12 @@ void SdlHost::chooseInput(std::string deviceName, bool hearWhileSounding) {
   hearWhileSounding_ = hearWhileSounding;
 }
 
+void SdlHost::playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+  const std::int64_t endBefore = audio_.endFrame();
+  playAt(macro, tones, startSeconds);
+  ownSound_.placedHeard(endBefore, audio_.endFrame());
+}
+
 bool SdlHost::hear(std::vector<float>& samples) {
   // Events and pictures are left to the waits between two calls: each look at the X server's
   // queue costs several system calls, and listening hears fifty times a second.

@@ -57,6 +57,7 @@ class SdlHost final : public Host {
   void beep() override;
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
   bool hear(std::vector<float>& samples) override;
   bool showsPicturesAhead() override { return window_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;

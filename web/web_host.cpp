@@ -129,6 +129,12 @@ void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   presentIfDue();
 }
 
+void WebHost::playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+  const std::int64_t endBefore = audio_.endFrame();
+  playAt(macro, tones, startSeconds);
+  ownSound_.placedHeard(endBefore, audio_.endFrame());
+}
+
 bool WebHost::hear(std::vector<float>& samples) {
   // The first look asks the browser for the microphone, and the screens that listen say "No sound
   // input" by what it returns: so the user's answer is waited for, drawing and sounding meanwhile.

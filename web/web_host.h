@@ -43,6 +43,7 @@ class WebHost final : public Host {
   void beep() override;
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   // Hearing: the input signal from the page's microphone (getUserMedia), mono at kInputRateHz,
   // in -1..1. Appends what has been heard since the last call (at most kHeardSecondsKept of
