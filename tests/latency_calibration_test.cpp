@@ -13,6 +13,7 @@
 #include "driver_fixture.h"
 #include "headless_fixture.h"
 #include "music/listening.h"
+#include "music/scale_construction.h"
 #include "options/setup_extras.h"
 #include "options/setup_file.h"
 #include "platform/own_sound_watch.h"
@@ -421,6 +422,41 @@ TEST(LatencyCalibration, ListeningDatesAPluckWhenItWasPlayed) {
     // The onset detector's own lag is the same either way; what differs is the round trip.
     EXPECT_NEAR(*datedAt - *pluckedAt, calibrated ? 0.0 : 0.06, 0.012) << calibrated;
   }
+}
+
+// The whole way: calibrated on a sound card with a 60 ms round trip, a timed scale whose fifth note
+// comes 60 ms late is graded as on a card with none: the others on the beat, that one late by 60.
+TEST(LatencyCalibration, ATimedScaleIsGradedAtItsPlucksAfterCalibrating) {
+  Settings settings;
+  Random random;
+  const ScaleSteps steps = *findScaleSteps("Ionian");
+  const ScalePass scale = nextPass(steps, scaleRange(settings, steps), settings, random);
+  std::vector<float> plucks;
+  for (std::size_t k = 0; k < scale.size(); ++k) {
+    // A quarter at speed 150 is 0.4 s; the pluck before the fifth rings 60 ms longer.
+    const std::vector<float> pluck =
+        karplusStrongPluck(noteFrequencyHz(scale[k]), k == 3 ? 0.46 : 0.4, static_cast<std::uint32_t>(k + 7));
+    plucks.insert(plucks.end(), pluck.begin(), pluck.end());
+  }
+  HeadlessRun run;
+  run.host.loopBack = true;
+  run.host.inputDelaySeconds = 0.06;
+  run.startAtMainMenu();
+  run.script("key o p l\nwait 5\nkey e e\nkey s\nkey l\nkey t\nwait 0.1\n");
+  run.host.then([&] { run.host.feedInput(plucks); });
+  run.script("wait 5\n");
+  std::vector<std::string> lines;
+  run.host.then([&] {
+    for (int r = 12; r < 18; ++r) lines.push_back(run.text(r, 26, 32));
+  });
+  run.run();
+  EXPECT_EQ(run.program.settings.latencyMs, 60);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 17), "Notes:          8");
+  EXPECT_EQ(lines[1].substr(0, 17), "Wrong notes:    0");
+  int late = -1;
+  ASSERT_EQ(std::sscanf(lines[5].c_str(), "Furthest off:   late %d ms", &late), 1) << lines[5];
+  EXPECT_NEAR(late, 60, 12);
 }
 
 }  // namespace
