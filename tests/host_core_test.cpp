@@ -495,6 +495,13 @@ TEST(HostCore, HearingDropsWhatCameInWhileTheProgramSounded) {
          c.host.sleepUntil(1);
        },
        0},
+      // The latency calibration hears its own clicks: what it places for the input is not silenced.
+      {"placed for the input to hear", 0, false,
+       [&](Core& c) {
+         c.host.playHeardAt("", tone, 0.1);
+         c.host.sleepUntil(1);
+       },
+       1},
   };
   for (const auto& c : cases) {
     Core core;

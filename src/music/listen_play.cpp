@@ -294,10 +294,12 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       wrong.take(program, notes[next].note);
       if (marked && isNoteNumber(notes[next].note))
         drawNoteHead(program, noteEntry(notes[next].note).staffY, kHitHead);
+      // Graded by when it was played, the sound's round trip taken off when it was heard.
+      const double played = listening.playedSeconds(note->startSeconds);
       if (next == 0) {
-        firstHitSeconds = note->startSeconds;
+        firstHitSeconds = played;
       } else if (timed) {
-        const double offsetMs = (note->startSeconds - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+        const double offsetMs = (played - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
         report.offsetsMs.push_back(offsetMs);
         showTiming(program, timingText(offsetMs));
       }

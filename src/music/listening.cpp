@@ -2,6 +2,7 @@
 
 #include "platform/pitch.h"
 #include "shell/clock.h"
+#include "shell/latency_setting.h"
 #include "shell/program.h"
 
 namespace fw {
@@ -33,9 +34,15 @@ std::span<const PitchReading> Listening::next() {
   heard_.clear();
   hasInput_ = host.hear(heard_);
   lostInput_ = !hasInput_;
+  heardSamples_ += heard_.size();
+  heardTimes_.look(host.monotonicSeconds(), host.soundSeconds(), heardSamples_);
   tracker_.feed(heard_, readings_);
   onsetDetector_.feed(heard_, onsets_);
   return readings_;
+}
+
+double Listening::playedSeconds(double readingSeconds) const {
+  return heardTimes_.soundSecondsOf(readingSeconds) - latencySeconds(program_.settings.latencyMs);
 }
 
 }  // namespace fw

@@ -6,6 +6,7 @@
 #include "platform/onset_detector.h"
 #include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
+#include "platform/round_trip.h"
 
 namespace fw {
 
@@ -45,6 +46,11 @@ class Listening {
   // They come from the onset detector, which finds a pluck while the last string still rings,
   // where the tracker's own onset marks on the readings may miss it.
   std::span<const double> onsets() const { return onsets_; }
+  // When the moment `readingSeconds` of the readings (or onsets) was played, on the sound clock:
+  // when the input heard it, less the sound's round trip that the latency calibration measured.
+  // A pluck played to a beat the player hears is heard that round trip after the beat was placed,
+  // so this is the time of the beat it was played on.
+  double playedSeconds(double readingSeconds) const;
 
  private:
   Program& program_;
@@ -53,6 +59,8 @@ class Listening {
   std::vector<double> onsets_;
   std::vector<float> heard_;
   std::vector<PitchReading> readings_;
+  HeardTimes heardTimes_{kInputRateHz};
+  std::size_t heardSamples_ = 0;  // handed to the tracker so far
   bool hasInput_ = false;
   bool lostInput_ = false;
 };

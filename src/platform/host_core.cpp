@@ -85,6 +85,12 @@ void HostCore::playAt(std::string_view /*macro*/, std::span<const Tone> tones, d
   sound_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * sound_.sampleRateHz())));
 }
 
+void HostCore::playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+  const std::int64_t endBefore = sound_.endFrame();
+  playAt(macro, tones, startSeconds);
+  ownSound_.placedHeard(endBefore, sound_.endFrame());
+}
+
 bool HostCore::hear(std::vector<float>& samples) {
   // The screens that listen say "No sound input" by what the first look returns, so the user's
   // answer is waited for, drawing and sounding meanwhile. A key ends the wait too (the question may

@@ -61,6 +61,7 @@ class HostCore : public Host {
   void beep() override;
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
   bool showsPicturesAhead() override { return frames_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
   double soundHeldAheadSeconds() override;

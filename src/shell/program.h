@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "shell/instruments.h"
+#include "shell/latency_setting.h"
 #include "shell/practice_settings.h"
 #include "shell/song_table.h"
 
@@ -36,6 +37,9 @@ struct Settings {
   // that count continuous play in (0 none; the menu turns on a bar of four).
   SpeedTrainer trainer{};
   int countInBeats = 0;
+  // The sound's round trip as the latency calibration measured it (shell/latency_setting.h), kept on
+  // an extra line of its own once measured.
+  int latencyMs = kLatencyUnset;
 
   bool operator==(const Settings&) const = default;
 };
