@@ -9,6 +9,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/ear_settings.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
 #include "shell/practice_settings.h"
@@ -40,6 +41,8 @@ struct Settings {
   // The sound's round trip as the latency calibration measured it (shell/latency_setting.h), kept on
   // an extra line of its own once measured.
   int latencyMs = kLatencyUnset;
+  // What the ear training asks (shell/ear_settings.h), kept on extra lines of its own.
+  EarSettings ear{};
 
   bool operator==(const Settings&) const = default;
 };
