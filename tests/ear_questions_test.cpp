@@ -55,12 +55,23 @@ TEST(EarQuestions, APlayedBackAnswerIsTheRightPitchesInTheOctavesTheQuestionAllo
   } cases[] = {
       {"major third up", interval(C3, E3, EarDirection::rising), {E3}, true, ""},
       {"minor third for a major", interval(C3, E3, EarDirection::rising), {Eb3}, false, "a minor third"},
-      {"the third an octave up is a tenth", interval(C3, E3, EarDirection::rising), {E4}, false, "another note"},
+      {"the third an octave up is a tenth",
+       interval(C3, E3, EarDirection::rising),
+       {E4},
+       false,
+       "another note"},
       {"the octave", interval(C3, C4, EarDirection::rising), {C4}, true, ""},
-      {"the octave's note an octave low", interval(C3, C4, EarDirection::rising), {C3 - 12}, false,
+      {"the octave's note an octave low",
+       interval(C3, C4, EarDirection::rising),
+       {C3 - 12},
+       false,
        "another note"},
       {"fifth down", interval(C4, F3, EarDirection::falling), {F3}, true, ""},
-      {"fourth down for a fifth down", interval(C4, F3, EarDirection::falling), {G3}, false, "a perfect fourth"},
+      {"fourth down for a fifth down",
+       interval(C4, F3, EarDirection::falling),
+       {G3},
+       false,
+       "a perfect fourth"},
       {"down where up was asked", interval(C4, F3, EarDirection::falling), {C4 + 7}, false, "another note"},
       {"together, the upper note", interval(C3, G3, EarDirection::together), {G3}, true, ""},
       {"tritone", interval(C3, C3 + 6, EarDirection::rising), {C3 + 6}, true, ""},
@@ -96,8 +107,8 @@ TEST(EarQuestions, KeysAnswerByTheirNamesAndAreJudgedSo) {
   const struct {
     const char* key;
     int value;
-  } intervalKeys[] = {{"1", 1}, {"4", 4}, {"9", 9}, {"0", 10}, {"-", 11}, {"=", 12}, {"a", -1}, {"l", -1},
-                      {"e", -1}, {"", -1}, {"12", -1}};
+  } intervalKeys[] = {{"1", 1},  {"4", 4},  {"9", 9},  {"0", 10}, {"-", 11}, {"=", 12},
+                      {"a", -1}, {"l", -1}, {"e", -1}, {"", -1},  {"12", -1}};
   for (const auto& c : intervalKeys) EXPECT_EQ(answerOfKey(third, c.key), c.value) << c.key;
   const EarQuestion major = chord(0, {C3, E3, G3});
   EXPECT_EQ(answerOfKey(major, "1"), 0);
@@ -110,6 +121,8 @@ TEST(EarQuestions, KeysAnswerByTheirNamesAndAreJudgedSo) {
   EXPECT_EQ(answerOfKey(inG, "8"), -1);
   EXPECT_EQ(answersWanted(inG), 2);
   EXPECT_EQ(answersWanted(major), 1);
+  EXPECT_EQ(notesPlayedBack(major), 2);
+  EXPECT_EQ(notesPlayedBack(inG), 2);
 
   const int fourth = 5;
   EarJudgement judgement = judgeKeyed(third, std::vector<int>{fourth});
@@ -143,7 +156,7 @@ TEST(EarQuestions, QuestionsAreDrawnAsTheSettingsAsk) {
   Random random;
   EarSettings settings;
   settings.intervals = (1 << 2) | (1 << 6) | (1 << 11);  // m3, P5, P8
-  settings.chords = (1 << 2) | (1 << 5);                  // dim, maj7
+  settings.chords = (1 << 2) | (1 << 5);                 // dim, maj7
   settings.key = 7;
   for (const EarDirection direction :
        {EarDirection::rising, EarDirection::falling, EarDirection::together, EarDirection::mixed}) {

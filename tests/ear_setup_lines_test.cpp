@@ -26,12 +26,16 @@ TEST(EarSetupLines, EachSettingOffItsDefaultIsALineThatReadsBack) {
       {"the tritone and the octave", [](EarSettings& e) { e.intervals = (1 << 5) | (1 << 11); },
        "\"Ear intervals\",\"TT P8\"\r\n"},
       {"two chords", [](EarSettings& e) { e.chords = (1 << 0) | (1 << 4); }, "\"Ear chords\",\"maj 7\"\r\n"},
-      {"falling", [](EarSettings& e) { e.direction = EarDirection::falling; }, "\"Ear direction\",\"falling\"\r\n"},
+      {"falling", [](EarSettings& e) { e.direction = EarDirection::falling; },
+       "\"Ear direction\",\"falling\"\r\n"},
       {"mixed", [](EarSettings& e) { e.direction = EarDirection::mixed; }, "\"Ear direction\",\"mixed\"\r\n"},
       {"the key of B", [](EarSettings& e) { e.key = 11; }, "\"Ear key\",11\r\n"},
       {"all four, in the table's order",
-       [](EarSettings& e) { e.key = 2, e.direction = EarDirection::together, e.chords = 1 << 6, e.intervals = 1; },
-       "\"Ear intervals\",\"m2\"\r\n\"Ear chords\",\"m7\"\r\n\"Ear direction\",\"together\"\r\n\"Ear key\",2\r\n"},
+       [](EarSettings& e) {
+         e.key = 2, e.direction = EarDirection::together, e.chords = 1 << 6, e.intervals = 1;
+       },
+       "\"Ear intervals\",\"m2\"\r\n\"Ear chords\",\"m7\"\r\n\"Ear direction\",\"together\"\r\n\"Ear "
+       "key\",2\r\n"},
   };
   for (const auto& c : cases) {
     Settings settings;
@@ -70,7 +74,8 @@ TEST(EarSetupLines, AValueNotTakenLeavesTheSettingAsItWas) {
     Settings settings;
     settings.ear.intervals = 7;
     settings.ear.key = 3;
-    const std::string extra = "\"Ear intervals\",\"m2 M2 m3\"\r\n\"Ear key\",3\r\n" + std::string(c.line) + "\r\n";
+    const std::string extra =
+        "\"Ear intervals\",\"m2 M2 m3\"\r\n\"Ear key\",3\r\n" + std::string(c.line) + "\r\n";
     const bool valid = readExtraSettings(extra, settings);
     EXPECT_EQ(valid, c.valid) << c.line;
     EXPECT_EQ(settings.ear.intervals, c.intervals) << c.line;

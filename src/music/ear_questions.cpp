@@ -175,6 +175,10 @@ int answersWanted(const EarQuestion& question) {
   return 1;
 }
 
+int notesPlayedBack(const EarQuestion& question) {
+  return static_cast<int>(question.notes.size()) - 1;
+}
+
 EarJudgement judgeKeyed(const EarQuestion& question, std::span<const int> answers) {
   const int answer = answers.empty() ? -1 : answers[0];
   switch (question.round) {

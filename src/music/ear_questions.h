@@ -63,8 +63,10 @@ std::vector<EarQuestion> drawEarRound(EarRound round, const EarSettings& setting
 // quality, or the note's pitch class), or -1 for a key that answers nothing.
 inline constexpr std::string_view kIntervalKeys = "1234567890-=";
 int answerOfKey(const EarQuestion& question, std::string_view key);
-// How many answers a question takes: one, or a melody's notes after the first.
+// How many answers by key a question takes: one, or a melody's notes after the first.
 int answersWanted(const EarQuestion& question);
+// How many notes are played back: all but the one given.
+int notesPlayedBack(const EarQuestion& question);
 
 // What was asked and what was heard, in words, for the list of mistakes: "a minor third" and "a
 // major third", or for a melody's note the note's name ("E" and "F"); what names nothing the
@@ -78,7 +80,7 @@ struct EarJudgement {
 
 // The answers given by key, answerOfKey's values, answersWanted of them.
 EarJudgement judgeKeyed(const EarQuestion& question, std::span<const int> answers);
-// The notes heard played back after the one given (note numbers), answersWanted of them. An
+// The notes heard played back after the one given (note numbers), notesPlayedBack of them. An
 // interval is right when its note is the one asked, in its octave; a chord when the notes are its
 // other tones, each once, in any octave and order; a melody when each note has its note's name.
 EarJudgement judgePlayed(const EarQuestion& question, std::span<const int> heard);

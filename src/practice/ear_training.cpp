@@ -150,7 +150,7 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
   if (!listening.hasInput()) printPadded(program, kVerdictRow, kLeft + 1, "No sound input");
   HeldNotes held;
   std::vector<int> heard;
-  const auto wanted = static_cast<std::size_t>(answersWanted(question));
+  const auto wanted = static_cast<std::size_t>(notesPlayedBack(question));
   while (heard.size() < wanted) {
     const std::string key = pollKeyboard(program);
     if (key == "e" || key == keys::escape) {
