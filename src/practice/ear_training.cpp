@@ -218,6 +218,8 @@ void showScore(Program& program, EarRound round, int right, int wrong, const Ear
   if (lines.size() > static_cast<std::size_t>(kMostMistakeLines))
     screen.printAt(kMistakesRow + kMostMistakeLines, kLeft + 3,
                    "and " + std::to_string(lines.size() - kMostMistakeLines) + " more");
+  // As every message of the program ends, below the list.
+  screen.printAt(kLastRow + 1, kLeft + 1, "hit any key to continue...");
   waitKey(program);
 }
 
