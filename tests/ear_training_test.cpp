@@ -51,6 +51,31 @@ void runRound(HeadlessRun& run, EarRound round, std::span<const EarQuestion> que
   }
 }
 
+// For each question in turn: once it has rung out, "l", and the notes plucked one after another half a
+// second apart, each ringing into the next; then what the screen told (the notes heard and the
+// verdict) kept in `told`, and space for the next question.
+void queuePlayedBack(HeadlessRun& run, const std::vector<std::vector<int>>& played,
+                     std::vector<std::string>& told) {
+  static std::vector<std::shared_ptr<const std::vector<float>>> signals;
+  for (const std::vector<int>& notes : played) {
+    // Listening while the program's own sound plays hears nothing: the question is let ring out.
+    run.host.advance(3.0);
+    run.host.pressKeys({"l"});
+    run.host.advance(1.5);
+    run.host.then([&run, notes] {
+      const std::vector<double> starts = evenStarts(notes.size(), 0.5);
+      auto signal = std::make_shared<const std::vector<float>>(ringingPlucks(notes, starts, 0.2));
+      signals.push_back(signal);
+      run.host.feedInput(signal);
+    });
+    run.host.advance(0.5 * static_cast<double>(notes.size()) + 1.0);
+    run.host.then([&run, &told] {
+      told.push_back(trimmed(run.text(10, 18, 40)) + " | " + trimmed(run.text(21, 18, 40)));
+    });
+    run.host.pressKeys({" "});
+  }
+}
+
 // The main menu's line opens the ear training; its menu turns the direction and the key a step a
 // key, and its dialog turns an interval off; every value is shown beside its line.
 TEST(EarTraining, TheMainMenuOpensItAndItsMenuSetsWhatIsAsked) {
@@ -162,28 +187,9 @@ TEST(EarTraining, AnswersPlayedBackAreHeardThroughListening) {
       melody({C3, D3, E3, F3}),                 // played with the last note wrong
       chord(1, {A3, C4, A3 + 7}),               // listened to, stopped, answered by key
   };
-  struct Played {
-    std::vector<int> notes;
-  };
-  const std::vector<Played> played = {{{E3}}, {{A3}}, {{G3 + 12, E3 + 12}}, {{D3, E3, G3}}};
-  static std::vector<std::shared_ptr<const std::vector<float>>> signals;
+  const std::vector<std::vector<int>> played = {{E3}, {A3}, {G3 + 12, E3 + 12}, {D3, E3, G3}};
   std::vector<std::string> told;
-  for (const Played& p : played) {
-    // Listening while the program's own sound plays hears nothing: the question is let ring out.
-    run.host.advance(3.0);
-    run.host.pressKeys({"l"});
-    run.host.advance(1.5);
-    run.host.then([&run, p] {
-      std::vector<double> starts = evenStarts(p.notes.size(), 0.5);
-      auto signal = std::make_shared<const std::vector<float>>(ringingPlucks(p.notes, starts, 0.2));
-      signals.push_back(signal);
-      run.host.feedInput(signal);
-    });
-    run.host.advance(0.5 * static_cast<double>(p.notes.size()) + 1.0);
-    run.host.then(
-        [&] { told.push_back(trimmed(run.text(10, 18, 40)) + " | " + trimmed(run.text(21, 18, 40))); });
-    run.host.pressKeys({" "});
-  }
+  queuePlayedBack(run, played, told);
   run.host.advance(3.0);
   run.host.pressKeys({"l"});
   run.host.advance(1.0);
@@ -215,6 +221,37 @@ TEST(EarTraining, AnswersPlayedBackAreHeardThroughListening) {
                           "",
                           "",
                       }));
+}
+
+// No false "wrong": every interval, rising from C3 and falling from C4, and every chord quality on
+// C3, played back right on plucked strings, is told right.
+TEST(EarTraining, EveryIntervalAndChordQualityPlayedBackRightIsHeardRight) {
+  std::vector<EarQuestion> questions;
+  std::vector<std::vector<int>> played;
+  for (int semitones = 1; semitones <= kEarIntervals; ++semitones) {
+    questions.push_back(interval(C3, C3 + semitones, EarDirection::rising));
+    played.push_back({C3 + semitones});
+    questions.push_back(interval(C4, C4 - semitones, EarDirection::falling));
+    played.push_back({C4 - semitones});
+  }
+  for (int quality = 0; quality < kEarChords; ++quality) {
+    std::vector<int> notes;
+    for (const int above : qualityIntervals(quality)) notes.push_back(C3 + above);
+    questions.push_back(chord(quality, notes));
+    played.emplace_back(notes.begin() + 1, notes.end());
+  }
+  HeadlessRun run;
+  run.host.advance(1);
+  std::vector<std::string> told;
+  queuePlayedBack(run, played, told);
+  std::string score;
+  run.host.then([&] { score = trimmed(run.text(10, 18, 12)) + ", " + trimmed(run.text(11, 18, 12)); });
+  run.host.pressKeys({" "});
+  runRound(run, EarRound::intervals, questions);
+  ASSERT_EQ(told.size(), questions.size());
+  for (std::size_t i = 0; i < told.size(); ++i)
+    EXPECT_NE(told[i].find("| Right: "), std::string::npos) << told[i];
+  EXPECT_EQ(score, "Right:  31, Wrong:  0");
 }
 
 }  // namespace
