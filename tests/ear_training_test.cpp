@@ -193,7 +193,7 @@ TEST(EarTraining, AnswersPlayedBackAreHeardThroughListening) {
   run.host.advance(3.0);
   run.host.pressKeys({"l"});
   run.host.advance(1.0);
-  run.host.then([&] { EXPECT_EQ(trimmed(run.text(10, 18, 40)), "Play the rest after A3"); });
+  run.host.then([&] { EXPECT_EQ(trimmed(run.text(10, 18, 40)), "Play 2 more notes after A3"); });
   run.host.pressKeys({"e", "2"});
   run.host.then([&] { told.push_back(trimmed(run.text(21, 18, 40))); });
   run.host.pressKeys({" "});

@@ -1,6 +1,5 @@
 #include "practice/ear_training.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -8,12 +7,10 @@
 
 #include "music/listen_play.h"
 #include "music/listening.h"
-#include "music/note_table.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/pitch.h"
 #include "shell/keyboard_input.h"
-#include "shell/menu_frame.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 #include "shell/waits.h"
@@ -143,11 +140,14 @@ void printKeyedSoFar(Program& program, const EarQuestion& question, std::span<co
 // a pluck at a time); nothing when "e" or Escape stops the listening first.
 std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuestion& question) {
   const std::string given = pitch::nameWithOctave(question.notes.front());
-  printPadded(program, kStatusRow, kLeft + 1, "Play the rest after " + given);
-  printPadded(program, kVerdictRow, kLeft + 1, " e --> Stop listening");
+  const int rest = notesPlayedBack(question);
+  printPadded(
+      program, kStatusRow, kLeft + 1,
+      "Play " + std::to_string(rest) + (rest == 1 ? " more note" : " more notes") + " after " + given);
+  printPadded(program, kVerdictRow, kLeft, menuLine("e", "Stop listening"));
   soundGiven(program, question);
   Listening listening(program);
-  if (!listening.hasInput()) printPadded(program, kVerdictRow, kLeft + 1, "No sound input");
+  if (!listening.hasInput()) printPadded(program, kVerdictRow, kLeft, " No sound input");
   HeldNotes held;
   std::vector<int> heard;
   const auto wanted = static_cast<std::size_t>(notesPlayedBack(question));
@@ -155,7 +155,7 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
     const std::string key = pollKeyboard(program);
     if (key == "e" || key == keys::escape) {
       printPadded(program, kStatusRow, kLeft + 1, "");
-      printPadded(program, kVerdictRow, kLeft + 1, "");
+      printPadded(program, kVerdictRow, kLeft, "");
       return std::nullopt;
     }
     for (const PitchReading& reading : listening.next()) {
@@ -165,7 +165,7 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
       printPadded(program, kStatusRow, kLeft + 1, "Heard: " + given + namesOf(heard));
       if (heard.size() == wanted) break;
     }
-    if (listening.lostInput()) printPadded(program, kVerdictRow, kLeft + 1, "No sound input");
+    if (listening.lostInput()) printPadded(program, kVerdictRow, kLeft, " No sound input");
   }
   return heard;
 }
