@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
 
 namespace fw {
@@ -57,6 +58,8 @@ class HeldNotes {
   // first comes more than kOtherLateSeconds after the pluck (within kRingLeadSeconds): two strings
   // sounding together read for a while as a note that neither plays.
   void expect(int note) { expected_ = note; }
+  // The A4 the notes are told apart from, the standard's until set (the reference setting).
+  void tuneTo(double a4Hz) { a4Hz_ = a4Hz; }
 
  private:
   std::optional<int> candidate_;
@@ -68,6 +71,7 @@ class HeldNotes {
   bool open_ = true;             // the last pluck may still give a note
   std::optional<int> previous_;  // the note last counted
   std::optional<int> expected_;
+  double a4Hz_ = pitch::kStandardA4Hz;
 };
 
 // What a listened run comes to.

@@ -51,6 +51,7 @@ constexpr ExtraSetting kExtraSettings[] = {
      [](const Settings& s) { return extra::quoted(speedTrainerText(s.trainer)); },
      [](const Settings& s) { return s.trainer == Settings{}.trainer; }},
     wholeNumberSetting<&Settings::countInBeats, kCountInBeatsRange>("Count-in"),
+    wholeNumberSetting<&Settings::referenceA4Hz, kReferenceA4Range>("Reference A4"),
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a
