@@ -58,6 +58,7 @@ class SdlHost final : public Host {
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
   bool hear(std::vector<float>& samples) override;
+  bool hearsWhileSounding() override { return hearWhileSounding_; }
   bool showsPicturesAhead() override { return window_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
   double soundHeldAheadSeconds() override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "music/input_meter.h"
+#include "music/listen_beat.h"
 #include "music/listening.h"
 #include "music/note_output.h"
 #include "music/note_table.h"
@@ -259,6 +260,8 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   held.expect(notes.front().note);
   Host& host = program.host;
   const double start = host.monotonicSeconds();
+  // Timed: the count-in, and the beat ticked on where it can be (ListenBeat).
+  ListenBeat beat(program, timed);
   report = ListenReport{};
   report.timed = timed;
   std::size_t next = 0;
@@ -277,6 +280,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
     }
     if (key == "r") return RunEnd::restart;
     if (key == "t") return RunEnd::switchTiming;
+    beat.tick();
     const std::span<const PitchReading> readings = listening.next();
     const std::span<const double> plucks = listening.onsets();
     std::size_t nextPluck = 0;
@@ -301,10 +305,16 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       wrong.take(program, notes[next].note);
       if (marked && isNoteNumber(notes[next].note))
         drawNoteHead(program, noteEntry(notes[next].note).staffY, kHitHead);
-      if (next == 0) {
+      std::optional<double> graded;
+      if (beat.heard()) {
+        graded = beat.offsetMs(listening.soundSecondsAt(note->startSeconds), notes[next].dueSeconds);
+      } else if (next == 0) {
         firstHitSeconds = note->startSeconds;
       } else if (timed) {
-        const double offsetMs = (note->startSeconds - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+        graded = (note->startSeconds - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+      }
+      if (graded) {
+        const double offsetMs = *graded;
         report.offsetsMs.push_back(offsetMs);
         timing = timingText(offsetMs);
         if (notice.shown() == InputNotice::none) showTiming(program, timing);

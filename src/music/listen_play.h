@@ -80,7 +80,9 @@ struct ListenReport {
   int wrongNotes = 0;  // wrong notes held
   double seconds = 0;  // from the start to the last note hit (or to the end)
   bool timed = false;
-  std::vector<double> offsetsMs;  // timed: each note after the first, + late, - early
+  // Timed: each note after the first, + late, - early; the first too where the beat is heard
+  // (ListenBeat).
+  std::vector<double> offsetsMs;
 };
 // The report's lines, as the report screen shows them.
 std::vector<std::string> reportLines(const ListenReport& report);

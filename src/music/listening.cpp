@@ -22,6 +22,7 @@ Listening::Listening(Program& program) : program_(program) {
   hasInput_ = program_.host.hear(heard_);
   heard_.clear();
   lastSoundSeconds_ = nowSeconds_ = program_.host.monotonicSeconds();
+  startSoundSeconds_ = program_.host.soundSeconds();
 }
 
 bool Listening::nothingHeard() const {

@@ -56,6 +56,9 @@ class Listening {
   // (a device that hands over no samples at all counts as silent too), or since listening started.
   static constexpr double kNothingHeardSeconds = 0.7;
   bool nothingHeard() const;
+  // The sound clock's time (Host::soundSeconds) of a moment in the readings' seconds: they count
+  // from the start of listening, whose sound clock time is kept.
+  double soundSecondsAt(double heardSeconds) const { return startSoundSeconds_ + heardSeconds; }
 
  private:
   Program& program_;
@@ -70,6 +73,7 @@ class Listening {
   double peakDb_ = kSilentDb;
   double lastSoundSeconds_ = 0;  // host's clock: when a block last came over the gate
   double nowSeconds_ = 0;        // host's clock at the last next()
+  double startSoundSeconds_ = 0;
   static constexpr double kSilentDb = -120;
   void measureLevel();
 };
