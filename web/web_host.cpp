@@ -129,6 +129,10 @@ void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, do
   presentIfDue();
 }
 
+bool WebHost::hearsWhileSounding() {
+  return fw_headphones() != 0;
+}
+
 bool WebHost::hear(std::vector<float>& samples) {
   // The first look asks the browser for the microphone, and the screens that listen say "No sound
   // input" by what it returns: so the user's answer is waited for, drawing and sounding meanwhile.

@@ -53,6 +53,7 @@ class WebHost final : public Host {
   // This is the host's hearing duty, Host::hear, as the listening work has it. While the browser
   // asks the user for the microphone, the first call waits for the answer (or a key).
   bool hear(std::vector<float>& samples) override;
+  bool hearsWhileSounding() override;
   // The same without waiting for that answer (true while it is being asked for): for a look from
   // the page, outside the program's own waits.
   bool hearNow(std::vector<float>& samples);
