@@ -286,8 +286,15 @@ TEST(ListeningScreens, TimedListeningTicksTheBeatAndHonoursTheCountIn) {
       const std::vector<double> starts = evenStarts(scale.size(), 0.4, firstBeat - now + c.shiftMs / 1000);
       run.host.feedInput(ringingPlucks(scale, starts, 0.1));
     });
-    run.host.advance(5.0);
+    // Through the speaker the count-in silences the input: no notice of it.
+    std::string notice;
+    run.host.advance(1.3);
+    run.host.then([&] { notice = run.text(8, 62, 17); });
+    run.host.advance(3.7);
     run.run();
+    if (c.countInPlayed && !c.headphones) {
+      EXPECT_EQ(notice, std::string(17, ' '));
+    }
     int countIns = 0, ticks = 0;
     for (const HeadlessHost::SoundRecord& sound : run.host.sounds()) {
       countIns += isCountIn(sound.macro);

@@ -36,16 +36,18 @@ std::span<const PitchReading> Listening::next() {
   serveClock(program_);
   readings_.clear();
   onsets_.clear();
-  lostInput_ = false;
   nowSeconds_ = host.monotonicSeconds();
   levelDb_ = peakDb_ = kSilentDb;
   if (!hasInput_) return readings_;
   heard_.clear();
   hasInput_ = host.hear(heard_);
-  lostInput_ = !hasInput_;
   tracker_.feed(heard_, readings_);
   onsetDetector_.feed(heard_, onsets_);
   measureLevel();
+  // While our own sound placed ahead (a count-in) plays through a speaker, the host hears silence
+  // in its place: that is no news to tell.
+  if (!host.hearsWhileSounding() && program_.placedSoundEnd > host.soundSeconds())
+    lastSoundSeconds_ = nowSeconds_;
   return readings_;
 }
 

@@ -31,11 +31,10 @@ class Listening {
 
   explicit Listening(Program& program);
 
-  // False when there is no capture device: then next() only waits.
+  // False when there is no capture device: then next() only waits. It turns false when the device
+  // goes away (removed, its sound server gone) and stays so, the screen saying "No input device"
+  // from then on; the next listening opens the device again.
   bool hasInput() const { return hasInput_; }
-  // The capture device went away during the last next() (removed, its sound server gone): the
-  // screen says "No input device" from then on; the next listening opens the device again.
-  bool lostInput() const { return lostInput_; }
   // The note's frequency the player is asked for, 0 for none: the tracker then takes that octave on
   // less evidence, never a pitch it does not hear (PitchTracker::expect).
   void expect(double frequencyHz) { tracker_.expect(frequencyHz); }
@@ -53,7 +52,8 @@ class Listening {
   double peakDb() const { return peakDb_; }
   double noiseFloorDb() const { return tracker_.noiseFloorDb(); }
   // Nothing louder than the tracker's gate has come in for kNothingHeardSeconds of the host's clock
-  // (a device that hands over no samples at all counts as silent too), or since listening started.
+  // (a device that hands over no samples at all counts as silent too), or since listening started;
+  // the time the input is silenced for our own sound placed ahead does not count.
   static constexpr double kNothingHeardSeconds = 0.7;
   bool nothingHeard() const;
   // The sound clock's time (Host::soundSeconds) of a moment in the readings' seconds: they count
@@ -68,7 +68,6 @@ class Listening {
   std::vector<float> heard_;
   std::vector<PitchReading> readings_;
   bool hasInput_ = false;
-  bool lostInput_ = false;
   double levelDb_ = kSilentDb;
   double peakDb_ = kSilentDb;
   double lastSoundSeconds_ = 0;  // host's clock: when a block last came over the gate
