@@ -7,8 +7,8 @@ reference it must beat, and whether it does.
 The two long real-time runs (1000 notes on the window program's host, ten minutes of the
 metronome) go side by side in the background, each on an X server of its own, while the short
 ones run one after the other, and then the metronome on a real sound server, beside gtick, with the
-machine loaded for ten minutes of it (sound_server_bench.py); the tuner on sampled guitars
-(real_guitars.py) adds about five minutes, and the whole takes about eighteen. --quick (or
+machine loaded for three minutes of it (sound_server_bench.py); the tuner on sampled guitars
+(real_guitars.py) takes about six minutes of the short ones, and the whole about fourteen. --quick (or
 FRETWISE_BENCH_QUICK=1) runs everything shorter, in about three minutes, and says so above the
 table.
 Build first (make bench does both). Every program's whole output is kept in BUILD_DIR/bench/logs;
@@ -321,7 +321,7 @@ def main():
     started = datetime.datetime.now()
     load_before = os.getloadavg()[0]
     print(f"Fretwise benchmark, {'QUICK run (shorter runs, figures less sure)' if quick else 'full run'}: "
-          f"about {'three minutes' if quick else 'eighteen minutes'}; each program's output in "
+          f"about {'three minutes' if quick else 'fourteen minutes'}; each program's output in "
           f"{LOGS.relative_to(ROOT)}", flush=True)
 
     environment = {"BUILD_DIR": str(BUILD)}
