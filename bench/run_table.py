@@ -191,6 +191,12 @@ def window_rows(table, step, threads_limit=3):
             failed_row(table, figure, step)
         else:
             table.row(figure, f"{share:.2f} % of a core", "2 %", share <= 2)
+    apart = step.value("scale.picture_to_sound.worst")
+    if apart is None:
+        failed_row(table, "a note's picture to its sound", step)
+    else:
+        table.row(f"a note's picture to its sound, worst of {step.where('scale.picture_to_sound.worst')} (median)",
+                  f"{apart:.2f} ms ({step.value('scale.picture_to_sound.median'):.2f} ms)", "5 ms", apart <= 5)
     moves = step.value("swing.moves")
     if moves is None:
         failed_row(table, "the metronome's swing", step)
