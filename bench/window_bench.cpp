@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,8 +385,9 @@ std::vector<double> pictureMinusSound(const std::string& trace) {
     long long framesTaken = 0;
     long long onsetFrame = -1;
     if (line.empty() || line[0] == '#') continue;
-    if (std::sscanf(line.c_str(), "%lf %lf %lld %lld", &seconds, &audibleFrame, &framesTaken, &onsetFrame) == 4 &&
-        onsetFrame >= 0)
+    const int fields =
+        std::sscanf(line.c_str(), "%lf %lf %lld %lld", &seconds, &audibleFrame, &framesTaken, &onsetFrame);
+    if (fields == 4 && onsetFrame >= 0)
       offsets.push_back((audibleFrame - static_cast<double>(onsetFrame)) / 48.0);
   }
   return offsets;
@@ -594,8 +595,8 @@ int main(int argc, char** argv) {
   // Each note's picture against its sound over the scale so far: the test suite checks that each
   // comes within a display frame; here is how close, on this machine.
   std::vector<double> offsets = pictureMinusSound(readText(folder / "presents.txt"));
-  offsets.erase(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(soundPicturesBefore, offsets.size())));
+  offsets.erase(offsets.begin(),
+                offsets.begin() + static_cast<std::ptrdiff_t>(std::min(soundPicturesBefore, offsets.size())));
   if (!offsets.empty()) {
     for (double& offset : offsets) offset = std::abs(offset);
     const Spread apart = spread(offsets);
