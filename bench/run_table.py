@@ -7,8 +7,8 @@ reference it must beat, and whether it does.
 The two long real-time runs (1000 notes on the window program's host, ten minutes of the
 metronome) go side by side in the background, each on an X server of its own, while the short
 ones run one after the other, and then the metronome on a real sound server, beside gtick, with the
-machine loaded for ten minutes of it (sound_server_bench.py); the tuner on sampled guitars
-(real_guitars.py) adds about five minutes, and the whole takes about eighteen. --quick (or
+machine loaded for three minutes of it (sound_server_bench.py); the tuner on sampled guitars
+(real_guitars.py) takes about six minutes of the short ones, and the whole about fourteen. --quick (or
 FRETWISE_BENCH_QUICK=1) runs everything shorter, in about three minutes, and says so above the
 table.
 Build first (make bench does both). Every program's whole output is kept in BUILD_DIR/bench/logs;
@@ -191,6 +191,12 @@ def window_rows(table, step, threads_limit=3):
             failed_row(table, figure, step)
         else:
             table.row(figure, f"{share:.2f} % of a core", "2 %", share <= 2)
+    apart = step.value("scale.picture_to_sound.worst")
+    if apart is None:
+        failed_row(table, "a note's picture to its sound", step)
+    else:
+        table.row(f"a note's picture to its sound, worst of {step.where('scale.picture_to_sound.worst')} (median)",
+                  f"{apart:.2f} ms ({step.value('scale.picture_to_sound.median'):.2f} ms)", "5 ms", apart <= 5)
     moves = step.value("swing.moves")
     if moves is None:
         failed_row(table, "the metronome's swing", step)
@@ -321,7 +327,7 @@ def main():
     started = datetime.datetime.now()
     load_before = os.getloadavg()[0]
     print(f"Fretwise benchmark, {'QUICK run (shorter runs, figures less sure)' if quick else 'full run'}: "
-          f"about {'three minutes' if quick else 'eighteen minutes'}; each program's output in "
+          f"about {'three minutes' if quick else 'fourteen minutes'}; each program's output in "
           f"{LOGS.relative_to(ROOT)}", flush=True)
 
     environment = {"BUILD_DIR": str(BUILD)}
