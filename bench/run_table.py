@@ -24,6 +24,7 @@ import subprocess
 import sys
 import textwrap
 
+from latency_rows import LATENCY_NOTE, latency_rows
 from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 from web_page_rows import WEB_PAGE_NOTE, web_page_rows
 
@@ -42,7 +43,7 @@ QUICK = {"notes": 80, "metronome_seconds": 50, "starts_window": 3, "starts_full_
 
 # First X server numbers to try, one apart from the next by more than runs could take, so that the
 # runs side by side never race for the same display.
-SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350}
+SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350, "latency": 360}
 
 RESULT = re.compile(r"^result (\S+) (\S+) (\S+)(?: (.*))?$")
 
@@ -357,6 +358,9 @@ def main():
     # The real sound path last, as it loads the machine for most of its run: the figures above are
     # taken without that load; the two disk-audio runs still going count their samples, whatever
     # the load.
+    latency = Step("latency_calibration", [
+        "xvfb-run", "-a", "-n", str(SERVERS["latency"]), "-s", "-screen 0 1920x1080x24",
+        str(ROOT / "bench" / "latency_calibration.py"), str(app)]).run()
     sound_server = Step("sound_server", [
         "xvfb-run", "-a", "-n", str(SERVERS["sound_server"]), "-s", "-screen 0 1920x1080x24",
         str(ROOT / "bench" / "sound_server_bench.py"), str(app), "--first-frame",
@@ -405,6 +409,7 @@ def main():
     real_guitar_rows(table, real_guitars, failed_row)
 
     sound_server_rows(table, sound_server)
+    latency_rows(table, latency, failed_row)
 
     table.heading("Drawing, wall time a call (Google Benchmark), beside a quarter note at speed 240 (e)")
     for key, figure in (("BM_ShowNote", "showNote"), ("BM_DrawPracticeScreen", "the whole practice screen")):
@@ -458,11 +463,12 @@ def main():
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(REAL_GUITARS_NOTE)
+    table.note(LATENCY_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window,
+    failed = [s.name for s in (notes, metronome, latency, synth, pitch_tracker, real_guitars, practice, drawing, window,
                                full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
