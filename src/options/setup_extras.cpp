@@ -65,6 +65,7 @@ constexpr ExtraSetting kExtraSettings[] = {
     // The round trip the latency calibration measured; unset, it is never written.
     {"Latency", readLatency, [](const Settings& s) { return std::to_string(s.latencyMs); },
      [](const Settings& s) { return s.latencyMs == Settings{}.latencyMs; }},
+    wholeNumberSetting<&Settings::referenceA4Hz, kReferenceA4Range>("Reference A4"),
     // The ear training's, in options/ear_setup_lines.
     {"Ear intervals", ear_lines::readIntervals, ear_lines::writeIntervals, ear_lines::intervalsAreDefault},
     {"Ear chords", ear_lines::readChords, ear_lines::writeChords, ear_lines::chordsAreDefault},

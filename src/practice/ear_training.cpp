@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "music/input_meter.h"
 #include "music/listen_play.h"
 #include "music/listening.h"
 #include "platform/keys.h"
@@ -147,13 +148,17 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
   printPadded(program, kVerdictRow, kLeft, menuLine("e", "Stop listening"));
   soundGiven(program, question);
   Listening listening(program);
-  if (!listening.hasInput()) printPadded(program, kVerdictRow, kLeft, " No sound input");
+  // Where the next question's key is offered once this one is answered, free while listening.
+  NoticeField notice({kLastRow, kLeft + 1}, static_cast<std::size_t>(kSecondColumn - kLeft - 2), 0);
+  notice.show(program, inputNotice(listening));
   HeldNotes held;
+  held.tuneTo(referenceA4Hz(program));
   std::vector<int> heard;
   const auto wanted = static_cast<std::size_t>(notesPlayedBack(question));
   while (heard.size() < wanted) {
     const std::string key = pollKeyboard(program);
     if (key == "e" || key == keys::escape) {
+      notice.show(program, InputNotice::none);
       printPadded(program, kStatusRow, kLeft + 1, "");
       printPadded(program, kVerdictRow, kLeft, "");
       return std::nullopt;
@@ -165,8 +170,9 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
       printPadded(program, kStatusRow, kLeft + 1, "Heard: " + given + namesOf(heard));
       if (heard.size() == wanted) break;
     }
-    if (listening.lostInput()) printPadded(program, kVerdictRow, kLeft, " No sound input");
+    notice.show(program, inputNotice(listening));
   }
+  notice.show(program, InputNotice::none);
   return heard;
 }
 
