@@ -256,3 +256,36 @@ TEST(EarTraining, EveryIntervalAndChordQualityPlayedBackRightIsHeardRight) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// While listening, "e" stops it and the keys answer again; Escape leaves the round, as the screen's
+// "<esc> --> Exit" says, without waiting for anything more.
+TEST(EarTraining, EscapeWhileListeningLeavesTheRound) {
+  const EarQuestion questions[] = {interval(C3, E3, EarDirection::rising)};
+  for (const bool stopFirst : {false, true}) {
+    HeadlessRun run;
+    run.host.advance(4);
+    run.host.pressKeys({"l"});
+    run.host.advance(1);
+    if (stopFirst) {
+      run.host.pressKeys({"e"});
+      run.host.then([&] { EXPECT_EQ(trimmed(run.text(21, 18, 40)), "") << "the keys answer again"; });
+      run.host.pressKeys({"l"});
+      run.host.advance(1);
+    }
+    run.host.pressKeys({keys::escape});
+    bool waitedOn = false;
+    try {
+      runEarRound(run.program, EarRound::intervals, questions);
+    } catch (const ProgramEnd&) {
+      waitedOn = true;
+    }
+    EXPECT_FALSE(waitedOn) << "left at once";
+    EXPECT_EQ(trimmed(run.text(8, 18, 30)), "Interval, rising") << "no score";
+  }
+}
+
+}  // namespace
+}  // namespace fw

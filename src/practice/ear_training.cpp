@@ -138,8 +138,9 @@ void printKeyedSoFar(Program& program, const EarQuestion& question, std::span<co
 }
 
 // The notes played back after the first, by the check of listening play (a note counts once held,
-// a pluck at a time); nothing when "e" or Escape stops the listening first.
-std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuestion& question) {
+// a pluck at a time); nothing when "e" stops the listening first, or Escape, which leaves the round
+// (`leave`) as it does from the keys.
+std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuestion& question, bool& leave) {
   const std::string given = pitch::nameWithOctave(question.notes.front());
   const int rest = notesPlayedBack(question);
   printPadded(
@@ -158,6 +159,7 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
   while (heard.size() < wanted) {
     const std::string key = pollKeyboard(program);
     if (key == "e" || key == keys::escape) {
+      leave = key == keys::escape;
       notice.show(program, InputNotice::none);
       printPadded(program, kStatusRow, kLeft + 1, "");
       printPadded(program, kVerdictRow, kLeft, "");
@@ -372,8 +374,11 @@ void runEarRound(Program& program, EarRound round, std::span<const EarQuestion> 
         soundQuestion(program, question);
       } else if (key == "l") {
         answers.clear();
-        if (const std::optional<std::vector<int>> heard = hearPlayedBack(program, question))
+        bool leave = false;
+        if (const std::optional<std::vector<int>> heard = hearPlayedBack(program, question, leave))
           judgement = judgePlayed(question, *heard);
+        else if (leave)
+          return;
         else
           printKeyedSoFar(program, question, answers);
       } else if (const int answer = answerOfKey(question, key); answer >= 0) {

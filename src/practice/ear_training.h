@@ -11,7 +11,7 @@ struct Program;
 
 // A round of ear training: each question sounded, answered by its keys or played back on the guitar
 // ("l": the first note given, the rest heard), told right or wrong; then the score and the mistakes.
-// Escape leaves at any time, "e" too once a question is answered or while playing back.
+// Escape leaves at any time, "e" too once a question is answered; "e" while listening stops it.
 void runEarRound(Program& program, EarRound round);
 // The same with the questions given, in order.
 void runEarRound(Program& program, EarRound round, std::span<const EarQuestion> questions);
