@@ -254,12 +254,6 @@ TEST(EarTraining, EveryIntervalAndChordQualityPlayedBackRightIsHeardRight) {
   EXPECT_EQ(score, "Right:  31, Wrong:  0");
 }
 
-}  // namespace
-}  // namespace fw
-
-namespace fw {
-namespace {
-
 // While listening, "e" stops it and the keys answer again; Escape leaves the round, as the screen's
 // "<esc> --> Exit" says, without waiting for anything more.
 TEST(EarTraining, EscapeWhileListeningLeavesTheRound) {
