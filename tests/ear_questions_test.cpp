@@ -100,6 +100,30 @@ TEST(EarQuestions, APlayedBackAnswerIsTheRightPitchesInTheOctavesTheQuestionAllo
   }
 }
 
+// While a chord is played back a tone heard again, in any octave, the root given among them, is
+// passed over: it is the same tone plucked twice or read an octave off as the string settles. An
+// interval's and a melody's notes all count.
+TEST(EarQuestions, AChordsToneHeardAgainIsPassedOver) {
+  const EarQuestion seventh = chord(4, {C3, E3, G3, Bb3});
+  const struct {
+    const char* what;
+    EarQuestion question;
+    std::vector<int> counted;
+    int note;
+    bool counts;
+  } cases[] = {
+      {"a chord's first tone", seventh, {}, E3, true},
+      {"a tone not of the chord still counts, to be judged", seventh, {E3}, F3, true},
+      {"the root again", seventh, {E3}, C4, false},
+      {"the root an octave low", seventh, {}, C3 - 12, false},
+      {"a tone counted, an octave off", seventh, {E3, Bb3}, E4, false},
+      {"the same tone again", seventh, {E3}, E3, false},
+      {"an interval's note, the given one's name", interval(C3, C4, EarDirection::rising), {}, C3, true},
+      {"a melody's note heard before", melody(0, {C3, E3, C3}), {E3}, E3, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(countsAsPlayed(c.question, c.counted, c.note), c.counts) << c.what;
+}
+
 // The keys: intervals by semitones along the number row, chords 1..7, a melody's notes by degree in
 // its key; and what a wrong key answer is told as.
 TEST(EarQuestions, KeysAnswerByTheirNamesAndAreJudgedSo) {

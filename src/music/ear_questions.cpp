@@ -179,6 +179,14 @@ int notesPlayedBack(const EarQuestion& question) {
   return static_cast<int>(question.notes.size()) - 1;
 }
 
+bool countsAsPlayed(const EarQuestion& question, std::span<const int> counted, int note) {
+  if (question.round != EarRound::chords) return true;
+  const int pitchClass = pitch::pitchClass(note);
+  if (pitchClass == pitch::pitchClass(question.notes.front())) return false;
+  return std::none_of(counted.begin(), counted.end(),
+                      [pitchClass](int other) { return pitch::pitchClass(other) == pitchClass; });
+}
+
 EarJudgement judgeKeyed(const EarQuestion& question, std::span<const int> answers) {
   const int answer = answers.empty() ? -1 : answers[0];
   switch (question.round) {

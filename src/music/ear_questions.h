@@ -80,6 +80,11 @@ struct EarJudgement {
 
 // The answers given by key, answerOfKey's values, answersWanted of them.
 EarJudgement judgeKeyed(const EarQuestion& question, std::span<const int> answers);
+// Whether a note heard while the answer is played back counts as its next note, after those counted
+// so far. A chord's tones are asked in any octave, so a note of a tone given or counted already is
+// that tone again (a string plucked twice, or a note read an octave off as it settles) and is
+// passed over; every other note counts.
+bool countsAsPlayed(const EarQuestion& question, std::span<const int> counted, int note);
 // The notes heard played back after the one given (note numbers), notesPlayedBack of them. An
 // interval is right when its note is the one asked, in its octave; a chord when the notes are its
 // other tones, each once, in any octave and order; a melody when each note has its note's name.

@@ -167,7 +167,7 @@ std::optional<std::vector<int>> hearPlayedBack(Program& program, const EarQuesti
     }
     for (const PitchReading& reading : listening.next()) {
       const std::optional<HeldNote> note = held.add(reading);
-      if (!note) continue;
+      if (!note || !countsAsPlayed(question, heard, note->note)) continue;
       heard.push_back(note->note);
       printPadded(program, kStatusRow, kLeft + 1, "Heard: " + given + namesOf(heard));
       if (heard.size() == wanted) break;
