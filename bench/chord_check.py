@@ -13,8 +13,8 @@ cents out (a pitch bend on its channel, sharp or flat at random); and the chord 
 (strummed 0.8 s before and held through the new strum, on channels of its own).
 
 Each strum's file (1.2 s before it, 1 s after) goes through the chord check (bench/chord_check_bench)
-against the chord strummed (a reject is a false reject), against other chords of other roots (six
-at random; an accept is a false accept), against the chords of the same root (C for Cmaj7, C7, Cm and
+against the chord strummed (a reject is a false reject), against other chords of other roots and
+other pitch classes (six at random; an accept is a false accept), against the chords of the same root (C for Cmaj7, C7, Cm and
 back) and, for the strum with a string a fret off, against the chord it should have been. Detected:
 the check gave a verdict for the strum; time: from the first string's note-on to the verdict.
 
@@ -67,6 +67,10 @@ def run(command, **kwargs):
 
 def notes_of(frets):
     return [None if f is None else OPEN[s] + f for s, f in enumerate(frets)]
+
+
+def classes(name):
+    return {n % 12 for n in notes_of(CHORDS[name][0]) if n is not None}
 
 
 def target_text(notes):
@@ -242,7 +246,8 @@ def main():
                     path, strum = files[(index, condition)]
                     tag = f"{guitar}.{name}.{'up' if up else 'down'}.{condition}"
                     jobs.append((f"{tag}.right", path, strum, notes_of(frets), "right", condition))
-                    others = [n for n in names if CHORDS[n][1] != root]
+                    # Of other roots and other pitch classes (Asus4 and Dsus2 sound the same three).
+                    others = [n for n in names if CHORDS[n][1] != root and classes(n) != classes(name)]
                     for other in rng.sample(others, 6 if not quick else 3):
                         jobs.append((f"{tag}.other.{other}", path, strum, notes_of(CHORDS[other][0]), "other",
                                      condition))

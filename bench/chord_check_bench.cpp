@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     const fw::ChordVerdict* ours = nullptr;
     int extra = 0;
     for (const fw::ChordVerdict& verdict : verdicts) {
-      if (!ours && verdict.strumSeconds >= strum - kEarlySeconds && verdict.strumSeconds <= strum + kLateSeconds)
+      if (!ours && verdict.strumSeconds >= strum - kEarlySeconds &&
+          verdict.strumSeconds <= strum + kLateSeconds)
         ours = &verdict;
       else
         ++extra;

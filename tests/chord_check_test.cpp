@@ -17,11 +17,11 @@ constexpr std::nullopt_t x = std::nullopt;
 
 // Open chords and barres as standard tuning sounds them, MIDI keys from the low E string.
 const std::map<std::string, StrumNotes> kChords{
-    {"C", {x, 48, 52, 55, 60, 64}},     {"Cmaj7", {x, 48, 52, 55, 59, 64}}, {"C7", {x, 48, 52, 58, 60, 64}},
-    {"Cm", {x, 48, 55, 60, 63, 67}},    {"G", {43, 47, 50, 55, 59, 67}},    {"D", {x, x, 50, 57, 62, 66}},
-    {"Am", {x, 45, 52, 57, 60, 64}},    {"E", {40, 47, 52, 56, 59, 64}},    {"Em", {40, 47, 52, 55, 59, 64}},
-    {"F", {41, 48, 53, 57, 60, 65}},    {"A", {x, 45, 52, 57, 61, 64}},     {"Dm", {x, x, 50, 57, 62, 65}},
-    {"G7", {43, 47, 50, 55, 59, 65}},   {"A7", {x, 45, 52, 55, 61, 64}},    {"Bm", {x, 47, 54, 59, 62, 66}},
+    {"C", {x, 48, 52, 55, 60, 64}},   {"Cmaj7", {x, 48, 52, 55, 59, 64}}, {"C7", {x, 48, 52, 58, 60, 64}},
+    {"Cm", {x, 48, 55, 60, 63, 67}},  {"G", {43, 47, 50, 55, 59, 67}},    {"D", {x, x, 50, 57, 62, 66}},
+    {"Am", {x, 45, 52, 57, 60, 64}},  {"E", {40, 47, 52, 56, 59, 64}},    {"Em", {40, 47, 52, 55, 59, 64}},
+    {"F", {41, 48, 53, 57, 60, 65}},  {"A", {x, 45, 52, 57, 61, 64}},     {"Dm", {x, x, 50, 57, 62, 65}},
+    {"G7", {43, 47, 50, 55, 59, 65}}, {"A7", {x, 45, 52, 55, 61, 64}},    {"Bm", {x, 47, 54, 59, 62, 66}},
 };
 
 ChordTarget targetOf(const std::string& name) {
@@ -30,15 +30,18 @@ ChordTarget targetOf(const std::string& name) {
 
 std::string describe(const ChordVerdict& v) {
   std::string text = v.right ? "right" : "wrong";
-  text += " at " + std::to_string(v.verdictSeconds) + " heard root " + std::to_string(v.heard.rootPitchClass) + " {";
+  text += " at " + std::to_string(v.verdictSeconds) + " heard root " +
+          std::to_string(v.heard.rootPitchClass) + " {";
   for (const int i : v.heard.intervals) text += " " + std::to_string(i);
   text += " }";
-  if (v.offString) text += " string " + std::to_string(*v.offString) + " note " + std::to_string(*v.offNote) +
-                           " frets " + std::to_string(v.fretsOff);
+  if (v.offString)
+    text += " string " + std::to_string(*v.offString) + " note " + std::to_string(*v.offNote) + " frets " +
+            std::to_string(v.fretsOff);
   return text;
 }
 
-std::vector<ChordVerdict> check(const ChordTarget& target, const std::vector<float>& signal, std::size_t block = 1764) {
+std::vector<ChordVerdict> check(const ChordTarget& target, const std::vector<float>& signal,
+                                std::size_t block = 1764) {
   ChordCheck checker;
   checker.setTarget(target);
   std::vector<ChordVerdict> verdicts;
@@ -69,12 +72,14 @@ TEST(ChordCheck, AcceptsTheChordStrummed) {
     bool up;
     double gapSeconds;
     double snrDb;
-  } cases[] = {{false, 0.015, 0}, {true, 0.015, 0}, {false, 0.03, 0}, {true, 0.01, 0}, {false, 0.02, 20}, {true, 0.025, 20}};
-  for (const std::string name : {"C", "G", "D", "Am", "A", "Dm", "Cmaj7"})
+  } cases[] = {{false, 0.015, 0}, {true, 0.015, 0},  {false, 0.03, 0},
+               {true, 0.01, 0},   {false, 0.02, 20}, {true, 0.025, 20}};
+  for (const std::string name : {"C", "G", "D", "Am", "A", "Dm", "Cmaj7", "G7", "Bm"})
     for (const Case& c : cases) {
-      const std::string label = name + (c.up ? " up" : " down") + ", " + std::to_string(c.gapSeconds) + " s apart, " +
-                                std::to_string(c.snrDb) + " dB";
-      const std::vector<ChordVerdict> verdicts = check(targetOf(name), strumOf(kChords.at(name), c.up, c.gapSeconds, c.snrDb));
+      const std::string label = name + (c.up ? " up" : " down") + ", " + std::to_string(c.gapSeconds) +
+                                " s apart, " + std::to_string(c.snrDb) + " dB";
+      const std::vector<ChordVerdict> verdicts =
+          check(targetOf(name), strumOf(kChords.at(name), c.up, c.gapSeconds, c.snrDb));
       ASSERT_EQ(verdicts.size(), 1u) << label;
       EXPECT_TRUE(verdicts[0].right) << label << ": " << describe(verdicts[0]);
       EXPECT_LE(verdicts[0].verdictSeconds - 0.5, 0.25) << label;
@@ -88,20 +93,21 @@ TEST(ChordCheck, RejectsOtherChordsAndNamesWhatWasHeard) {
   struct Case {
     const char* played;
     const char* target;
-  } cases[] = {{"C", "G"},   {"G", "C"},  {"D", "A"},     {"Am", "Em"},    {"Em", "D"},   {"A", "Dm"},
-               {"F", "C"},   {"Bm", "G"}, {"Cmaj7", "C"},  {"C7", "C"},   {"C", "C7"},
-               {"Cm", "C"},  {"C", "Cm"}, {"Am", "A"},    {"A", "Am"},     {"G7", "G"},
-               {"Dm", "D"}};
-  const std::map<std::string, int> roots{{"C", 0}, {"Cmaj7", 0}, {"C7", 0}, {"Cm", 0}, {"G", 7}, {"G7", 7},
-                                         {"D", 2}, {"Dm", 2},    {"A", 9},  {"Am", 9}, {"A7", 9}, {"Em", 4},
-                                         {"F", 5}, {"Bm", 11}};
+  } cases[] = {{"C", "G"},  {"G", "C"},  {"D", "A"},     {"Am", "Em"},   {"Em", "D"}, {"A", "Dm"},
+               {"F", "C"},  {"Bm", "G"}, {"C", "Cmaj7"}, {"Cmaj7", "C"}, {"C7", "C"}, {"C", "C7"},
+               {"Cm", "C"}, {"C", "Cm"}, {"Am", "A"},    {"A", "Am"},    {"G7", "G"}, {"Dm", "D"}};
+  const std::map<std::string, int> roots{{"C", 0},  {"Cmaj7", 0}, {"C7", 0}, {"Cm", 0}, {"G", 7},
+                                         {"G7", 7}, {"D", 2},     {"Dm", 2}, {"A", 9},  {"Am", 9},
+                                         {"A7", 9}, {"Em", 4},    {"F", 5},  {"Bm", 11}};
   for (const Case& c : cases)
     for (const bool up : {false, true}) {
       const std::string label = std::string(c.played) + " for " + c.target + (up ? " up" : " down");
-      const std::vector<ChordVerdict> verdicts = check(targetOf(c.target), strumOf(kChords.at(c.played), up, 0.02));
+      const std::vector<ChordVerdict> verdicts =
+          check(targetOf(c.target), strumOf(kChords.at(c.played), up, 0.02));
       ASSERT_EQ(verdicts.size(), 1u) << label;
       EXPECT_FALSE(verdicts[0].right) << label << ": " << describe(verdicts[0]);
-      EXPECT_EQ(verdicts[0].heard.rootPitchClass, roots.at(c.played)) << label << ": " << describe(verdicts[0]);
+      EXPECT_EQ(verdicts[0].heard.rootPitchClass, roots.at(c.played))
+          << label << ": " << describe(verdicts[0]);
     }
 }
 
@@ -127,8 +133,8 @@ TEST(ChordCheck, NamesTheStringAFretOff) {
 
 // A new strum while the chord before still rings is judged on the new chord alone.
 TEST(ChordCheck, JudgesAStrumOverTheChordBeforeOnTheNewChord) {
-  for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
-           {"G", "C"}, {"C", "G"}, {"D", "Em"}, {"Am", "D"}}) {
+  for (const auto& [before, after] :
+       std::vector<std::pair<std::string, std::string>>{{"G", "C"}, {"C", "G"}, {"D", "Em"}, {"Am", "D"}}) {
     Strum first{kChords.at(before)}, second{kChords.at(after)};
     first.startSeconds = 0.3;
     second.startSeconds = 1.2;
@@ -139,8 +145,8 @@ TEST(ChordCheck, JudgesAStrumOverTheChordBeforeOnTheNewChord) {
       const std::vector<ChordVerdict> verdicts = check(targetOf(target), signal);
       ASSERT_EQ(verdicts.size(), 2u) << before << " then " << after;
       EXPECT_NEAR(verdicts[1].strumSeconds, 1.2, 0.03);
-      EXPECT_EQ(verdicts[1].right, target == after) << before << " then " << after << " for " << target << ": "
-                                                   << describe(verdicts[1]);
+      EXPECT_EQ(verdicts[1].right, target == after)
+          << before << " then " << after << " for " << target << ": " << describe(verdicts[1]);
     }
   }
 }

@@ -30,6 +30,9 @@ constexpr double kPartialMatch = 0.4;
 // A note at a partial of a note below it is taken for that partial unless it is this many times as
 // strong: a string whose upper partials ring out more than the template says makes such notes.
 constexpr double kPartialOver = 0.5;
+// A note a semitone from one of the chord's this many times as strong is taken for the skirt of
+// its peak: low down, a semitone is narrower than the window tells apart.
+constexpr double kNeighbourOver = 3;
 // A chord's notes lie within this many semitones above its highest target note: a string a few frets
 // off, or a wrong shape in the same place.
 constexpr int kReachAbove = 4;
@@ -53,6 +56,8 @@ constexpr double kStartSeconds = 0.03;
 constexpr double kHistorySeconds = 1.0;
 
 constexpr double kTaper = 0.3;
+// The window before the strum ends this long before its onset.
+constexpr double kBeforeGapSeconds = 0.005;
 // The window's kernel is near a Hann window's as long as its flat part and half its tapers, twice.
 constexpr double kKernelSeconds = 2 - kTaper;
 // The window: a Hann window's rise and fall over the first and last kTaper / 2 of it, flat between,
@@ -81,8 +86,8 @@ double hannKernel(double offsetHz, double seconds) {
 }
 
 const std::vector<std::vector<int>> kChordTypes{
-    {0, 4, 7},     {0, 3, 7},     {0, 4, 7, 10}, {0, 3, 7, 10}, {0, 4, 7, 11}, {0, 2, 7},
-    {0, 5, 7},     {0, 3, 6},     {0, 4, 8},     {0, 4, 7, 9},  {0, 2, 4, 7, 10}, {0, 7},
+    {0, 4, 7}, {0, 3, 7}, {0, 4, 7, 10}, {0, 3, 7, 10}, {0, 4, 7, 11},    {0, 2, 7},
+    {0, 5, 7}, {0, 3, 6}, {0, 4, 8},     {0, 4, 7, 9},  {0, 2, 4, 7, 10}, {0, 7},
 };
 
 int classOf(int key) {
@@ -107,15 +112,15 @@ ChordCheck::ChordCheck(Setup setup) : setup_(setup) {
   windowFrames_ = static_cast<std::size_t>(std::lround(setup_.windowSeconds * rate));
   fftSize_ = std::bit_ceil(windowFrames_ + 1);
   historyFrames_ = static_cast<std::size_t>(kHistorySeconds * rate);
-  historyFrames_ = std::max(historyFrames_, 2 * windowFrames_ + static_cast<std::size_t>(
-                                                                        (std::abs(setup_.startSeconds) + 0.1) * rate));
+  historyFrames_ =
+      std::max(historyFrames_,
+               2 * windowFrames_ + static_cast<std::size_t>((std::abs(setup_.startSeconds) + 0.1) * rate));
   hann_.resize(windowFrames_);
-  for (std::size_t i = 0; i < windowFrames_; ++i)
-    hann_[i] = static_cast<float>(taper(i, windowFrames_));
+  for (std::size_t i = 0; i < windowFrames_; ++i) hann_[i] = static_cast<float>(taper(i, windowFrames_));
   turns_.resize(fftSize_ / 2);
   for (std::size_t k = 0; k < fftSize_ / 2; ++k)
     turns_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) /
-                                                     static_cast<double>(fftSize_)));
+                                                    static_cast<double>(fftSize_)));
   const int bits = std::countr_zero(fftSize_);
   bitReversed_.resize(fftSize_);
   for (std::size_t i = 0; i < fftSize_; ++i) {
@@ -162,7 +167,8 @@ ChordCheck::ChordCheck(Setup setup) : setup_(setup) {
     for (const float v : row) norm += static_cast<double>(v) * v;
     norm = std::sqrt(norm);
     for (float& v : row) v = static_cast<float>(v / norm);
-    fundamentalBins_.push_back(static_cast<std::size_t>(std::lround((note - kLowestBinKey) * kBinsPerSemitone)));
+    fundamentalBins_.push_back(
+        static_cast<std::size_t>(std::lround((note - kLowestBinKey) * kBinsPerSemitone)));
     templates_.push_back(std::move(row));
   }
   gram_.assign(templates_.size(), std::vector<double>(templates_.size(), 0.0));
@@ -258,7 +264,9 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
   const std::int64_t start = *pendingStrum_;
   pendingStrum_.reset();
   const double rate = setup_.sampleRateHz;
-  magnitudes(start - static_cast<std::int64_t>(windowFrames_), before_);
+  // The window before ends a little before the strum's onset, so that none of the strum is in it.
+  const std::int64_t beforeEnd = lastStrumFrame_ - std::llround(kBeforeGapSeconds * rate);
+  magnitudes(beforeEnd - static_cast<std::int64_t>(windowFrames_), before_);
   magnitudes(start, after_);
   // No strum unless the window is louder than the one before it: a stray onset in a chord ringing
   // out, or in noise, is none.
@@ -268,9 +276,17 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
     afterEnergy += static_cast<double>(after_[k]) * after_[k];
   }
   if (afterEnergy < beforeEnergy * std::pow(10.0, setup_.leastRiseDb / 10) || afterEnergy <= 0) return;
-  // What the strum added: the magnitudes less those of the window before, as the chord before and the
-  // room's noise sound on under the new one.
-  for (std::size_t k = 0; k < after_.size(); ++k) after_[k] = std::max(0.0f, after_[k] - before_[k]);
+  // What the strum added: the power of each bin less that of the window before, as the chord before
+  // and the room's noise sound on under the new one, and powers of sounds that do not keep step add.
+  for (std::size_t k = 0; k < after_.size(); ++k)
+    after_[k] = std::sqrt(std::max(0.0f, after_[k] * after_[k] - before_[k] * before_[k]));
+  ChordVerdict verdict = verdictOf(notesIn(after_), static_cast<double>(lastStrumFrame_) / rate);
+  verdict.verdictSeconds = static_cast<double>(framesFed_) / rate;
+  last_ = verdict;
+  verdicts.push_back(verdict);
+}
+
+std::vector<double> ChordCheck::notesIn(const std::vector<float>& magnitudes) const {
   // The log spectrum: the largest magnitude within each bin, or at its centre where the FFT's bins
   // are coarser than it.
   std::vector<double> spectrum(logBins_.size());
@@ -279,9 +295,10 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
     const auto below = static_cast<std::size_t>(std::floor(bin.centre));
     const double fraction = bin.centre - static_cast<double>(below);
     double value = 0;
-    if (below + 1 < after_.size())
-      value = (1 - fraction) * after_[below] + fraction * after_[below + 1];
-    for (std::size_t k = bin.low; k < bin.high && k < after_.size(); ++k) value = std::max(value, double{after_[k]});
+    if (below + 1 < magnitudes.size())
+      value = (1 - fraction) * magnitudes[below] + fraction * magnitudes[below + 1];
+    for (std::size_t k = bin.low; k < bin.high && k < magnitudes.size(); ++k)
+      value = std::max(value, double{magnitudes[k]});
     spectrum[b] = value;
   }
   // Non-negative least squares by coordinate descent over the Gram matrix.
@@ -298,7 +315,8 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
   int lowestTarget = kHighestNote;
   for (const std::optional<int>& note : target_.stringNotes)
     if (note) lowestTarget = std::min(lowestTarget, *note);
-  const auto first = static_cast<std::size_t>(std::clamp(lowestTarget - kReachBelow - kLowestNote, 0, kHighestNote - kLowestNote));
+  const auto first = static_cast<std::size_t>(
+      std::clamp(lowestTarget - kReachBelow - kLowestNote, 0, kHighestNote - kLowestNote));
   // Nor a note louder than its own fundamental allows, by some way: notes whose fundamentals are
   // not there at all but whose partials are the chord's (the fifth below its fifth) would take
   // its place. A string whose fundamental is weak still sounds at its octave, the same pitch class.
@@ -306,7 +324,8 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
   for (std::size_t n = 0; n < notes; ++n) {
     const std::size_t at = fundamentalBins_[n];
     double heard = 0;
-    for (std::size_t b = at > 0 ? at - 1 : 0; b <= at + 1 && b < spectrum.size(); ++b) heard = std::max(heard, spectrum[b]);
+    for (std::size_t b = at > 0 ? at - 1 : 0; b <= at + 1 && b < spectrum.size(); ++b)
+      heard = std::max(heard, spectrum[b]);
     // Its fundamental stands out of the spectrum's slope there, or it is a skirt of another's.
     if (at >= 4 && at + 4 < spectrum.size())
       heard = std::max(0.0, heard - 0.5 * (spectrum[at - 4] + spectrum[at + 4]));
@@ -329,10 +348,7 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
     }
     if (moved < 1e-7) break;
   }
-  ChordVerdict verdict = verdictOf(x, static_cast<double>(lastStrumFrame_) / rate);
-  verdict.verdictSeconds = static_cast<double>(framesFed_) / rate;
-  last_ = verdict;
-  verdicts.push_back(verdict);
+  return x;
 }
 
 ChordVerdict ChordCheck::verdictOf(const std::vector<double>& found, double strumSeconds) const {
@@ -348,27 +364,48 @@ ChordVerdict ChordCheck::verdictOf(const std::vector<double>& found, double stru
       highestTarget = std::max(highestTarget, *note);
       lowestTarget = std::min(lowestTarget, *note);
     }
-  std::vector<double> x = found;
-  for (std::size_t n = 0; n < x.size(); ++n) {
-    const int key = kLowestNote + static_cast<int>(n);
-    if (key > highestTarget + kReachAbove) {
-      x[n] = 0;
-      continue;
+  const auto cleaned = [&](const std::vector<double>& notes) {
+    std::vector<double> x = notes;
+    const auto strengthOf = [&](int key) {
+      return key >= kLowestNote && key <= kHighestNote ? notes[static_cast<std::size_t>(key - kLowestNote)]
+                                                       : 0.0;
+    };
+    for (std::size_t n = 0; n < x.size(); ++n) {
+      const int key = kLowestNote + static_cast<int>(n);
+      if (key > highestTarget + kReachAbove) {
+        x[n] = 0;
+        continue;
+      }
+      // A note a semitone from a much stronger one of the chord's.
+      for (const std::optional<int>& note : target_.stringNotes)
+        if (note && std::abs(*note - key) == 1 && strengthOf(*note) >= kNeighbourOver * notes[n]) x[n] = 0;
+      for (std::size_t m = 0; m < n && x[n] > 0; ++m)
+        for (const double above : kPartialSemitones)
+          if (std::abs(static_cast<double>(n - m) - above) < kPartialMatch &&
+              notes[m] >= kPartialOver * notes[n])
+            x[n] = 0;
     }
-    for (std::size_t m = 0; m < n && x[n] > 0; ++m)
-      for (const double above : kPartialSemitones)
-        if (std::abs(static_cast<double>(n - m) - above) < kPartialMatch && found[m] >= kPartialOver * found[n]) x[n] = 0;
-  }
+    return x;
+  };
+  const std::vector<double> x = cleaned(found);
   // The chroma heard, and the chroma the chord's pitch classes are looked for in: there the
   // chord's own notes count whole, even where they lie at a partial of another.
-  std::array<double, kOctave> chroma{}, present{};
+  std::array<double, kOctave> chroma{};
   for (std::size_t n = 0; n < x.size(); ++n) {
     const int key = kLowestNote + static_cast<int>(n);
     chroma[static_cast<std::size_t>(classOf(key))] += key < lowestTarget ? x[n] / kBelowWeight : x[n];
-    bool targetNote = false;
-    for (const std::optional<int>& note : target_.stringNotes) targetNote = targetNote || note == key;
-    present[static_cast<std::size_t>(classOf(key))] += targetNote ? found[n] : x[n];
   }
+  const auto presentIn = [&](const std::vector<double>& raw, const std::vector<double>& clean) {
+    std::array<double, kOctave> present{};
+    for (std::size_t n = 0; n < raw.size(); ++n) {
+      const int key = kLowestNote + static_cast<int>(n);
+      bool targetNote = false;
+      for (const std::optional<int>& note : target_.stringNotes) targetNote = targetNote || note == key;
+      present[static_cast<std::size_t>(classOf(key))] += targetNote ? raw[n] : clean[n];
+    }
+    return present;
+  };
+  const std::array<double, kOctave> present = presentIn(found, x);
   const double strongest = *std::max_element(chroma.begin(), chroma.end());
   const auto strength = [&](int key) {
     return key >= kLowestNote && key <= kHighestNote ? x[static_cast<std::size_t>(key - kLowestNote)] : 0.0;
@@ -410,7 +447,7 @@ ChordVerdict ChordCheck::verdictOf(const std::vector<double>& found, double stru
   bool right = perString > 0;
   for (int pc = 0; pc < kOctave; ++pc) {
     const auto p = static_cast<std::size_t>(pc);
-    if (strings[p] && present[p] < setup_.leastInShare * perString * 1) right = false;
+    if (strings[p] && present[p] < setup_.leastInShare * perString) right = false;
   }
   int worstOut = -1;
   for (int pc = 0; pc < kOctave; ++pc) {
@@ -432,7 +469,8 @@ ChordVerdict ChordCheck::verdictOf(const std::vector<double>& found, double stru
       const int distance = std::abs(key - *note);
       // Of two strings as near, the one whose own note is missing.
       if (distance < bestDistance ||
-          (distance == bestDistance && strength(*note) < strength(*target_.stringNotes[static_cast<std::size_t>(bestString)]))) {
+          (distance == bestDistance &&
+           strength(*note) < strength(*target_.stringNotes[static_cast<std::size_t>(bestString)]))) {
         bestDistance = distance;
         bestString = static_cast<int>(s);
       }

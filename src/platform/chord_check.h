@@ -66,12 +66,12 @@ class ChordCheck {
  public:
   struct Setup {
     int sampleRateHz = kInputRateHz;
-    double windowSeconds = 0.2;      // the spectrum's window from the strum on
-    double startSeconds = 0.03;      // the window begins this long after the onset found
-    double strumSeconds = 0.2;       // onsets this close after a strum's first are the same strum
-    double leastInShare = 0.15;      // each target pitch class at least this of a string's mean
-    double mostOutShare = 0.5;       // no other pitch class more than this of a string's mean
-    double leastRiseDb = 2;          // the window at least this over the one before, or no strum
+    double windowSeconds = 0.2;  // the spectrum's window from the strum on
+    double startSeconds = 0.03;  // the window begins this long after the onset found
+    double strumSeconds = 0.2;   // onsets this close after a strum's first are the same strum
+    double leastInShare = 0.15;  // each target pitch class at least this of a string's mean
+    double mostOutShare = 0.5;   // no other pitch class more than this of a string's mean
+    double leastRiseDb = 2;      // the window at least this over the one before, or no strum
   };
 
   enum class State { waiting, right, wrong };
@@ -105,6 +105,9 @@ class ChordCheck {
   // The magnitude spectrum of `frames` samples starting at absolute frame `from`, into `out`.
   void magnitudes(std::int64_t from, std::vector<float>& out);
   void transform();
+  // The strength of every note, from kLowestNote up, that the magnitude spectrum holds.
+  std::vector<double> notesIn(const std::vector<float>& magnitudes) const;
+  // The verdict from the strength of each note the strum added.
   ChordVerdict verdictOf(const std::vector<double>& notes, double strumSeconds) const;
 
   Setup setup_;

@@ -54,8 +54,8 @@ inline void addStrum(std::vector<float>& signal, const Strum& strum, double unti
     const double seconds = untilSeconds - plucks[s];
     if (seconds <= 0) continue;
     const std::vector<float> pluck =
-        karplusStrongPluck(440.0 * std::pow(2.0, (key - 69) / 12), seconds, strum.seed * 97 + static_cast<std::uint32_t>(s),
-                           strum.level);
+        karplusStrongPluck(440.0 * std::pow(2.0, (key - 69) / 12), seconds,
+                           strum.seed * 97 + static_cast<std::uint32_t>(s), strum.level);
     const auto first = static_cast<std::size_t>(std::lround(plucks[s] * kInputRateHz));
     const auto fadeFrom = pluck.size() > static_cast<std::size_t>(fadeSeconds * kInputRateHz)
                               ? pluck.size() - static_cast<std::size_t>(fadeSeconds * kInputRateHz)
