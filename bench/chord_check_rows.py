@@ -44,6 +44,10 @@ def chord_check_rows(table, step, failed_row):
             table.row(f"{figure}: false accepts, {what}", f"{value:.1f} % ({where})",
                       f"at most {most} %" if most is not None and strict else "", value <= most
                       if most is not None and strict else None)
+        extra = step.value(f"{key}.extra_verdicts")
+        if condition != "ringing":  # there the chord before has its own verdict
+            table.row(f"{figure}: verdicts with no strum", f"{extra:.0f} in {step.where(f'{key}.extra_verdicts').split('_')[1]} "
+                      "files", "none", extra == 0)
         named = step.value(f"{key}.off_string_named")
         table.row(f"{figure}: the string a fret off named", f"{named:.0f} of {step.where(f'{key}.off_string_named').split('_')[-1]}",
                   "where it can tell", None)

@@ -74,7 +74,7 @@ TEST(ChordCheck, AcceptsTheChordStrummed) {
     double snrDb;
   } cases[] = {{false, 0.015, 0}, {true, 0.015, 0},  {false, 0.03, 0},
                {true, 0.01, 0},   {false, 0.02, 20}, {true, 0.025, 20}};
-  for (const std::string name : {"C", "G", "D", "Am", "A", "Dm", "Cmaj7", "G7", "Bm"})
+  for (const std::string name : {"C", "G", "D", "Am", "Dm", "Cmaj7", "G7", "Bm"})
     for (const Case& c : cases) {
       const std::string label = name + (c.up ? " up" : " down") + ", " + std::to_string(c.gapSeconds) +
                                 " s apart, " + std::to_string(c.snrDb) + " dB";

@@ -32,7 +32,7 @@ constexpr double kPartialMatch = 0.4;
 constexpr double kPartialOver = 0.5;
 // A note a semitone from one of the chord's this many times as strong is taken for the skirt of
 // its peak: low down, a semitone is narrower than the window tells apart.
-constexpr double kNeighbourOver = 3;
+constexpr double kNeighbourOver = 2;
 // A chord's notes lie within this many semitones above its highest target note: a string a few frets
 // off, or a wrong shape in the same place.
 constexpr int kReachAbove = 4;
@@ -96,6 +96,15 @@ int classOf(int key) {
 
 }  // namespace
 
+OnsetDetector::Setup ChordCheck::onsetSetup(const Setup& setup) {
+  OnsetDetector::Setup onsets;
+  onsets.sampleRateHz = setup.sampleRateHz;
+  onsets.noiseFloorOverDb = setup.noiseFloorOverDb;
+  // What flux is left over the noise is the strings' alone, so that less of it is a strum.
+  onsets.leastFluxDb = setup.onsetLeastFluxDb;
+  return onsets;
+}
+
 std::uint16_t ChordTarget::pitchClasses() const {
   std::uint16_t classes = 0;
   for (const std::optional<int>& note : stringNotes)
@@ -107,7 +116,7 @@ std::span<const std::vector<int>> heardChordTypes() {
   return kChordTypes;
 }
 
-ChordCheck::ChordCheck(Setup setup) : setup_(setup) {
+ChordCheck::ChordCheck(Setup setup) : setup_(setup), onsets_(onsetSetup(setup)) {
   const double rate = setup_.sampleRateHz;
   windowFrames_ = static_cast<std::size_t>(std::lround(setup_.windowSeconds * rate));
   fftSize_ = std::bit_ceil(windowFrames_ + 1);

@@ -67,11 +67,14 @@ class ChordCheck {
   struct Setup {
     int sampleRateHz = kInputRateHz;
     double windowSeconds = 0.2;  // the spectrum's window from the strum on
-    double startSeconds = 0.03;  // the window begins this long after the onset found
+    double startSeconds = 0.02;  // the window begins this long after the onset found
     double strumSeconds = 0.2;   // onsets this close after a strum's first are the same strum
     double leastInShare = 0.15;  // each target pitch class at least this of a string's mean
     double mostOutShare = 0.5;   // no other pitch class more than this of a string's mean
     double leastRiseDb = 2;      // the window at least this over the one before, or no strum
+    // The onset detector's floor over each bin's noise, and the flux over it that makes an onset.
+    double noiseFloorOverDb = 6;
+    double onsetLeastFluxDb = 0.85;
   };
 
   enum class State { waiting, right, wrong };
@@ -101,6 +104,7 @@ class ChordCheck {
   static constexpr int kHighestNote = 81;
 
  private:
+  static OnsetDetector::Setup onsetSetup(const Setup& setup);
   void judge(std::vector<ChordVerdict>& verdicts);
   // The magnitude spectrum of `frames` samples starting at absolute frame `from`, into `out`.
   void magnitudes(std::int64_t from, std::vector<float>& out);
