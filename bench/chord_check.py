@@ -315,6 +315,7 @@ def emit_results(jobs, verdicts, processor, guitars):
         latencies += [float(v[2]) for v in right if v[0] == "1"]
     if latencies:
         emit(f"result chord.latency_median {np.median(latencies):.0f} ms")
+        emit(f"result chord.latency_p95 {np.percentile(latencies, 95):.0f} ms")
         emit(f"result chord.latency_worst {max(latencies):.0f} ms")
     if processor:
         emit(f"result chord.processor {max(processor):.3f} % of_a_core")

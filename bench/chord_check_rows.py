@@ -5,13 +5,13 @@ CONDITIONS = [("clean", "clean"), ("white20", "white noise 20 dB under"), ("whit
               ("reverb", "reverb"), ("cents15", "strings 15 cents out"), ("ringing", "the chord before ringing")]
 
 CHORD_CHECK_NOTE = (
-    "(k) bench/chord_check.py. fluidsynth renders FluidR3_GM's nylon, steel, jazz and clean electric guitars "
+    "(l) bench/chord_check.py. fluidsynth renders FluidR3_GM's nylon, steel, jazz and clean electric guitars "
     "(General MIDI 25 to 28; the quick run: steel and jazz) strumming 23 open and barre chords string by string, "
     "each string a MIDI channel of its own, 10 to 30 ms apart at random, down and up, dry; and each chord again "
     "with one string a fret off. Conditions: white noise under the strum's RMS, sox's reverb, every string 15 "
     "cents sharp or flat (pitch bend), the chord before strummed 0.8 s earlier and held through. Each strum "
     "goes through the check (bench/chord_check_bench, blocks of 40 ms) against the chord strummed (a reject is "
-    "false), six chords of other roots, the chords of the same root (C, Cmaj7, C7, Cm; G, G7, Gm; ...), and "
+    "false), six chords of other roots and other pitch classes, the chords of the same root (C, Cmaj7, C7, Cm; G, G7, Gm; ...), and "
     "for the strum a string off, the chord it should have been (an accept is false). Detected: a verdict for "
     "the strum (from 50 ms before its first note-on to 250 ms after). Time: from the first note-on to the "
     "verdict. Processor: the check's own processor time over the audio's length, the worst of four runs.")
@@ -20,11 +20,11 @@ CHORD_CHECK_NOTE = (
 def chord_check_rows(table, step, failed_row):
     count = step.value("chord.strums")
     if step.failed or count is None:
-        table.heading("Chord check on sampled guitars (k)")
+        table.heading("Chord check on sampled guitars (l)")
         failed_row(table, "the chord check on sampled guitars", step)
         return
     table.heading(f"Chord check on sampled guitars: {count:.0f} strums a condition "
-                  f"({step.where('chord.strums').replace('_', ' ')}) (k)")
+                  f"({step.where('chord.strums').replace('_', ' ')}) (l)")
     for condition, figure in CONDITIONS:
         key = f"chord.{condition}"
         detected = step.value(f"{key}.detected")
@@ -52,7 +52,8 @@ def chord_check_rows(table, step, failed_row):
         table.row(f"{figure}: the string a fret off named", f"{named:.0f} of {step.where(f'{key}.off_string_named').split('_')[-1]}",
                   "where it can tell", None)
     median, worst = step.value("chord.latency_median"), step.value("chord.latency_worst")
-    table.row("time from the strum to the verdict", f"median {median:.0f} ms, worst {worst:.0f} ms", "250 ms",
-              worst <= 250)
+    p95 = step.value("chord.latency_p95")
+    table.row("time from the strum to the verdict", f"median {median:.0f}, 95th {p95:.0f}, worst {worst:.0f} ms",
+              "250 ms", worst <= 250)
     processor = step.value("chord.processor")
     table.row("processor while checking", f"{processor:.2f} % of a core", "at most 1 %", processor <= 1)
