@@ -175,14 +175,16 @@ TEST(ChordCheck, GivesNoVerdictWithoutAStrum) {
   EXPECT_FALSE(checker.lastVerdict()->right);
 }
 
-// The verdicts do not depend on how the samples are handed over.
+// The verdicts do not depend on how the samples are handed over, not even the moment each is given.
 TEST(ChordCheck, GivesTheSameVerdictsWhateverTheBlocks) {
   const std::vector<float> signal = strumOf(kChords.at("Cm"), true, 0.02);
   const std::vector<ChordVerdict> whole = check(targetOf("C"), signal, signal.size());
+  EXPECT_EQ(whole.size(), 1u);
   for (const std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
     const std::vector<ChordVerdict> pieces = check(targetOf("C"), signal, block);
     ASSERT_EQ(pieces.size(), whole.size()) << block;
     for (std::size_t k = 0; k < whole.size(); ++k) {
+      EXPECT_EQ(pieces[k].verdictSeconds, whole[k].verdictSeconds) << block;
       EXPECT_EQ(pieces[k].right, whole[k].right) << block;
       EXPECT_EQ(pieces[k].offString, whole[k].offString) << block;
       EXPECT_EQ(pieces[k].heard.intervals, whole[k].heard.intervals) << block;

@@ -55,13 +55,13 @@ constexpr double kStartSeconds = 0.03;
 // The samples kept: a window before the strum, the window after it, and the time a verdict may wait.
 constexpr double kHistorySeconds = 1.0;
 
-constexpr double kTaper = 0.3;
 // The window before the strum ends this long before its onset.
 constexpr double kBeforeGapSeconds = 0.005;
-// The window's kernel is near a Hann window's as long as its flat part and half its tapers, twice.
-constexpr double kKernelSeconds = 2 - kTaper;
 // The window: a Hann window's rise and fall over the first and last kTaper / 2 of it, flat between,
 // so that the strings of a strum plucked late in it still count nearly as much as the first.
+constexpr double kTaper = 0.3;
+// Its transform's main lobe is near that of a Hann window this many times as long.
+constexpr double kKernelSeconds = 2 - kTaper;
 double taper(std::size_t i, std::size_t frames) {
   const double t = (static_cast<double>(i) + 0.5) / static_cast<double>(frames);
   const double edge = kTaper / 2;
@@ -124,8 +124,8 @@ ChordCheck::ChordCheck(Setup setup) : setup_(setup), onsets_(onsetSetup(setup)) 
   historyFrames_ =
       std::max(historyFrames_,
                2 * windowFrames_ + static_cast<std::size_t>((std::abs(setup_.startSeconds) + 0.1) * rate));
-  hann_.resize(windowFrames_);
-  for (std::size_t i = 0; i < windowFrames_; ++i) hann_[i] = static_cast<float>(taper(i, windowFrames_));
+  taper_.resize(windowFrames_);
+  for (std::size_t i = 0; i < windowFrames_; ++i) taper_[i] = static_cast<float>(taper(i, windowFrames_));
   turns_.resize(fftSize_ / 2);
   for (std::size_t k = 0; k < fftSize_ / 2; ++k)
     turns_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) /
@@ -200,22 +200,26 @@ void ChordCheck::reset() {
   onsetTimes_.clear();
   history_.assign(historyFrames_, 0.0f);
   framesFed_ = 0;
-  pendingStrum_.reset();
+  pending_.clear();
   lastStrumFrame_ = -1000000000;
   last_.reset();
 }
 
 ChordCheck::State ChordCheck::state() const {
-  if (!last_ || pendingStrum_) return State::waiting;
+  if (!last_ || !pending_.empty()) return State::waiting;
   return last_->right ? State::right : State::wrong;
 }
 
 void ChordCheck::feed(std::span<const float> samples, std::vector<ChordVerdict>& verdicts) {
-  // In pieces of the detector's hop, so that a verdict comes as soon as its window is complete.
-  const auto piece = static_cast<std::size_t>(onsets_.setup().hopFrames);
+  // In pieces that end on the detector's hops, counted from the first sample fed, so that a
+  // verdict comes as soon as its window is complete, and at the same sample however the samples
+  // come.
+  const auto hop = static_cast<std::int64_t>(onsets_.setup().hopFrames);
   const double rate = setup_.sampleRateHz;
-  for (std::size_t at = 0; at < samples.size(); at += piece) {
+  for (std::size_t at = 0; at < samples.size();) {
+    const auto piece = static_cast<std::size_t>(hop - framesFed_ % hop);
     const std::span<const float> part = samples.subspan(at, std::min(piece, samples.size() - at));
+    at += part.size();
     for (const float sample : part) {
       history_[static_cast<std::size_t>(framesFed_ % static_cast<std::int64_t>(historyFrames_))] =
           trackableSample(sample);
@@ -228,11 +232,17 @@ void ChordCheck::feed(std::span<const float> samples, std::vector<ChordVerdict>&
       const auto frame = static_cast<std::int64_t>(std::llround(seconds * rate));
       if (frame - lastStrumFrame_ < static_cast<std::int64_t>(setup_.strumSeconds * rate)) continue;
       lastStrumFrame_ = frame;
-      pendingStrum_ = std::max<std::int64_t>(0, frame + std::llround(setup_.startSeconds * rate));
+      pending_.push_back(frame);
     }
-    if (pendingStrum_ && framesFed_ >= *pendingStrum_ + static_cast<std::int64_t>(windowFrames_))
+    if (framesFed_ % hop != 0) continue;
+    while (!pending_.empty() &&
+           framesFed_ >= windowStart(pending_.front()) + static_cast<std::int64_t>(windowFrames_))
       judge(verdicts);
   }
+}
+
+std::int64_t ChordCheck::windowStart(std::int64_t onsetFrame) const {
+  return std::max<std::int64_t>(0, onsetFrame + std::llround(setup_.startSeconds * setup_.sampleRateHz));
 }
 
 void ChordCheck::transform() {
@@ -258,23 +268,24 @@ void ChordCheck::magnitudes(std::int64_t from, std::vector<float>& out) {
     const float sample = frame < 0 || frame < framesFed_ - ring || frame >= framesFed_
                              ? 0.0f
                              : history_[static_cast<std::size_t>(frame % ring)];
-    data_[i] = {sample * hann_[i], 0.0f};
+    data_[i] = {sample * taper_[i], 0.0f};
   }
   transform();
   // A sine of amplitude 1 reads 1 at its peak.
   float windowSum = 0;
-  for (const float w : hann_) windowSum += w;
+  for (const float w : taper_) windowSum += w;
   const float scale = 2.0f / windowSum;
   out.resize(fftSize_ / 2 + 1);
   for (std::size_t k = 0; k < out.size(); ++k) out[k] = std::abs(data_[k]) * scale;
 }
 
 void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
-  const std::int64_t start = *pendingStrum_;
-  pendingStrum_.reset();
+  const std::int64_t onset = pending_.front();
+  pending_.erase(pending_.begin());
+  const std::int64_t start = windowStart(onset);
   const double rate = setup_.sampleRateHz;
   // The window before ends a little before the strum's onset, so that none of the strum is in it.
-  const std::int64_t beforeEnd = lastStrumFrame_ - std::llround(kBeforeGapSeconds * rate);
+  const std::int64_t beforeEnd = onset - std::llround(kBeforeGapSeconds * rate);
   magnitudes(beforeEnd - static_cast<std::int64_t>(windowFrames_), before_);
   magnitudes(start, after_);
   // No strum unless the window is louder than the one before it: a stray onset in a chord ringing
@@ -289,7 +300,7 @@ void ChordCheck::judge(std::vector<ChordVerdict>& verdicts) {
   // and the room's noise sound on under the new one, and powers of sounds that do not keep step add.
   for (std::size_t k = 0; k < after_.size(); ++k)
     after_[k] = std::sqrt(std::max(0.0f, after_[k] * after_[k] - before_[k] * before_[k]));
-  ChordVerdict verdict = verdictOf(notesIn(after_), static_cast<double>(lastStrumFrame_) / rate);
+  ChordVerdict verdict = verdictOf(notesIn(after_), static_cast<double>(onset) / rate);
   verdict.verdictSeconds = static_cast<double>(framesFed_) / rate;
   last_ = verdict;
   verdicts.push_back(verdict);

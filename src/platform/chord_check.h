@@ -53,15 +53,19 @@ struct ChordVerdict {
 // The chord check: samples in (mono at kInputRateHz), verdicts out, knowing the target chord.
 // Pure code, no clock of its own: time is counted in samples fed.
 //
-// A strum is an onset of the onset detector; every onset in the time a strum takes belongs to it.
-// Over a window from the strum on, the magnitude spectrum, less the spectrum of as long a window
-// just before (what still rang of the chord before, and the room's noise), is mapped to a
-// logarithmic scale a third of a semitone a bin. Non-negative least squares over the templates of
-// every note of the guitar's range (each a harmonic series) says which notes sounded and how
-// strongly; their strengths summed by pitch class are the chroma heard. The strum is right when
-// every pitch class of the target is there and none outside it is strong; the chord heard is the
-// chord template nearest the chroma; a note outside the chord is put on the string whose target note
-// lies nearest it.
+// A strum is an onset of the onset detector (with its floor over each bin's noise, so that strums
+// in a noisy room are found); every onset in the time a strum takes belongs to it. Over a window from
+// just after the onset (so that the strings plucked last count nearly as much as the first), the
+// power spectrum less that of as long a window ending at the onset (what still rings of the chord
+// before, and the room's noise) is mapped to a logarithmic scale a third of a semitone a bin.
+// Non-negative least squares over a template of every note of the guitar's range (a harmonic
+// series, each note held to what its fundamental and octave allow) says which notes sounded and how
+// strongly. The target decides the rest: notes far below or above its voicing are none of it, and a
+// note at a partial of a stronger one, or a semitone from a much stronger note of the chord, is
+// taken for that. The strengths summed by pitch class are the chroma heard: the strum is right when
+// every pitch class of the target has some share of a string's mean strength and none outside it
+// half of it. The chord heard is the chord template nearest the chroma; a note outside the chord is
+// put on the string whose target note lies nearest it.
 class ChordCheck {
  public:
   struct Setup {
@@ -82,13 +86,15 @@ class ChordCheck {
   ChordCheck() : ChordCheck(Setup{}) {}
   explicit ChordCheck(Setup setup);
 
-  // The chord listened for from now on; a strum already heard is judged on the new target.
+  // The chord listened for from now on; a strum heard but not yet judged is judged on it.
   void setTarget(ChordTarget target);
   const ChordTarget& target() const { return target_; }
 
   // Appends a verdict for every strum whose window the samples complete. Any float may come in.
   void feed(std::span<const float> samples, std::vector<ChordVerdict>& verdicts);
-  // Forgets everything fed (not the target); time starts again from 0.
+  // Forgets everything fed (not the target); time starts again from 0. Call it where the input
+  // starts again after a gap (the program's own sound, heard as silence): the room's noise coming
+  // back would otherwise be a strum, while just after a reset it is where the sound fed begins.
   void reset();
 
   // Waiting until the first verdict, or while a strum heard is not yet judged; then the last
@@ -98,14 +104,17 @@ class ChordCheck {
 
   const Setup& setup() const { return setup_; }
 
-  // The notes the templates cover, as MIDI keys: below a seven-string's low B to the high E
-  // string's twentieth fret and a little more.
+  // The notes the templates cover, as MIDI keys: from below a seven-string's low B to the high E
+  // string's seventeenth fret.
   static constexpr int kLowestNote = 34;
   static constexpr int kHighestNote = 81;
 
  private:
   static OnsetDetector::Setup onsetSetup(const Setup& setup);
+  // Judges the oldest strum waiting.
   void judge(std::vector<ChordVerdict>& verdicts);
+  // The first frame of the window after a strum's onset.
+  std::int64_t windowStart(std::int64_t onsetFrame) const;
   // The magnitude spectrum of `frames` samples starting at absolute frame `from`, into `out`.
   void magnitudes(std::int64_t from, std::vector<float>& out);
   void transform();
@@ -121,14 +130,14 @@ class ChordCheck {
   std::vector<float> history_;  // the newest samples, a ring of historyFrames_
   std::size_t historyFrames_ = 0;
   std::int64_t framesFed_ = 0;
-  std::optional<std::int64_t> pendingStrum_;  // the first frame of the window of a strum to judge
+  std::vector<std::int64_t> pending_;  // the onsets of the strums to judge, in frames, oldest first
   std::int64_t lastStrumFrame_ = -1000000000;
   std::optional<ChordVerdict> last_;
 
   // The transform: fftSize_ points, the window zero-padded.
   std::size_t windowFrames_ = 0;
   std::size_t fftSize_ = 0;
-  std::vector<float> hann_;
+  std::vector<float> taper_;
   std::vector<std::complex<float>> turns_;
   std::vector<std::uint32_t> bitReversed_;
   std::vector<std::complex<float>> data_;
