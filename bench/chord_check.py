@@ -32,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import wave
+import zlib
 
 import numpy as np
 
@@ -141,7 +142,8 @@ def strum_events(notes, start, up, rng, channels, hold):
 
 def render(work, name, program, strums, ringing, cents):
     """strums: list of (notes, up, before_notes); one file, a strum every SPACING s from 1.5 s."""
-    rng = random.Random(hash((name, ringing, cents)) & 0xFFFF)
+    # The same strums every run: Python's own hash of a text changes from run to run.
+    rng = random.Random(zlib.crc32(f"{name} {ringing} {cents}".encode()))
     events = []
     for channel in STRING_CHANNELS + RING_CHANNELS:
         bend = 8192
