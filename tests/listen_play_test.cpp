@@ -188,9 +188,17 @@ TEST(ListenPlay, TimedGradesAtThePluckWhileTheLastStringRings) {
     int shifted = -1;
     double shiftMs = 0;
   } cases[] = {
-      {"ringing 0.1 s into the next", 120, 0.1},           {"ringing 0.2 s into the next", 120, 0.2},
-      {"legato at 120 a minute, ringing 0.4 s", 120, 0.4}, {"the fifth note 25 ms early", 120, 0.2, 4, -25},
-      {"0.55 s a note, ringing 0.4 s", 109, 0.4},          {"0.6 s a note, ringing 0.4 s", 100, 0.4},
+      {"ringing 0.1 s into the next", 120, 0.1},
+      {"ringing 0.2 s into the next", 120, 0.2},
+      {"legato at 120 a minute, ringing 0.4 s", 120, 0.4},
+      {"the fifth note 25 ms early", 120, 0.2, 4, -25},
+      {"0.55 s a note, ringing 0.4 s", 109, 0.4},
+      {"0.6 s a note, ringing 0.4 s", 100, 0.4},
+      // Strings let ring for a second, as a sampled steel string's release does: three or four
+      // notes sound at each pluck.
+      {"200 a minute, each string ringing on 1 s", 200, 1.0},
+      {"120 a minute, each ringing on 1.2 s", 120, 1.2},
+      {"200 a minute, ringing on 1 s, the fifth 25 ms early", 200, 1.0, 4, -25},
   };
   for (const Case& c : cases) {
     const double noteSeconds = 60.0 / c.speed;

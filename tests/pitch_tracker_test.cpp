@@ -237,3 +237,104 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// Notes plucked while the strings before them ring on, the tracker told where each pluck is (as
+// listening tells it what the onset detector finds): each new note is read within 0.15 s of its
+// pluck, and till the next pluck nothing is read but it and the notes still ringing. Told of a
+// pluck that brings no new note (the same string plucked again, or none at all), it reads on what
+// sounds and makes up nothing.
+TEST(PitchTracker, ReadsTheNewNoteWhileTheNotesBeforeRingOn) {
+  constexpr int kStrayReadings = 6;  // 35 ms
+  const std::vector<int> scale{9, 11, 13, 14, 16, 18, 20, 21};
+  struct Case {
+    const char* name;
+    std::vector<int> notes;
+    double noteSeconds;
+    double ringSeconds;
+    bool soft = false;
+  } cases[] = {
+      {"a scale, each string ringing 0.4 s into the next", scale, 0.5, 0.4},
+      {"a scale at 0.3 s a note, each ringing on 1 s", scale, 0.3, 1.0},
+      {"a scale at 0.5 s a note, each ringing on 1.2 s", scale, 0.5, 1.2},
+      {"soft notes at 0.3 s, each ringing on 0.6 s", scale, 0.3, 0.6, true},
+      {"down and up again over ringing strings", {16, 14, 13, 11, 13, 14, 16, 18}, 0.3, 0.6},
+      {"the same string plucked again as it rings", {13, 13, 13, 13}, 0.3, 1.0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> starts = evenStarts(c.notes.size(), c.noteSeconds, 0.2);
+    const std::vector<float> signal = c.soft ? ringingSoftNotes(c.notes, starts, c.ringSeconds)
+                                             : ringingPlucks(c.notes, starts, c.ringSeconds);
+    PitchTracker tracker;
+    std::vector<PitchReading> readings;
+    // Each pluck told as listening tells it: with the block of samples that holds it.
+    constexpr std::size_t kBlock = 1764;
+    std::size_t nextPluck = 0;
+    for (std::size_t at = 0; at < signal.size(); at += kBlock) {
+      const std::size_t end = std::min(signal.size(), at + kBlock);
+      for (; nextPluck < starts.size() && starts[nextPluck] * kInputRateHz < static_cast<double>(end);
+           ++nextPluck)
+        tracker.pluck(starts[nextPluck]);
+      tracker.feed(std::span<const float>(signal).subspan(at, end - at), readings);
+    }
+    for (std::size_t k = 0; k < c.notes.size(); ++k) {
+      const double until = k + 1 < starts.size() ? starts[k + 1] : starts[k] + 0.5;
+      double firstRead = -1;
+      std::string stray;
+      int strayRun = 0;  // readings in a row of no note sounding
+      for (const PitchReading& reading : readings) {
+        if (reading.seconds <= starts[k] || reading.seconds > until) continue;
+        const double cents =
+            reading.frequencyHz > 0 ? centsBetween(noteFrequencyHz(c.notes[k]), reading.frequencyHz) : 0;
+        if (reading.frequencyHz > 0 && std::abs(cents) <= 30 && firstRead < 0) firstRead = reading.seconds;
+        // Of no note sounding: a moment of it as the strings meet is no note; a stretch
+        // (kStrayReadings in a row) would count as one.
+        bool sounding = reading.frequencyHz <= 0;
+        for (std::size_t j = 0; j <= k; ++j)
+          sounding =
+              sounding || std::abs(centsBetween(noteFrequencyHz(c.notes[j]), reading.frequencyHz)) <= 30;
+        strayRun = sounding ? 0 : strayRun + 1;
+        if (strayRun >= kStrayReadings && stray.empty())
+          stray = std::to_string(reading.frequencyHz) + " Hz at " + std::to_string(reading.seconds) + " s";
+      }
+      EXPECT_GE(firstRead, 0) << c.name << ", note " << k << " never read";
+      if (firstRead >= 0) {
+        EXPECT_LE(firstRead - starts[k], 0.15) << c.name << ", note " << k;
+      }
+      EXPECT_EQ(stray, "") << c.name << ", note " << k << ": a reading of no note sounding";
+    }
+  }
+}
+
+// Told of a pluck where none brings a new note, over a steady tone or a string ringing out: every
+// reading is still of that note.
+TEST(PitchTracker, AToldPluckWithNoNewNoteMakesUpNone) {
+  struct Case {
+    const char* name;
+    std::vector<float> signal;
+    double hz;
+  } cases[] = {
+      {"a steady tone", harmonicTone(196, 2), 196},
+      {"a string ringing out", karplusStrongPluck(noteFrequencyHz(9), 2, 4), noteFrequencyHz(9)},
+      {"a low E with its fundamental weak", weakFundamentalE2(2), noteFrequencyHz(1)},
+  };
+  for (const Case& c : cases) {
+    PitchTracker tracker;
+    std::vector<PitchReading> readings;
+    const std::size_t half = c.signal.size() / 2;
+    tracker.feed(std::span<const float>(c.signal).first(half), readings);
+    tracker.pluck(static_cast<double>(half) / kInputRateHz - 0.01);
+    tracker.feed(std::span<const float>(c.signal).subspan(half), readings);
+    int wrong = 0;
+    for (const PitchReading& reading : readings)
+      if (reading.seconds > 0.3 && reading.frequencyHz > 0 &&
+          std::abs(centsBetween(c.hz, reading.frequencyHz)) > 5)
+        ++wrong;
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace fw

@@ -33,8 +33,10 @@ std::span<const PitchReading> Listening::next() {
   heard_.clear();
   hasInput_ = host.hear(heard_);
   lostInput_ = !hasInput_;
-  tracker_.feed(heard_, readings_);
+  // The plucks first, so that the tracker knows of each before it reads the samples after it.
   onsetDetector_.feed(heard_, onsets_);
+  for (const double seconds : onsets_) tracker_.pluck(seconds);
+  tracker_.feed(heard_, readings_);
   return readings_;
 }
 
