@@ -201,9 +201,12 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
     std::nth_element(sorted_.begin(), middle, sorted_.end());
     threshold += *middle;
   }
-  // The hop before was a peak if this one is no higher: it is reported now, a hop late.
+  // The hop before was a peak if this one is no higher: it is reported now, a hop late. Its level
+  // may have fallen where the string before was let go as the new one came up slowly (an electric's
+  // soft attack): then this hop, the attack grown, is louder again; a string damped falls on.
+  const bool louder = lastLouder_ || levelRise > -kMostFallDb;
   const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
-  if (rising_ && value <= lastFlux_ && lastLoud_ && lastLouder_ && lastFlux_ > lastThreshold_ &&
+  if (rising_ && value <= lastFlux_ && lastLoud_ && louder && lastFlux_ > lastThreshold_ &&
       static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
     const std::int64_t frame = attackFrame().value_or(framesFed_ - setup_.hopFrames -
                                                       std::llround(kFluxLeadSeconds * setup_.sampleRateHz));
