@@ -225,6 +225,39 @@ TEST(ListenPlay, TimedGradesAtThePluckWhileTheLastStringRings) {
   }
 }
 
+// The fifth note played an octave off while the string before still rings, then played right: the
+// octave-wrong note counts as one wrong note, however long the ringing string keeps it unclear, and
+// the run goes on to the end.
+TEST(ListenPlay, CountsAnOctaveWrongNoteWrongWhileTheLastStringRings) {
+  const std::vector<int> scale = defaultScale();
+  struct Case {
+    const char* name;
+    int wrongNote;
+    double ringSeconds;
+  } cases[] = {
+      {"an octave up, no ringing", scale[4] + 12, 0},
+      {"an octave up, ringing 0.2 s", scale[4] + 12, 0.2},
+      {"an octave up, ringing 0.4 s", scale[4] + 12, 0.4},
+      {"an octave down, no ringing", scale[4] - 12, 0},
+      {"an octave down, ringing 0.1 s", scale[4] - 12, 0.1},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> played(scale);
+    played.insert(played.begin() + 4, c.wrongNote);
+    const std::vector<float> signal = ringingPlucks(played, evenStarts(played.size(), 0.5, 0.2), c.ringSeconds);
+    HeadlessRun run;
+    run.startAtMainMenu();
+    run.host.then([&] { run.program.settings.speed = 120; });
+    run.script("key s\nkey l\nkey t\nwait 0.1\n");
+    run.host.then([&] { run.host.feedInput(signal); });
+    run.host.advance(static_cast<double>(signal.size()) / kInputRateHz + 0.5);
+    run.run();
+    const std::vector<std::string> lines = report(run, 2);
+    EXPECT_EQ(lines[0], "Notes:          8") << c.name;
+    EXPECT_EQ(lines[1], "Wrong notes:    1") << c.name;
+  }
+}
+
 TEST(ListenPlay, EscapeEndsItWithTheReportSoFar) {
   HeadlessRun run;
   run.startAtMainMenu();

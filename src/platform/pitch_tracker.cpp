@@ -357,6 +357,9 @@ PitchReading PitchTracker::analyse() {
       std::min(levelDb, floorDb_ + setup_.floorRiseDbPerSecond * setup_.hopFrames / setup_.sampleRateHz);
   const double gateDb = std::max(setup_.gateDb, floorDb_ + setup_.gateOverFloorDb);
 
+  ringingNow_ =
+      !ringing_.empty() && !combsRest_ &&
+      static_cast<double>(framesFed_ - ringing_.back().sinceFrame) <= kRingingSeconds * setup_.sampleRateHz;
   PitchReading reading;
   bool taken = false;
   const auto sinceOnset =
@@ -381,8 +384,7 @@ PitchReading PitchTracker::analyse() {
                           !ringingSubharmonic(ringing_, reading.frequencyHz);
   clearHops_ = clearlyNew ? clearHops_ + 1 : 0;
   if (clearHops_ >= kClearHopsToRest) combsRest_ = true;
-  if (!ringing_.empty() && !combsRest_ && !clearlyNew && reading.levelDb >= gateDb &&
-      static_cast<double>(framesFed_ - ringing_.back().sinceFrame) <= kRingingSeconds * setup_.sampleRateHz) {
+  if (ringingNow_ && !combsRest_ && !clearlyNew && reading.levelDb >= gateDb) {
     // The last two notes taken out, which ring loudest; or every one that may ring; or, where those
     // leave nothing clear (the new note is one of them, plucked again), the last alone. Each comb
     // takes out a note but doubles what lies between its harmonics, what is left of the others too:
@@ -490,7 +492,7 @@ PitchReading PitchTracker::analyseUnderRinging(std::span<const Ringing> ringing)
   // the new note (an old root under its fifth). That note itself is what it is: the hold decides
   // what it counts for.
   const double hz = under.frequencyHz;
-  return ringingHarmonic(ringing, hz, 1) || ringingHarmonic(ringing_, hz, 2) ||
+  return ringingHarmonic(ringing, hz, 1) || ringingHarmonic(ringing_, hz, 2, 2) ||
                  ringingSubharmonic(ringing_, hz)
              ? none
              : under;
@@ -661,13 +663,16 @@ PitchReading PitchTracker::analyse(const float* raw, std::size_t length, double 
       const double value = peakHeight(peak.lag);
       // Where the caller listens for the longer period, the least sign of it is enough; a longer
       // period no higher than the shorter one is never taken, so the expectation makes up nothing.
+      // While notes ring on after a pluck, their partials line up with the new note's at multiples
+      // of its period by chance (a note an octave up reads, beside the one before, a little higher at
+      // the octave down): then the note listened for needs the same evidence as any other.
       const bool expected =
-          expectedHz_ > 0 &&
+          expectedHz_ > 0 && !ringingNow_ &&
           std::abs(centsBetween(expectedHz_, rate / static_cast<double>(peak.lag))) <= kExpectedCents;
-      // Through the combs, what is left of the notes ringing can line up with the new note's
-      // period at a multiple of it (a fifth's old root and the new note share a period three of
-      // the new one's long): a longer period there is taken only where it is the note listened for.
-      if (combed && !expected) continue;
+      // Through the combs, what is left of the notes ringing can line up with the new note's period
+      // at a multiple of it (an old root and its fifth, new, share a period three of the new one's
+      // long): no longer period is taken there.
+      if (combed) continue;
       const double margin = expected ? std::max(kExpectedMargin, kExpectedNoiseShare * (1.0 - value))
                                      : std::max(kLongerPeriodMargin, kLongerPeriodNoiseShare * (1.0 - value));
       if (value > peakHeight(first->lag) + margin && value > peakHeight(chosen->lag)) chosen = &peak;

@@ -139,6 +139,7 @@ class PitchTracker {
   bool longerTaken_ = false;
   int clearHops_ = 0;             // hops in a row the window alone read a note none ringing explains
   bool combsRest_ = false;        // till the next pluck
+  bool ringingNow_ = false;       // notes may ring on under the one being read, and the combs are at work
   int combHops_ = 0;              // hops the combs were wanted in since the pluck
   PitchReading underRinging_;     // what they read last
   std::vector<float> window_;     // the newest windowFrames samples, hum taken out, oldest first
