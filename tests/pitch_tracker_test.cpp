@@ -177,7 +177,8 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
   std::vector<float> humUnderB1 =
       after(std::vector<float>(kInputRateHz), partialTone(b1, 1.5, harmonics(10), 0.3, 0, 4));
   addHum(humUnderB1, 50, 0.03);
-  std::vector<float> hum50(2 * kInputRateHz), hum60(2 * kInputRateHz);
+  std::vector<float> hum50(2 * kInputRateHz), hum60(2 * kInputRateHz), loudHum60(2 * kInputRateHz);
+  addHum(loudHum60, 60, 0.3);
   addHum(hum50, 50, 0.05);
   addHum(hum60, 60, 0.05);
   std::vector<float> quietNote = partialTone(a2, 1.5, harmonics(8), 0.3, 0, 4);
@@ -197,7 +198,9 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
       {"stiff bright E2", partialTone(noteFrequencyHz(1), 1.5, harmonics(24), 0.3, kStiffness / 4, 3),
        firstPartialHz(noteFrequencyHz(1), kStiffness / 4), 0.2, 1.5},
       {"60 Hz hum under D3", humUnderD3, d3, 1.15, 3.5, 2.0},
-      {"50 Hz hum under a seven-string's B1", humUnderB1, b1, 1.2, 2.5, 2.0, 55},
+      {"50 Hz hum under a seven-string's B1", humUnderB1, b1, 1.2, 2.5, 2.0},
+      {"a seven-string's B1", partialTone(b1, 1.5, harmonics(10), 0.3, 0, 4), b1, 0.15, 1.5},
+      {"60 Hz hum alone, loud", loudHum60, 0, 0.3, 2.0},
       {"50 Hz hum alone", hum50, 0, 0.3, 2.0},
       {"60 Hz hum alone", hum60, 0, 0.3, 2.0},
       {"A2 at -40 dBFS peak in a quiet room", quietRoom, a2, 0.65, 2.0},

@@ -302,16 +302,21 @@ void PitchTracker::feed(std::span<const float> samples, std::vector<PitchReading
     reachPluck();
     PitchReading reading = analyse();
     reading.onset = onset;
-    if (reading.frequencyHz > 0) {
-      if (voiced_.size() == kVoicedHops) voiced_.erase(voiced_.begin());
-      voiced_.push_back({framesFed_, reading.frequencyHz});
-    }
-    readings.push_back(reading);
     // The oldest hop kept teaches the hum once every hop since has been quiet.
     if (onset)
       quietHops_ = -kQuietHopsAfterOnset;
     else
       quietHops_ = heardOnlyHum(reading) ? quietHops_ + 1 : std::min(quietHops_, 0);
+    // The mains themselves are no note (none lies within a third of a semitone of 50 or 60 Hz):
+    // what the hum's means have not yet taken out reads as nothing, while they learn it.
+    for (const double mainsHz : {50.0, 60.0})
+      if (reading.frequencyHz > 0 && std::abs(centsBetween(mainsHz, reading.frequencyHz)) < kHumCents)
+        reading.frequencyHz = 0;
+    if (reading.frequencyHz > 0) {
+      if (voiced_.size() == kVoicedHops) voiced_.erase(voiced_.begin());
+      voiced_.push_back({framesFed_, reading.frequencyHz});
+    }
+    readings.push_back(reading);
     ++heardHops_;
     if (quietHops_ >= static_cast<int>(kQuietHopsToTeach)) {
       const std::size_t oldest = heardHops_ % kQuietHopsToTeach;
