@@ -206,6 +206,20 @@ inline std::vector<float> ringingSoftNotes(const std::vector<int>& notes, const 
   return out;
 }
 
+// A pick's scrape along the string before each pluck: white noise `db` under full scale for the
+// `seconds` before each start, added to the signal.
+inline void addScrapes(std::vector<float>& signal, const std::vector<double>& starts, double seconds,
+                       double db, std::uint32_t seed = 9) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, std::pow(10.0, db / 20));
+  for (const double start : starts) {
+    const auto from = static_cast<std::size_t>(std::max(0.0, (start - seconds) * kInputRateHz));
+    const auto to = static_cast<std::size_t>(start * kInputRateHz);
+    for (std::size_t i = from; i < to && i < signal.size(); ++i)
+      signal[i] += static_cast<float>(noise(random));
+  }
+}
+
 // Pluck times `noteSeconds` apart from `firstSeconds`, with note `shifted` moved by `shiftSeconds`
 // (+ late, - early).
 inline std::vector<double> evenStarts(std::size_t count, double noteSeconds, double firstSeconds = 0.2,
