@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,8 @@ TEST(PitchTracker, ReadsTheNewNoteWhileTheNotesBeforeRingOn) {
       {"soft notes at 0.3 s, each ringing on 0.6 s", scale, 0.3, 0.6, true},
       {"down and up again over ringing strings", {16, 14, 13, 11, 13, 14, 16, 18}, 0.3, 0.6},
       {"the same string plucked again as it rings", {13, 13, 13, 13}, 0.3, 1.0},
+      {"a high string plucked again as it rings", {46, 46, 46, 46}, 0.3, 1.0},
+      {"the top string plucked again as it rings", {49, 49, 49, 49}, 0.3, 1.0},
   };
   for (const Case& c : cases) {
     const std::vector<double> starts = evenStarts(c.notes.size(), c.noteSeconds, 0.2);
@@ -314,6 +317,22 @@ TEST(PitchTracker, ReadsTheNewNoteWhileTheNotesBeforeRingOn) {
 // Told of a pluck where none brings a new note, over a steady tone or a string ringing out: every
 // reading is still of that note.
 TEST(PitchTracker, AToldPluckWithNoNewNoteMakesUpNone) {
+  // A high string whose pitch falls as it rings (from `glideCents` sharp to true over 2 s, as a
+  // string's pull eases when it swings less), beside a second a few cents off (a chorus).
+  const auto chorused = [](double hz, double glideCents) {
+    std::vector<float> tone(2 * kInputRateHz);
+    double phase = 0, besidePhase = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      const double t = static_cast<double>(i) / kInputRateHz;
+      const double now = hz * std::pow(2.0, glideCents * (1 - t / 2) / 1200);
+      phase += 2 * std::numbers::pi * now / kInputRateHz;
+      besidePhase += 2 * std::numbers::pi * now * std::pow(2.0, 4.0 / 1200) / kInputRateHz;
+      double value = 0;
+      for (int k = 1; k <= 4; ++k) value += (std::sin(k * phase) + 0.3 * std::sin(k * besidePhase)) / k;
+      tone[i] = static_cast<float>(0.1 * std::exp(-t) * value);
+    }
+    return tone;
+  };
   struct Case {
     const char* name;
     std::vector<float> signal;
@@ -322,6 +341,10 @@ TEST(PitchTracker, AToldPluckWithNoNewNoteMakesUpNone) {
       {"a steady tone", harmonicTone(196, 2), 196},
       {"a string ringing out", karplusStrongPluck(noteFrequencyHz(9), 2, 4), noteFrequencyHz(9)},
       {"a low E with its fundamental weak", weakFundamentalE2(2), noteFrequencyHz(1)},
+      // High, with a second string a few cents off beside it (a chorus, a twelve-string's pair):
+      // what the comb leaves of the note is least small there.
+      {"a high D#6 in a chorus, falling in pitch", chorused(noteFrequencyHz(48), 20), noteFrequencyHz(48)},
+      {"a high E6 in a chorus, falling in pitch", chorused(noteFrequencyHz(49), 20), noteFrequencyHz(49)},
   };
   for (const Case& c : cases) {
     PitchTracker tracker;
@@ -333,7 +356,7 @@ TEST(PitchTracker, AToldPluckWithNoNewNoteMakesUpNone) {
     int wrong = 0;
     for (const PitchReading& reading : readings)
       if (reading.seconds > 0.3 && reading.frequencyHz > 0 &&
-          std::abs(centsBetween(c.hz, reading.frequencyHz)) > 5)
+          std::abs(centsBetween(c.hz, reading.frequencyHz)) > 30)
         ++wrong;
     EXPECT_EQ(wrong, 0) << c.name;
   }

@@ -61,6 +61,8 @@ constexpr int kRingingHarmonics = 4;
 // The window read as it is at least this clearly, at a pitch no ringing note explains, is the new
 // note: no comb is needed.
 constexpr double kClearClarity = 0.95;
+// What the combs leave of a note they took out is 30 dB or more under it; a new note, 15 dB at most.
+constexpr double kLeastCombedShare = 0.01;
 // Once the window alone reads the new note clearly for this many hops after a pluck, the combs rest;
 // before that they read every kCombEveryHops hops, which is often enough to hold a note.
 constexpr int kClearHopsToRest = 3;
@@ -488,6 +490,15 @@ PitchReading PitchTracker::analyseUnderRinging(std::span<const Ringing> ringing)
   const auto since = static_cast<std::size_t>(std::max<std::int64_t>(0, framesFed_ - pluckFrame_));
   const std::size_t length = std::min(size - validFrom, since);
   if (length < kShortestWindow) return none;
+  // What the combs leave must be a note of its own, not what is left of the notes they took out (a
+  // string plucked again, or a pluck that brought no new note): each comb doubles, on the whole, the
+  // power of a note it does not take out.
+  double plainPower = 0, combedPower = 0;
+  for (std::size_t i = size - length; i < size; ++i) {
+    plainPower += static_cast<double>(window_[i]) * window_[i];
+    combedPower += static_cast<double>(combed_[i]) * combed_[i];
+  }
+  if (combedPower < kLeastCombedShare * std::ldexp(plainPower, static_cast<int>(ringing.size()))) return none;
   // Ungated: the window as it is has passed the gate, and the combs take out most of what it holds.
   const PitchReading under = analyse(combed_.data() + (size - length), length, -120.0, true);
   if (under.frequencyHz <= 0 || under.clarity < kRecentClarity ||
