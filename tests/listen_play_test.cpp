@@ -244,7 +244,8 @@ TEST(ListenPlay, CountsAnOctaveWrongNoteWrongWhileTheLastStringRings) {
   for (const Case& c : cases) {
     std::vector<int> played(scale);
     played.insert(played.begin() + 4, c.wrongNote);
-    const std::vector<float> signal = ringingPlucks(played, evenStarts(played.size(), 0.5, 0.2), c.ringSeconds);
+    const std::vector<float> signal =
+        ringingPlucks(played, evenStarts(played.size(), 0.5, 0.2), c.ringSeconds);
     HeadlessRun run;
     run.startAtMainMenu();
     run.host.then([&] { run.program.settings.speed = 120; });
