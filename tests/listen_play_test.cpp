@@ -259,6 +259,29 @@ TEST(ListenPlay, CountsAnOctaveWrongNoteWrongWhileTheLastStringRings) {
   }
 }
 
+// A seven-string's lowest notes, B1 and the C and C# above it, are heard and taken like any other:
+// listening hears down to under the instrument's lowest string.
+TEST(ListenPlay, TakesASevenStringsLowestNotes) {
+  const std::vector<int> low{-4, -3, -2, -4};
+  std::vector<ListenNote> notes;
+  for (const int note : low) notes.push_back({note, 0});
+  // One more, never played, so that the run is still going when the last is taken.
+  notes.push_back({20, 0});
+  HeadlessRun run;
+  run.program.settings.tuning = "Seven-string";
+  run.program.settings.capo = 0;
+  run.host.advance(1);
+  run.host.then([&] { run.host.feedInput(plucks(low, 0.6)); });
+  run.host.advance(0.6 * static_cast<double>(low.size()) + 0.5);
+  run.host.pressKeys({"e"});
+  run.host.advance(0.2);
+  try {
+    listenPlay(run.program, notes);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(report(run, 2), (std::vector<std::string>{"Notes:          4", "Wrong notes:    0"}));
+}
+
 TEST(ListenPlay, EscapeEndsItWithTheReportSoFar) {
   HeadlessRun run;
   run.startAtMainMenu();

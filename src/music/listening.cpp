@@ -1,5 +1,7 @@
 #include "music/listening.h"
 
+#include <algorithm>
+
 #include "platform/pitch.h"
 #include "shell/clock.h"
 #include "shell/program.h"
@@ -15,7 +17,23 @@ HeardNote nearestNote(double frequencyHz) {
   return pitch::nearest(frequencyHz);
 }
 
-Listening::Listening(Program& program) : program_(program) {
+double lowestHeardHz(const Instrument& instrument) {
+  // Two semitones under the lowest open string: it may be tuned down a little, and its reading
+  // bends flat as it settles.
+  return std::min(PitchTracker::Setup{}.lowestHz, noteFrequency(instrument.lowestNote() - 2));
+}
+
+namespace {
+
+PitchTracker::Setup trackerSetup(Program& program) {
+  PitchTracker::Setup setup;
+  setup.lowestHz = lowestHeardHz(instrumentOf(program));
+  return setup;
+}
+
+}  // namespace
+
+Listening::Listening(Program& program) : program_(program), tracker_(trackerSetup(program)) {
   // The first call starts the capture, or finds there is none; what it hands over is stale.
   hasInput_ = program_.host.hear(heard_);
   heard_.clear();

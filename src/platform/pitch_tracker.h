@@ -52,12 +52,13 @@ class PitchTracker {
     double gateOverFloorDb = 8;       // nor windows less than this over the noise floor
     double floorRiseDbPerSecond = 2;  // how fast the floor may rise (it falls at once)
     double humSeconds = 0.1;          // the time the hum's means are learnt over, between notes
-    double lowestHz = 55;             // below the low B of a seven-string (61.7 Hz)
-    double highestHz = 1500;          // above the twelfth fret of the high E string
-    double peakFraction = 0.9;        // the first peak at least this fraction of the highest wins
-    double leastClarity = 0.8;        // a window less periodic than this gives no pitch
-    double onsetRatio = 4;            // a hop's HF energy over the mean of the hops before it (6 dB)
-    double onsetGapSeconds = 0.05;    // the least time between two onsets
+    double lowestHz =
+        70;  // below the low E of a drop-D tuning; listening sets it lower where the instrument reaches lower
+    double highestHz = 1500;        // above the twelfth fret of the high E string
+    double peakFraction = 0.9;      // the first peak at least this fraction of the highest wins
+    double leastClarity = 0.8;      // a window less periodic than this gives no pitch
+    double onsetRatio = 4;          // a hop's HF energy over the mean of the hops before it (6 dB)
+    double onsetGapSeconds = 0.05;  // the least time between two onsets
   };
 
   PitchTracker() : PitchTracker(Setup{}) {}
