@@ -34,9 +34,6 @@ namespace fw {
 namespace {
 
 constexpr double kFramePeriodSeconds = 1.0 / 60.0;
-// While sound is being rendered the page wakes at least this often to hand over the next buffers;
-// well inside the lead of WebAudio::kLeadFrames.
-constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
 // passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
@@ -183,7 +180,7 @@ void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& don
     const double now = monotonicSeconds();
     if (now >= deadlineSeconds) return;
     double wake = std::min(deadlineSeconds, nextPresentSeconds());
-    if (audio_.busy()) wake = std::min(wake, now + kTopUpSeconds);
+    wake = std::min(wake, now + audio_.secondsToTopUp());
     fw_wait(waitMilliseconds(now, wake));
   }
 }
