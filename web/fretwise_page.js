@@ -34,12 +34,51 @@ Module.fwWake = () => {
 
 // The canvas: 640 x 480 pixels, shown at the largest whole number of device pixels a pixel that
 // the page (or the screen, in full screen) has room for, without smoothing.
+//
+// Only the rectangle that changed since the last picture is put on the canvas: the browser then
+// composites that much of the page again rather than the whole canvas at its scale, which costs
+// more than everything else a picture takes.
 Module.fwCanvas = () => document.getElementById('screen');
+Module.fwShown = null; // the picture on the canvas, a pixel a word
 Module.fwDraw = (rgba, width, height) => {
   const canvas = Module.fwCanvas();
   if (!Module.fwContext) Module.fwContext = canvas.getContext('2d', { alpha: false });
-  const view = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-  Module.fwContext.putImageData(new ImageData(view, width, height), 0, 0);
+  const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, width * height);
+  let shown = Module.fwShown;
+  let left = 0, top = 0, right = width - 1, bottom = height - 1;
+  if (shown !== null && shown.length === pixels.length) {
+    left = width;
+    right = -1;
+    top = -1;
+    for (let y = 0; y < height; ++y) {
+      const row = y * width;
+      for (let x = 0; x < width; ++x) {
+        if (pixels[row + x] !== shown[row + x]) {
+          if (top < 0) top = y;
+          bottom = y;
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+          break;
+        }
+      }
+      if (top >= 0 && bottom === y) {
+        // The row's last change, from its end.
+        for (let x = width - 1; x > right; --x) {
+          if (pixels[row + x] !== shown[row + x]) {
+            right = x;
+            break;
+          }
+        }
+      }
+    }
+  } else {
+    shown = Module.fwShown = new Uint32Array(pixels.length);
+  }
+  if (right >= left && top >= 0) {
+    shown.set(pixels);
+    const view = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    Module.fwContext.putImageData(new ImageData(view, width, height), 0, 0, left, top, right - left + 1, bottom - top + 1);
+  }
   if (Module.fwFrames++ === 0) Module.fwFirstFrameMs = performance.now();
 };
 Module.fwScale = () => {
