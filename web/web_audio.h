@@ -24,7 +24,7 @@ class WebAudio {
  public:
   // Frames rendered ahead of the frame being heard, at least; the host wakes in time to keep this.
   static constexpr std::int64_t kLeadFrames = 4096;
-  // And at most, once topped up.
+  // And at most, once topped up, of what is queued (past its end, no more than kLeadFrames).
   static constexpr std::int64_t kHoldFrames = 12288;
   // A sound that starts from silence is placed this far ahead of what is heard, so that its first
   // buffer reaches Web Audio before its time.
