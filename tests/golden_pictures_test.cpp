@@ -196,6 +196,40 @@ const GoldenPicture kGoldenPictures[] = {
        run.script("key s\nkey p\nwait 0.9\n");
        run.run();
      }},
+    // C major without a capo: the open shape's fingers 3, 2, 1, the low string crossed out and the
+    // open G and high E ringed at the nut; its five notes stacked on the staff.
+    {"chord_c_major",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.capo = 0; });
+       run.script("key c\nkey c\nwait 2\n");
+       run.run();
+     }},
+    // F under a capo at 3, its second shape: the A-shape barre at the eighth fret, the bar under the
+    // index's dots, the low string crossed out on the capo bar.
+    {"chord_f_barre_capo_3",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.capo = 3; });
+       run.script("key c\nkey r\nkey r\nkey r\nkey r\nkey r\nkey c\nkey v\nwait 2\n");
+       run.run();
+     }},
+    // D in DADGAD, found by the search: four open strings, two fingers; the low D on the deep staff.
+    {"chord_d_dadgad",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.tuning = "DADGAD", run.program.settings.capo = 0; });
+       run.script("key c\nkey r\nkey r\nkey c\nwait 2\n");
+       run.run();
+     }},
+    // G left-handed: the dots and rings mirrored with the neck, the fingers' digits read as ever.
+    {"chord_g_left_handed",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.leftHanded = "Y", run.program.settings.capo = 0; });
+       run.script("key c\nkey r\nkey r\nkey r\nkey r\nkey r\nkey r\nkey r\nkey c\nwait 2\n");
+       run.run();
+     }},
     // The low E, left-handed: marked at the nut on the string furthest right.
     {"tuner_left_handed_low_e_sounding",
      [](HeadlessRun& run) {

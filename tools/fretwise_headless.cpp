@@ -1,6 +1,7 @@
 // fretwise-headless: runs the real program without a display from a script of keys and looks.
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,18 +16,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]\n"
+    "usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [--latency MS] [SCRIPT]\n"
     "       fretwise-headless --help | --version";
 
 constexpr const char* kHelp =
-    R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [SCRIPT]
+    R"(usage: fretwise-headless [--dir DIR] [--time HH:MM:SS] [--latency MS] [SCRIPT]
        fretwise-headless --help | --version
 
 Runs Fretwise without a display on a virtual clock, driven by a script read
 from the file SCRIPT or from standard input. DIR is the folder the program
 reads and writes its files in (default: the current directory); the time of
-day starts at HH:MM:SS (default 12:00:00). --help shows this text, --version
-the version.
+day starts at HH:MM:SS (default 12:00:00). --latency MS wires the output to
+the input, as a cable from a sound card's output to its input would: the
+input hears the program's own sound MS milliseconds (0 to 1000) after it is
+placed, and what "hear" feeds MS milliseconds late too. --help shows this
+text, --version the version.
 
 The program starts with its animated title, as it always does, and the first
 key ends it; so a script that works from the main menu starts with "key esc"
@@ -90,6 +94,15 @@ int main(int argc, char** argv) {
     }
     if ((argument == "--dir" || argument == "--time") && i + 1 < argc) {
       (argument == "--dir" ? directory : options.timeOfDay) = argv[++i];
+    } else if (argument == "--latency" && i + 1 < argc) {
+      const std::string text = argv[++i];
+      char* end = nullptr;
+      const long ms = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || ms < 0 || ms > 1000) {
+        std::cerr << "fretwise-headless: --latency wants milliseconds, 0 to 1000, not \"" << text << "\"\n";
+        return 2;
+      }
+      options.latencySeconds = static_cast<double>(ms) / 1000.0;
     } else if (!argument.empty() && argument[0] != '-' && scriptName.empty()) {
       scriptName = argument;
     } else {

@@ -132,9 +132,11 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   record.startSeconds = start - origin_;
   record.macro = std::string(macro);
   record.beep = isBeep;
+  for (const Tone& tone : tones) record.frequenciesHz.push_back(tone.frequencyHz);
   sounds_.push_back(record);
   if (onSound) onSound(record);
   if (scheduled.empty()) return;
+  loopBackTones(scheduled);
   const double end = timeline_.framesToSeconds(scheduled.back().endFrame);
   // Steps that fall while the notes sound run during them, as a person's key presses would.
   runSteps(end, true);
@@ -154,8 +156,50 @@ void HeadlessHost::playAt(std::string_view macro, std::span<const Tone> tones, d
                                          : timeline_.framesToSeconds(scheduled.front().startFrame);
   record.startSeconds = start - origin_;
   record.macro = std::string(macro);
+  for (const Tone& tone : tones) record.frequenciesHz.push_back(tone.frequencyHz);
   sounds_.push_back(record);
   if (onSound) onSound(record);
+  loopBackTones(scheduled);
+}
+
+void HeadlessHost::playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+  const std::int64_t endBefore = timeline_.endFrame();
+  playAt(macro, tones, startSeconds);
+  ownSound_.placedHeard(endBefore, timeline_.endFrame());
+}
+
+void HeadlessHost::loopBackTones(const std::vector<ScheduledTone>& scheduled) {
+  if (!loopBack || scheduled.empty()) return;
+  if (!loopSynth_) loopSynth_ = std::make_unique<SquareSynth>(kInputRateHz);
+  // The same tones on the input's frames, each boundary taken over on its own so that none drifts.
+  const auto atInputRate = [this](std::int64_t frame) {
+    return inputFrame(timeline_.framesToSeconds(frame));
+  };
+  std::vector<ScheduledTone> tones;
+  for (const ScheduledTone& tone : scheduled)
+    tones.push_back({tone.frequencyHz, atInputRate(tone.startFrame), atInputRate(tone.soundEndFrame),
+                     atInputRate(tone.endFrame)});
+  loopSynth_->add(tones);
+}
+
+void HeadlessHost::addLoopBack(std::vector<float>& samples, std::size_t base, std::int64_t first,
+                               std::int64_t end) {
+  if (!loopSynth_) return;
+  // The sound comes back the delay after it was placed: input frame f hears output frame f - delay.
+  const std::int64_t delay = inputFrame(inputDelaySeconds);
+  std::vector<float> block(4096);
+  while (loopRendered_ < end - delay) {
+    const std::int64_t count =
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), end - delay - loopRendered_);
+    const std::span<float> out(block.data(), static_cast<std::size_t>(count));
+    loopSynth_->render(loopRendered_, out);
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t frame = loopRendered_ + i + delay;
+      if (frame >= first)
+        samples[base + static_cast<std::size_t>(frame - first)] += out[static_cast<std::size_t>(i)];
+    }
+    loopRendered_ += count;
+  }
 }
 
 std::int64_t HeadlessHost::inputFrame(double seconds) const {
@@ -167,7 +211,7 @@ void HeadlessHost::feedInput(std::span<const float> samples) {
 }
 
 void HeadlessHost::feedInput(std::shared_ptr<const std::vector<float>> samples) {
-  if (samples) feeds_.push_back({inputFrame(now_), std::move(samples)});
+  if (samples) feeds_.push_back({inputFrame(now_ + inputDelaySeconds), std::move(samples)});
 }
 
 bool HeadlessHost::hear(std::vector<float>& samples) {
@@ -178,8 +222,10 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
   // The first call starts the capture: nothing was heard before it.
   std::int64_t first = heardFrame_ < 0 ? now : std::max(heardFrame_, now - kept);
   heardFrame_ = now;
-  // The device here is the virtual clock itself: our sound stops the moment the clock passes it.
-  const bool sounded = ownSound_.look(timeline_.secondsToFrames(now_), timeline_.endFrame(), 0);
+  // The device here is the virtual clock itself: our sound stops the moment the clock passes it,
+  // and is heard back the input's delay later.
+  const std::int64_t tail = loopBack ? timeline_.secondsToFrames(inputDelaySeconds) : 0;
+  const bool sounded = ownSound_.look(timeline_.secondsToFrames(now_), timeline_.endFrame(), tail);
   if (first >= now) return true;
   const std::size_t base = samples.size();
   samples.resize(base + static_cast<std::size_t>(now - first), 0.0f);
@@ -191,6 +237,7 @@ bool HeadlessHost::hear(std::vector<float>& samples) {
     for (std::int64_t frame = from; frame < to; ++frame)
       samples[into(frame)] += fed[static_cast<std::size_t>(frame - feed.startFrame)];
   }
+  addLoopBack(samples, base, first, now);
   if (sounded && !hearWhileSounding)
     std::fill(samples.begin() + static_cast<std::ptrdiff_t>(base), samples.end(), 0.0f);
   // What has been heard is never heard again.

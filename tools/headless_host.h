@@ -11,6 +11,7 @@
 #include "platform/key_buffer.h"
 #include "platform/own_sound_watch.h"
 #include "platform/sound_timeline.h"
+#include "platform/square_synth.h"
 #include "platform/time_of_day.h"
 
 namespace fw {
@@ -39,6 +40,7 @@ class HeadlessHost : public Host {
     double startSeconds = 0;
     std::string macro;  // the string as sent; empty for the beep
     bool beep = false;
+    std::vector<double> frequenciesHz;  // the pitch of each piece as parsed, 0 for a pause
   };
 
   // The longest program time a run may reach, about 31 years: the clock still tells samples of
@@ -70,6 +72,13 @@ class HeadlessHost : public Host {
   bool hearWhileSounding = false;
   // Without a capture device, hear() says so.
   bool hasCaptureDevice = true;
+  // A known round trip, for tests of what measures it and what takes it off: everything the input
+  // hears comes this long after its moment, what is fed as well as, with loopBack, the program's
+  // own sound. With loopBack the input hears that sound as a sound card whose output is wired to
+  // its input would (the synthesiser's samples), under the same silencing rule as other sound,
+  // its device tail the delay. Both are set before the run.
+  double inputDelaySeconds = 0;
+  bool loopBack = false;
 
   // Called for every sound, in order, as it starts (a sound placed ahead: when it is placed).
   std::function<void(const SoundRecord&)> onSound;
@@ -94,8 +103,10 @@ class HeadlessHost : public Host {
   double soundSeconds() override { return now_; }
   // Recorded when placed, with the time the sound will start.
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   bool hear(std::vector<float>& samples) override;
+  bool hearsWhileSounding() override { return hearWhileSounding; }
 
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
   static int parseTimeOfDay(const std::string& text) { return fw::parseTimeOfDay(text); }
@@ -121,6 +132,9 @@ class HeadlessHost : public Host {
   void runStep(Step step);
   void sound(std::string_view macro, std::span<const Tone> tones, bool isBeep);
   std::int64_t inputFrame(double seconds) const;
+  // The program's own sound as the input hears it back, over the frames [first, end) of the input.
+  void addLoopBack(std::vector<float>& samples, std::size_t base, std::int64_t first, std::int64_t end);
+  void loopBackTones(const std::vector<ScheduledTone>& scheduled);
 
   struct InputFeed {
     std::int64_t startFrame = 0;
@@ -142,6 +156,9 @@ class HeadlessHost : public Host {
   std::vector<InputFeed> feeds_;
   OwnSoundWatch ownSound_;
   std::int64_t heardFrame_ = -1;  // the next frame hear() hands out; -1 before the first call
+  // The loop-back: the synthesiser at the input's rate, and how far it has rendered.
+  std::unique_ptr<SquareSynth> loopSynth_;
+  std::int64_t loopRendered_ = 0;
 };
 
 }  // namespace fw

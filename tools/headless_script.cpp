@@ -193,6 +193,10 @@ void scriptCommands(HeadlessHost& host, const Program& program, const std::vecto
 int runHeadlessScript(const std::vector<ScriptCommand>& commands, const HeadlessRunOptions& options,
                       std::ostream& out, std::ostream& err) {
   HeadlessHost host(options.timeOfDay);
+  if (options.latencySeconds) {
+    host.loopBack = true;
+    host.inputDelaySeconds = *options.latencySeconds;
+  }
   Program program(host);
   program.fileFolder = options.folder;
   const auto stamp = [&] { return timeText(host.now()) + " "; };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct HeadlessRunOptions {
   std::string timeOfDay = "12:00:00";
   std::string shotDirectory;     // where relative shot file names are written; "" for the current one
   std::filesystem::path folder;  // the program's folder for its files; "" for the current directory
+  // With a value, the input hears the program's own sound back that long after it is placed, and
+  // what is fed that long late too (HeadlessHost::loopBack).
+  std::optional<double> latencySeconds;
 };
 
 // Adds the commands to the host's script; the looks (text, pixel, shot, state) write to out.

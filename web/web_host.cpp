@@ -3,12 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
-
-#include "platform/beep.h"
 #include "platform/palette.h"
-#include "platform/time_of_day.h"
 
 // The page's side (fretwise_page.js).
 // Waits until the time has passed or fw_wake is called (a key came); a negative time waits for the
@@ -48,9 +43,82 @@ EM_BOOL onKeyDown(int /*eventType*/, const EmscriptenKeyboardEvent* event, void*
 
 }  // namespace
 
-WebHost::WebHost() : startMs_(emscripten_get_now()) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
+WebDevices::WebDevices() : startMs_(emscripten_get_now()) {
   rgba_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4);
+}
+
+double WebDevices::nowSeconds() {
+  return (emscripten_get_now() - startMs_) / 1000.0;
+}
+
+void WebDevices::waitForInput(KeyBuffer& /*keys*/, double timeoutMs) {
+  fw_wait(timeoutMs);
+}
+
+double WebDevices::showIntervalSeconds() {
+  return kFramePeriodSeconds;
+}
+
+double WebDevices::show(const Picture& picture) {
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : picture.pixels) {
+    const Rgb& colour = kPalette[index & 15];
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
+    out[3] = 255;
+    out += 4;
+  }
+  fw_draw(rgba_.data(), kScreenWidth, kScreenHeight);
+  presentedAny_ = true;
+  return nowSeconds();
+}
+
+// Rendered at once, so that a string whose end comes before its wait looks around is heard in time.
+std::int64_t WebDevices::schedule(std::span<const Tone> tones) {
+  const std::int64_t onset = audio_.schedule(tones);
+  audio_.topUp();
+  return onset;
+}
+
+void WebDevices::scheduleAt(std::span<const Tone> tones, std::int64_t startFrame) {
+  audio_.scheduleAt(tones, startFrame);
+  audio_.topUp();
+}
+
+std::int64_t WebDevices::returnLeadFrames() {
+  return kReturnLeadFrames;
+}
+
+double WebDevices::serviceBySeconds(double nowSeconds) {
+  return audio_.busy() ? nowSeconds + audio_.secondsToTopUp() : kNoDeadline;
+}
+
+bool WebDevices::asking() {
+  return fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneAsking;
+}
+
+bool WebDevices::take(std::vector<float>& samples) {
+  if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneNone) return false;
+  const int waiting = fw_microphone_waiting();
+  if (waiting > 0) {
+    const std::size_t at = samples.size();
+    samples.resize(at + static_cast<std::size_t>(waiting));
+    fw_microphone_take(samples.data() + at, waiting);
+  }
+  return true;
+}
+
+void WebDevices::drop() {
+  fw_microphone_drop();
+}
+
+bool WebDevices::hearWhileSounding() {
+  return fw_headphones() != 0;
+}
+
+WebHost::WebHost() : HostCore({*this, *this, *this, *this, *this}) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
 }
 
 WebHost::~WebHost() {
@@ -66,174 +134,14 @@ bool WebHost::keyDown(const BrowserKey& key) {
   }
   std::string code = pcKeyCode(key);
   if (code.empty()) return false;
-  keys_.push(std::move(code));
+  keys().push(std::move(code));
   fw_wake();
   return true;
 }
 
-void WebHost::attachScreen(const Screen& screen) {
-  screen_ = &screen;
-  present_.dropHeld();
-  presentedAny_ = false;
-}
-
-std::string WebHost::pollKey() {
-  audio_.topUp();
-  presentIfDue();
-  return keys_.take();
-}
-
-void WebHost::waitForKey(double deadlineSeconds) {
-  waitUntil(deadlineSeconds, [this] { return !keys_.empty(); });
-}
-
-double WebHost::monotonicSeconds() {
-  return (emscripten_get_now() - startMs_) / 1000.0;
-}
-
-void WebHost::sleepUntil(double deadlineSeconds) {
-  waitUntil(deadlineSeconds, [] { return false; });
-}
-
-std::string WebHost::timeOfDay() {
-  // The browser's own local time: emscripten's C library asks it for the date and the time zone.
-  return localTimeOfDay();
-}
-
-void WebHost::play(std::string_view /*macro*/, std::span<const Tone> tones) {
-  if (tones.empty()) {
-    audio_.topUp();
-    presentIfDue();
-    return;
-  }
-  holdPictureFor(audio_.schedule(tones));
-  audio_.topUp();
-  waitForFrame(audio_.endFrame() - kReturnLeadFrames);
-}
-
-void WebHost::beep() {
-  play("", std::span(&kBeepTone, 1));
-}
-
-double WebHost::soundSeconds() {
-  return audio_.framesToSeconds(audio_.framesPlayed());
-}
-
-void WebHost::playAt(std::string_view /*macro*/, std::span<const Tone> tones, double startSeconds) {
-  if (!tones.empty())
-    audio_.scheduleAt(tones, static_cast<std::int64_t>(std::llround(startSeconds * audio_.sampleRateHz())));
-  audio_.topUp();
-  presentIfDue();
-}
-
-bool WebHost::hear(std::vector<float>& samples) {
-  // The first look asks the browser for the microphone, and the screens that listen say "No sound
-  // input" by what it returns: so the user's answer is waited for, drawing and sounding meanwhile.
-  // A key ends the wait too (the prompt may be left unanswered); the program then goes on as if
-  // the microphone were coming, and the page's note says so if it is refused after all.
-  const auto answered = [this] {
-    return fw_microphone_open(kInputRateHz, kHeardSecondsKept) != kMicrophoneAsking || !keys_.empty();
-  };
-  if (!answered()) waitUntil(kNoDeadline, answered);
-  return hearNow(samples);
-}
-
 bool WebHost::hearNow(std::vector<float>& samples) {
-  audio_.topUp();
-  presentIfDue();
-  if (fw_microphone_open(kInputRateHz, kHeardSecondsKept) == kMicrophoneNone) return false;
-  // What came in while the program's own sound played since the last call is not the guitar.
-  // The microphone's samples come a little behind the page's clock: the rendering's lead as margin.
-  const bool sounded = ownSound_.look(audio_.framesPlayed(), audio_.endFrame(), WebAudio::kLeadFrames);
-  if (sounded && fw_headphones() == 0) fw_microphone_drop();
-  const int waiting = fw_microphone_waiting();
-  if (waiting > 0) {
-    const std::size_t at = samples.size();
-    samples.resize(at + static_cast<std::size_t>(waiting));
-    fw_microphone_take(samples.data() + at, waiting);
-  }
-  return true;
-}
-
-void WebHost::waitForFrame(std::int64_t frame) {
-  FrameWait wait(frame);
-  const auto reached = [&] { return audio_.framesPlayed() >= frame; };
-  FrameWait::Step step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
-  while (step == FrameWait::Step::wait) {
-    // Woken when the frame is due by the clock, not only at the next top-up.
-    while (!reached() && monotonicSeconds() < wait.deadlineSeconds()) {
-      const double due = audio_.framesToSeconds(frame - audio_.framesPlayed());
-      waitUntil(std::min(wait.deadlineSeconds(), monotonicSeconds() + due), reached);
-    }
-    // A sound clock that stood still a whole round no longer holds the wait.
-    step = wait.end(audio_.framesPlayed());
-    if (step == FrameWait::Step::wait)
-      step = wait.begin(audio_.framesPlayed(), monotonicSeconds(), audio_.sampleRateHz());
-  }
-}
-
-void WebHost::waitUntil(double deadlineSeconds, const std::function<bool()>& done) {
-  for (;;) {
-    audio_.topUp();
-    presentIfDue();
-    if (done()) return;
-    const double now = monotonicSeconds();
-    if (now >= deadlineSeconds) return;
-    double wake = std::min(deadlineSeconds, nextPresentSeconds());
-    wake = std::min(wake, now + audio_.secondsToTopUp());
-    fw_wait(waitMilliseconds(now, wake));
-  }
-}
-
-void WebHost::holdPictureFor(std::int64_t onsetFrame) {
-  if (screen_ == nullptr) return;
-  const double heardIn =
-      audio_.framesToSeconds(std::max<std::int64_t>(0, onsetFrame - audio_.framesPlayed()));
-  present_.soundQueued(*screen_, onsetFrame, monotonicSeconds(), heardIn);
-}
-
-PresentPolicy::Look WebHost::presentLook() {
-  PresentPolicy::Look look;
-  look.nowSeconds = monotonicSeconds();
-  look.heardFrame = look.heardFrameSoon = static_cast<double>(audio_.framesPlayed());
-  look.sampleRateHz = audio_.sampleRateHz();
-  look.changed = screen_ != nullptr && (!presentedAny_ || screen_->changeCount() != present_.shownChange());
-  look.intervalSeconds = kFramePeriodSeconds;
-  return look;
-}
-
-double WebHost::nextPresentSeconds() {
-  return present_.nextSeconds(presentLook());
-}
-
-void WebHost::presentIfDue() {
-  if (screen_ == nullptr) return;
-  const PresentPolicy::Decision decision = present_.decide(presentLook());
-  if (decision.action == PresentPolicy::Action::showHeld) {
-    show(*decision.held->pixels, decision.held->change);
-  } else if (decision.action == PresentPolicy::Action::showLive) {
-    show(screen_->pixels(), screen_->changeCount());
-  }
-}
-
-void WebHost::presentNow() {
-  present_.dropHeld();
-  if (screen_ != nullptr) show(screen_->pixels(), screen_->changeCount());
-}
-
-void WebHost::show(const Screen::Pixels& pixels, std::uint64_t change) {
-  std::uint8_t* out = rgba_.data();
-  for (const std::uint8_t index : pixels) {
-    const Rgb& colour = kPalette[index & 15];
-    out[0] = colour.red;
-    out[1] = colour.green;
-    out[2] = colour.blue;
-    out[3] = 255;
-    out += 4;
-  }
-  fw_draw(rgba_.data(), kScreenWidth, kScreenHeight);
-  presentedAny_ = true;
-  present_.shown(change, monotonicSeconds());
+  lookAround();
+  return hearWithoutWaiting(samples);
 }
 
 }  // namespace fw

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "options/latency_calibration.h"
 #include "options/setting_dialogs.h"
+#include "shell/latency_setting.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 
@@ -16,6 +18,9 @@ constexpr int kValueColumn = 48;
 constexpr int kMessageRow = 21;
 constexpr int kMessageColumn = 30;
 constexpr int kMessageWidth = 26;
+// "Not set", or from "-100 ms" to "1000 ms".
+constexpr int kLatencyValueWidth = 7;
+constexpr const char* kCalibrating = "Listening to the clicks";
 
 void clearMessage(Program& program) {
   program.screen.printAt(kMessageRow, kMessageColumn, std::string(kMessageWidth, ' '));
@@ -42,6 +47,25 @@ MenuStep toggleTrainer(Program& program, const MenuRow&) {
   clearMessage(program);
   program.settings.trainer.on = !program.settings.trainer.on;
   return MenuStep::values;
+}
+
+// The latency: what the calibration measured, or that it has not been.
+void printLatency(Program& program, TextPlace at) {
+  const int ms = program.settings.latencyMs;
+  std::string text = kLatencyMsRange.contains(ms) ? std::to_string(ms) + " ms" : "Not set";
+  text.resize(kLatencyValueWidth, ' ');
+  program.screen.printAt(at.row, at.column, text);
+}
+
+// Measures the latency again; a calibration that hears no clicks says why and keeps the value.
+MenuStep calibrate(Program& program, const MenuRow&) {
+  clearMessage(program);
+  program.screen.printAt(kMessageRow, kMessageColumn, kCalibrating);
+  const std::string refused = calibrateLatency(program);
+  clearMessage(program);
+  if (refused.empty()) return MenuStep::values;
+  program.screen.printAt(kMessageRow, kMessageColumn, refused);
+  return MenuStep::stay;
 }
 
 MenuStep toggleCountIn(Program& program, const MenuRow&) {
@@ -96,6 +120,7 @@ constexpr MenuRow kPracticeToolsMenuRows[] = {
      printNumber<&SpeedTrainer::targetSpeed>,
      kValueColumn},
     {"c", "Count-in:", {17, 30}, toggleCountIn, printCountIn, kValueColumn},
+    {"l", "Latency:", {18, 30}, calibrate, printLatency, kValueColumn},
     {"e", "Exit", {19, 30}, leaveMenu},
 };
 

@@ -8,8 +8,9 @@ namespace fw {
 
 struct Program;
 
-// The speed trainer (on or off, start speed, step, target) and the count-in (on or off), on a menu
-// of their own reached from the options; returns on "e" or Escape.
+// The speed trainer (on or off, start speed, step, target), the count-in (on or off) and the
+// latency (measured by "l"), on a menu of their own reached from the options; returns on "e" or
+// Escape.
 void practiceToolsMenu(Program& program);
 std::span<const MenuRow> practiceToolsMenuRows();
 

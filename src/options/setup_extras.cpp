@@ -6,6 +6,7 @@
 
 #include "platform/field_reader.h"
 #include "shell/instruments.h"
+#include "shell/latency_setting.h"
 
 namespace fw {
 
@@ -36,6 +37,15 @@ bool readOwnTuning(FieldReader& fields, Settings& settings) {
   return true;
 }
 
+// A measured round trip, or the unset value (as the row's own default reads back).
+bool readLatency(FieldReader& fields, Settings& settings) {
+  int ms = 0;
+  if (!extra::readWholeNumber(fields, ms, {kLatencyUnset, kLatencyMsRange.highest})) return false;
+  if (ms != kLatencyUnset && !kLatencyMsRange.contains(ms)) return false;
+  settings.latencyMs = ms;
+  return true;
+}
+
 std::string keptOwnTuning(const Settings& settings) {
   return ownTuningText(settings.ownTuning).value_or(settings.ownTuning);
 }
@@ -51,6 +61,10 @@ constexpr ExtraSetting kExtraSettings[] = {
      [](const Settings& s) { return extra::quoted(speedTrainerText(s.trainer)); },
      [](const Settings& s) { return s.trainer == Settings{}.trainer; }},
     wholeNumberSetting<&Settings::countInBeats, kCountInBeatsRange>("Count-in"),
+    // The round trip the latency calibration measured; unset, it is never written.
+    {"Latency", readLatency, [](const Settings& s) { return std::to_string(s.latencyMs); },
+     [](const Settings& s) { return s.latencyMs == Settings{}.latencyMs; }},
+    wholeNumberSetting<&Settings::referenceA4Hz, kReferenceA4Range>("Reference A4"),
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a

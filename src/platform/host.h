@@ -66,6 +66,12 @@ class Host {
   // moves to the first free frame. Place sound far enough ahead (a tenth of a second) for the device
   // to take it in time; a later play() joins on after it.
   virtual void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) = 0;
+  // The same for sound the input is to hear, where the program listens for its own sound coming
+  // back (the clicks that measure the round trip): hear() does not silence it (OwnSoundWatch). A
+  // host that cannot tell it from the rest of its sound silences it as usual.
+  virtual void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) {
+    playAt(macro, tones, startSeconds);
+  }
 
   // Pictures handed over ahead, for an animation that keeps step with sound placed ahead (the
   // metronome's swing): true where the host can show a picture at a moment of the sound clock
@@ -88,9 +94,13 @@ class Host {
   // and returns true, or returns false when there is no capture device. The first call starts the
   // capture. While the program's own sound plays, silence is heard in its place, since nothing
   // tells the guitar from the reference tone; unless the user listens through headphones and has
-  // asked to be heard meanwhile. Every host silences by one rule (platform/own_sound_watch.h):
-  // all that a call hands over, when the program's sound reached into the time it was heard.
+  // asked to be heard meanwhile, or the sound is one placed for the input to hear (playHeardAt).
+  // Every host silences by one rule (platform/own_sound_watch.h): all that a call hands over, when
+  // the program's sound reached into the time it was heard.
   virtual bool hear(std::vector<float>& samples) = 0;
+  // Whether hear() hears the input while the program's own sound plays too (the user listens
+  // through headphones and has asked for it), so that a beat can tick while the program listens.
+  virtual bool hearsWhileSounding() { return false; }
 };
 
 }  // namespace fw

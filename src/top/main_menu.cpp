@@ -7,6 +7,7 @@
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "platform/version.h"
+#include "practice/chord_practice.h"
 #include "practice/fretboard_quiz.h"
 #include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
@@ -37,7 +38,9 @@ constexpr MenuRow kMainMenuRows[] = {
     {"o", "Options", {17, 30}, openScreen<optionsMenu>},
     {"a", "About FW", {18, 30}, openScreen<showAbout>},
     {"q", "Quit", {19, 30}, openScreen<confirmQuit>},
-    // Below the others, apart: the seven lines stand where they always have.
+    // Below the others, apart: the seven lines stand where they always have. The chords take the
+    // row between; the one under the quiz lies across the frame.
+    {"c", "Chord Practice", {20, 30}, openScreen<chordPractice>},
     {"f", "Fretboard Quiz", {21, 30}, openScreen<fretboardQuiz>},
 };
 

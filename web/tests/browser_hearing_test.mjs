@@ -75,13 +75,15 @@ describe('the page listening to a tone', () => {
   after(async () => browser.close());
 
   // The reading comes as soon as the microphone has given the tracker a little of the tone: the
-  // tuner shows the A string, 0 cents, in tune, as the native program does on the same sound.
+  // tuner shows the A string, 0 cents, in tune, as the native program does on the same sound. The
+  // input level's bar and figure are left out: the browser's capture passes the file on a decibel
+  // or so from what the native program reads of it.
   test('the listening tuner reads the tone the microphone hears', async () => {
     const { page } = browser;
     await toMainMenu(page);
     await page.keyboard.press('t');
     await page.keyboard.press('l');
-    await expectPicture(page, '/ref/tuner_hearing_a2.png');
+    await expectPicture(page, '/ref/tuner_hearing_a2.png', 10000, { left: 296, top: 432, right: 631, bottom: 447 });
     await shoot(page, 'tuner_hearing_a2');
     await page.keyboard.press('e');
   });

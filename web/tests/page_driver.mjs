@@ -95,9 +95,10 @@ export async function canvasPixels(page) {
 // Watches every frame the page draws for one picture, from the moment it is asked for: each frame
 // is read back from the canvas and compared pixel for pixel with the PNG at `url`. Resolves with
 // the number of pixels that differ in the closest frame seen (0 when the picture was shown).
-export async function waitForPicture(page, url, timeoutMs) {
+// Pixels inside `ignore` ({ left, top, right, bottom }, inclusive) are not compared.
+export async function waitForPicture(page, url, timeoutMs, ignore = null) {
   return page.evaluate(
-    async ({ url, timeoutMs }) => {
+    async ({ url, timeoutMs, ignore }) => {
       const image = await createImageBitmap(await (await fetch(url)).blob());
       const scratch = new OffscreenCanvas(640, 480).getContext('2d');
       scratch.drawImage(image, 0, 0);
@@ -107,6 +108,11 @@ export async function waitForPicture(page, url, timeoutMs) {
         const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
         let count = 0;
         for (let i = 0; i < shown.length; i += 4) {
+          if (ignore) {
+            const x = (i / 4) % 640;
+            const y = Math.floor(i / 4 / 640);
+            if (x >= ignore.left && x <= ignore.right && y >= ignore.top && y <= ignore.bottom) continue;
+          }
           if (shown[i] !== expected[i] || shown[i + 1] !== expected[i + 1] || shown[i + 2] !== expected[i + 2]) ++count;
         }
         return count;
@@ -128,7 +134,7 @@ export async function waitForPicture(page, url, timeoutMs) {
         };
       });
     },
-    { url, timeoutMs },
+    { url, timeoutMs, ignore },
   );
 }
 

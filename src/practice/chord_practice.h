@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "music/chord_table.h"
+#include "music/chord_voicing.h"
+
+namespace fw {
+
+struct Program;
+
+// What listening to one strum against the chord shown came to: right, and the words to show
+// ("Right", or what was heard).
+struct StrumVerdict {
+  bool right = false;
+  std::string told;
+};
+
+// The listened check of a strum: given the chord shown as the notes its strings sound (string 1
+// the lowest; nothing for a string not played), it listens for one strum on the guitar and says
+// what it heard; nothing when the learner leaves first. The chord screen offers "l" to listen only
+// when it is given one, and moves on to the next chord after a right strum.
+using StrumCheck = std::function<std::optional<StrumVerdict>(Program& program, const SoundedStrings& target)>;
+
+// The chord screen: the chords in order, each drawn on the neck and the staff and strummed, the
+// first of its voicings shown; the keys step through the chords and their voicings. `title` names
+// the row of chords in the panel (empty for a chord alone).
+void practiseChords(Program& program, std::span<const Chord> chords, std::string_view title,
+                    const StrumCheck& check = nullptr);
+
+// The chord practice, from the main menu: a chord of a root and a type, a progression of the table
+// in that root's key, or a line of chords typed.
+void chordPractice(Program& program, const StrumCheck& check);
+void chordPractice(Program& program);
+
+}  // namespace fw
