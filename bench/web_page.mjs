@@ -119,11 +119,13 @@ try {
 
 // The whole browser, waiting in the main menu and while a scale plays, set against a blank page:
 // each in a browser of its own, measured over the same stretches of time after that browser
-// started. A browser has work of its own at fixed times after its start (about 30 s in, say), so
-// the two see it alike; and both have settled from their start first (the browser's own start-up,
-// and the page's title, its menu and the sound's rest after the key).
+// started. Both have settled from their start first (the browser's own start-up, and the page's
+// title, its menu and the sound's rest after the key). A browser has work of its own at fixed
+// times after its start, 30 to 32 s and 40 s in, a core's percent or two of a stretch of 10 s that
+// holds it: the two browsers see it alike, but it varies, so the stretches keep clear of it where
+// they are short enough.
 const idleFromMs = 12000;
-const playingFromMs = idleFromMs + seconds * 1000 + 2000;
+const playingFromMs = Math.max(idleFromMs + seconds * 1000 + 2000, seconds <= 15 ? 43000 : 0);
 const startedBrowser = async () => {
   const opened = await openBrowser();
   const started = Date.now();
