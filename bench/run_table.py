@@ -424,7 +424,7 @@ def main():
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
 
     table.heading("The page (build-web/) in headless Chromium (g)")
-    web_page_rows(table, web_page, failed_row, window.value("scale.processor"))
+    web_page_rows(table, web_page, failed_row, window.value("scale.processor"), window.value("menu.processor"))
     practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
