@@ -70,7 +70,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= -1
 FUZZ_INPUT_SECONDS ?= 10
 FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script field_reader setup_file song_file \
-                import_midi import_musicxml import_mxl pitch_tracker input_sound onset_detector
+                import_midi import_musicxml import_mxl pitch_tracker input_sound onset_detector chord_check
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 MONKEY_KEYS ?= 1000000
 fuzz: build

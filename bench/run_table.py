@@ -25,6 +25,7 @@ import sys
 import textwrap
 
 from latency_rows import LATENCY_NOTE, latency_rows
+from chord_check_rows import CHORD_CHECK_NOTE, chord_check_rows
 from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 from web_page_rows import WEB_PAGE_NOTE, web_page_rows
 
@@ -315,7 +316,7 @@ def main():
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
               "fretwise_bench_window", "fretwise_bench_first_frame", "fretwise_bench_pitch_tracker",
-              "fretwise_practice_timing"]
+              "fretwise_practice_timing", "fretwise_bench_chord_check"]
     app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
@@ -341,6 +342,8 @@ def main():
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
     real_guitars = Step("real_guitars", [str(ROOT / "bench" / "real_guitars.py"), str(BUILD / "fretwise-headless")] +
                         (["--quick"] if quick else [])).run()
+    chord_check = Step("chord_check", [str(ROOT / "bench" / "chord_check.py"), str(BENCH / "fretwise_bench_chord_check")] +
+                       (["--quick"] if quick else [])).run()
     practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
@@ -407,6 +410,7 @@ def main():
     table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
     pitch_tracker_rows(table, pitch_tracker)
     real_guitar_rows(table, real_guitars, failed_row)
+    chord_check_rows(table, chord_check, failed_row)
 
     sound_server_rows(table, sound_server)
     latency_rows(table, latency, failed_row)
@@ -420,7 +424,7 @@ def main():
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
 
     table.heading("The page (build-web/) in headless Chromium (g)")
-    web_page_rows(table, web_page, failed_row, window.value("scale.processor"))
+    web_page_rows(table, web_page, failed_row, window.value("scale.processor"), window.value("menu.processor"))
     practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
@@ -464,11 +468,12 @@ def main():
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(REAL_GUITARS_NOTE)
     table.note(LATENCY_NOTE)
+    table.note(CHORD_CHECK_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, latency, synth, pitch_tracker, real_guitars, practice, drawing, window,
+    failed = [s.name for s in (notes, metronome, latency, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
                                full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")

@@ -13,7 +13,6 @@
 #include "music/listening.h"
 #include "music/note_table.h"
 #include "platform/keys.h"
-#include "platform/pitch_tracker.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
@@ -256,7 +255,7 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
 }
 
 bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
-  const double lowestHz = PitchTracker::Setup{}.lowestHz;
+  const double lowestHz = lowestHeardHz(instrument);
   const int open = instrument.openNote(question.string);
   for (int fret = 0; fret <= kHighestFret; ++fret) {
     const int note = open + fret;
