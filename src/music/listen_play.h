@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pitch_tracker.h"
@@ -77,6 +79,7 @@ struct ListenReport {
   double seconds = 0;  // from the start to the last note hit (or to the end)
   bool timed = false;
   std::vector<double> offsetsMs;  // timed: each note after the first, + late, - early
+  std::vector<std::pair<int, int>> wrongPlayed;  // each wrong note: the note asked for, the one held
 };
 // The report's lines, as the report screen shows them.
 std::vector<std::string> reportLines(const ListenReport& report);
@@ -91,7 +94,9 @@ std::vector<ListenNote> songListenNotes(Program& program);
 // Runs a listened run of the notes on the practice screen until the last is hit or "e" (or
 // Escape) ends it; "t" switches between waiting and timed, "r" starts again. Then shows the report
 // until a key. Leaves the screen cleared and the clock held.
-void listenPlay(Program& program, const std::vector<ListenNote>& notes);
+// `activity` names the run in the practice log ("listen scale", "listen song").
+void listenPlay(Program& program, const std::vector<ListenNote>& notes,
+                std::string_view activity = "listen scale");
 // The two the menus start.
 void listenScale(Program& program);
 void listenSong(Program& program);
