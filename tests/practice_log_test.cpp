@@ -328,5 +328,32 @@ TEST(PracticeLog, AQuizRoundIsKeptWithItsPlacesAndMistakes) {
   EXPECT_EQ(record.places, (std::vector<LogPlace>{{1, 0, 1, 0}, {4, 4, 0, 1}, {2, 3, 1, 0}}));
 }
 
+// The practice tools' "x": asks first; "n" keeps the log, "y" clears it and says so.
+TEST(PracticeLog, ThePracticeToolsClearTheLogAfterAYes) {
+  HeadlessRun run;
+  ASSERT_TRUE(appendPracticeLog(run.folder.path(), aRun("2027-01-04 12:00:05")).written);
+  const std::filesystem::path log = run.folder.path() / std::string(kPracticeLogName);
+  run.startAtMainMenu();
+  run.script("key o\nkey p\nkey x\n");
+  run.host.then([&] {
+    EXPECT_EQ(run.text(14, 29, 23), "Clear the practice log?");
+    EXPECT_EQ(run.text(16, 33, 11), " <y>    <n>");
+  });
+  run.script("key n\n");
+  run.host.then([&] {
+    EXPECT_EQ(run.text(19, 30, 24), " x --> Clear practice lo");
+    EXPECT_TRUE(std::filesystem::exists(log)) << "no: the log is kept";
+  });
+  run.script("key x\nkey q\nkey y\n");
+  run.host.then([&] {
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(run.text(21, 30, 20), "Practice log cleared");
+    EXPECT_EQ(run.text(20, 30, 11), " e --> Exit");
+  });
+  run.script("key e\n");
+  run.run();
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 }  // namespace
 }  // namespace fw
