@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <deque>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -49,13 +51,18 @@ std::string csvField(std::string_view text) {
   return quoted + "\"";
 }
 
-// The fields of one line; false when a quote is left open or stray text follows a closing one.
-bool splitCsv(std::string_view line, std::vector<std::string>& fields) {
-  fields.clear();
+// The fields of one line, as views into it; a quoted field is unquoted into `unquoted`, which
+// keeps it (a deque: what it holds stays where it is). False when a quote is left open, stray text
+// follows a closing one, or the line has another count of fields than ours.
+using Fields = std::array<std::string_view, kFields>;
+
+bool splitCsv(std::string_view line, Fields& fields, std::deque<std::string>& unquoted) {
+  std::size_t count = 0;
   std::size_t at = 0;
   for (;;) {
-    std::string field;
+    if (count == kFields) return false;
     if (at < line.size() && line[at] == '"') {
+      std::string& field = unquoted.emplace_back();
       ++at;
       for (;;) {
         if (at >= line.size()) return false;
@@ -71,32 +78,30 @@ bool splitCsv(std::string_view line, std::vector<std::string>& fields) {
         field += line[at++];
       }
       if (at < line.size() && line[at] != ',') return false;
+      fields[count++] = field;
     } else {
       const std::size_t end = std::min(line.find(',', at), line.size());
-      field.assign(line.substr(at, end - at));
+      fields[count++] = line.substr(at, end - at);
       at = end;
     }
-    fields.push_back(std::move(field));
-    if (at >= line.size()) return true;
+    if (at >= line.size()) return count == kFields;
     ++at;  // the comma
   }
 }
 
-bool wholeNumber(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || number < -1000000000L || number > 1000000000L) return false;
-  value = static_cast<int>(number);
+bool wholeNumber(std::string_view text, int& value) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+  value = number;
   return true;
 }
 
-bool realNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(number)) return false;
+bool realNumber(std::string_view text, double& value) {
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+    return false;
   value = number;
   return true;
 }
@@ -111,25 +116,26 @@ std::string mistakesText(const std::vector<LogMistake>& mistakes) {
   return text;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> found;
+// Calls `each` with every word of the text (words are parted by blanks) until it says false.
+template <typename Each>
+bool eachWord(std::string_view text, Each each) {
   while (!text.empty()) {
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) break;
     text.remove_prefix(start);
     const std::size_t end = std::min(text.find(' '), text.size());
-    found.push_back(text.substr(0, end));
+    if (!each(text.substr(0, end))) return false;
     text.remove_prefix(end);
   }
-  return found;
+  return true;
 }
 
 bool parseMistakes(std::string_view text, std::vector<LogMistake>& mistakes) {
-  for (std::string_view word : words(text)) {
+  return eachWord(text, [&](std::string_view word) {
     LogMistake mistake;
     const std::size_t star = word.find('*');
     if (star != std::string_view::npos) {
-      if (!wholeNumber(std::string(word.substr(star + 1)), mistake.count) || mistake.count < 1) return false;
+      if (!wholeNumber(word.substr(star + 1), mistake.count) || mistake.count < 1) return false;
       word = word.substr(0, star);
     }
     const std::size_t arrow = word.find('>');
@@ -137,8 +143,8 @@ bool parseMistakes(std::string_view text, std::vector<LogMistake>& mistakes) {
     mistake.asked = std::string(word.substr(0, arrow));
     mistake.played = std::string(word.substr(arrow + 1));
     mistakes.push_back(std::move(mistake));
-  }
-  return true;
+    return true;
+  });
 }
 
 std::string placesText(const std::vector<LogPlace>& places) {
@@ -151,17 +157,27 @@ std::string placesText(const std::vector<LogPlace>& places) {
   return text;
 }
 
+// "string.fret:right/wrong".
+bool parsePlace(std::string_view word, LogPlace& place) {
+  const std::size_t dot = word.find('.');
+  const std::size_t colon = word.find(':');
+  const std::size_t slash = word.find('/');
+  if (dot == std::string_view::npos || colon == std::string_view::npos || slash == std::string_view::npos ||
+      !(dot < colon && colon < slash))
+    return false;
+  return wholeNumber(word.substr(0, dot), place.string) &&
+         wholeNumber(word.substr(dot + 1, colon - dot - 1), place.fret) &&
+         wholeNumber(word.substr(colon + 1, slash - colon - 1), place.right) &&
+         wholeNumber(word.substr(slash + 1), place.wrong);
+}
+
 bool parsePlaces(std::string_view text, std::vector<LogPlace>& places) {
-  for (const std::string_view word : words(text)) {
+  return eachWord(text, [&](std::string_view word) {
     LogPlace place;
-    char end = 0;
-    const std::string copy(word);
-    if (std::sscanf(copy.c_str(), "%d.%d:%d/%d%c", &place.string, &place.fret, &place.right, &place.wrong,
-                    &end) != 4)
-      return false;
+    if (!parsePlace(word, place)) return false;
     places.push_back(place);
-  }
-  return true;
+    return true;
+  });
 }
 
 std::filesystem::path logPath(const std::filesystem::path& folder) {
@@ -251,16 +267,17 @@ std::string practiceLogLine(const PracticeRecord& record) {
 }
 
 bool parsePracticeLogLine(std::string_view line, PracticeRecord& record) {
-  std::vector<std::string> fields;
-  if (!splitCsv(line, fields) || fields.size() != kFields) return false;
+  Fields fields;
+  std::deque<std::string> unquoted;
+  if (!splitCsv(line, fields, unquoted)) return false;
   PracticeRecord read;
-  read.when = fields[0];
-  read.kind = fields[1];
+  read.when = std::string(fields[0]);
+  read.kind = std::string(fields[1]);
   if (read.when.empty() || (read.kind != "run" && read.kind != "day" && read.kind != "month")) return false;
-  read.activity = fields[2];
-  read.what = fields[3];
-  read.instrument = fields[4];
-  read.tuning = fields[5];
+  read.activity = std::string(fields[2]);
+  read.what = std::string(fields[3]);
+  read.instrument = std::string(fields[4]);
+  read.tuning = std::string(fields[5]);
   if (!wholeNumber(fields[6], read.speed) || !wholeNumber(fields[7], read.runs) ||
       !wholeNumber(fields[8], read.notes) || !wholeNumber(fields[9], read.right) ||
       !wholeNumber(fields[10], read.wrong) || !realNumber(fields[11], read.seconds))
