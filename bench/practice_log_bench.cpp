@@ -52,7 +52,8 @@ fw::PracticeRecord madeRecord(int n) {
     record.wrong = 2;
     record.seconds = 21.5;
     record.mistakes = {{"F#", "G"}, {"C#", "D"}};
-    for (int q = 0; q < 10; ++q) record.places.push_back({1 + (n + q) % 6, (n * 7 + q) % 13, q < 8 ? 1 : 0, q < 8 ? 0 : 1});
+    for (int q = 0; q < 10; ++q)
+      record.places.push_back({1 + (n + q) % 6, (n * 7 + q) % 13, q < 8 ? 1 : 0, q < 8 ? 0 : 1});
   } else {
     record.activity = n % 5 == 0 ? "listen song" : "listen scale";
     record.what = n % 5 == 0 ? "song 3 Scarborough Fair" : std::string(kKeys[n % 6]) + " " + kStyles[n % 4];
@@ -92,7 +93,8 @@ void BM_AppendAYear(benchmark::State& state) {
     for (int n = 0; n < kYearOfRecords; ++n) {
       const auto start = std::chrono::steady_clock::now();
       const fw::LogAppend append = fw::appendPracticeLog(folder.path, madeRecord(n));
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!append.written) state.SkipWithError(append.problem.c_str());
       total += ms;
       worst = std::max(worst, ms);
@@ -104,7 +106,8 @@ void BM_AppendAYear(benchmark::State& state) {
     state.counters["summaries"] = summaries;
     state.counters["log_bytes"] = static_cast<double>(bytes);
     state.counters["log_MB"] = static_cast<double>(bytes) / (1 << 20);
-    state.counters["records_read_back"] = static_cast<double>(fw::readPracticeLog(folder.path).records.size());
+    state.counters["records_read_back"] =
+        static_cast<double>(fw::readPracticeLog(folder.path).records.size());
   }
 }
 BENCHMARK(BM_AppendAYear)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -135,7 +138,8 @@ void BM_ReadYearLogFile(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(records);
   state.counters["log_MB"] =
-      static_cast<double>(std::filesystem::file_size(folder.path / std::string(fw::kPracticeLogName))) / (1 << 20);
+      static_cast<double>(std::filesystem::file_size(folder.path / std::string(fw::kPracticeLogName))) /
+      (1 << 20);
 }
 BENCHMARK(BM_ReadYearLogFile)->Unit(benchmark::kMillisecond);
 

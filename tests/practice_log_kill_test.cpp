@@ -2,11 +2,10 @@
 // random moment, again and again; then the log is read back.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -75,8 +74,8 @@ TEST(PracticeLogKills, EveryRecordAppendedBeforeAKillIsThereWhole) {
       appendForever(folder.path(), child, acks[1]);
     }
     ::close(acks[1]);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(child % kLongLivedEvery == kLongLivedEvery - 1 ? longLife(random) : life(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        child % kLongLivedEvery == kLongLivedEvery - 1 ? longLife(random) : life(random)));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

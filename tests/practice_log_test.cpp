@@ -71,7 +71,8 @@ TEST(PracticeLog, ALineReadsBackAsTheRecordItWasWrittenFrom) {
       {"a listened run", aRun("2027-01-04 12:00:05"),
        "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,F3>F#3,"},
       {"timed", timed,
-       "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,12.5,-61.0,F3>F#3,"},
+       "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string "
+       "guitar,Standard,150,1,8,8,1,4.1,12.5,-61.0,F3>F#3,"},
       {"a quiz round with places", quiz,
        "2027-01-04 12:03:00,run,quiz neck,Notes on the neck,,,0,1,10,8,2,0.0,,,F#>G*2,4.4:0/2 1.0:3/0"},
       {"commas and quotes in a field", quoted, ""},
@@ -90,19 +91,26 @@ TEST(PracticeLog, ALineReadsBackAsTheRecordItWasWrittenFrom) {
 
 TEST(PracticeLog, ALineNotOfOursIsNoRecord) {
   const std::string good = practiceLogLine(aRun("2027-01-04 12:00:05"));
-  const char* bad[] = {
+  // The good line with one piece of it replaced.
+  const auto with = [&good](const std::string& from, const std::string& to) {
+    std::string line = good;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  const std::string bad[] = {
       "",
-      "2027-01-04 12:00:05,run,listen scale",                                                      // cut short
-      "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,F3>F#3",  // a field short
-      "2027-01-04 12:00:05,lap,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,,",   // no kind of ours
-      "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,fast,1,8,8,1,4.1,,,,",  // a number
-      "2027-01-04 12:00:05,run,listen scale,\"C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,,",  // open quote
-      "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,5,,,",   // half a timing
-      "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,F3,",  // no arrow
-      "2027-01-04 12:00:05,run,listen scale,C Ionian,6-string guitar,Standard,150,1,8,8,1,4.1,,,,4.x",  // a place
+      good.substr(0, 36),                  // cut short
+      good.substr(0, good.size() - 1),     // a field short
+      good + ",",                          // a field more
+      with(",run,", ",lap,"),              // no kind of ours
+      with(",150,", ",fast,"),             // a number that is none
+      with(",C Ionian,", ",\"C Ionian,"),  // a quote left open
+      with(",4.1,,,", ",4.1,5,,"),         // half a timing
+      with("F3>F#3", "F3"),                // a mistake without its arrow
+      good + "4.x",                        // a place that is none
   };
   PracticeRecord record;
-  for (const char* line : bad) EXPECT_FALSE(parsePracticeLogLine(line, record)) << line;
+  for (const std::string& line : bad) EXPECT_FALSE(parsePracticeLogLine(line, record)) << line;
   EXPECT_TRUE(parsePracticeLogLine(good, record));
 }
 
@@ -138,7 +146,8 @@ TEST(PracticeLog, AppendingStartsTheFileWithItsHeaderAndEndsACutLineFirst) {
   FixtureFolder folder;
   const std::filesystem::path log = folder.path() / std::string(kPracticeLogName);
   ASSERT_TRUE(appendPracticeLog(folder.path(), aRun("2027-01-04 12:00:05")).written);
-  EXPECT_EQ(fileText(log), std::string(kPracticeLogHeader) + "\n" + practiceLogLine(aRun("2027-01-04 12:00:05")) + "\n");
+  EXPECT_EQ(fileText(log),
+            std::string(kPracticeLogHeader) + "\n" + practiceLogLine(aRun("2027-01-04 12:00:05")) + "\n");
   // A write killed half way, then the next run's record.
   std::string text = fileText(log) + practiceLogLine(aRun("2027-01-04 12:01:00")).substr(0, 40);
   writeText(log, text);
@@ -167,8 +176,8 @@ TEST(PracticeLog, PastItsLimitOldRunsBecomeDayTotalsAndNothingIsLost) {
   std::vector<PracticeRecord> records;
   for (int day = 0; day < 40; ++day) {
     for (int run = 0; run < 30; ++run) {
-      PracticeRecord record = aRun(dateText(20000 + day) + " 18:" + (run < 10 ? "0" : "") + std::to_string(run) + ":00",
-                                   8 + run % 3);
+      PracticeRecord record = aRun(
+          dateText(20000 + day) + " 18:" + (run < 10 ? "0" : "") + std::to_string(run) + ":00", 8 + run % 3);
       record.timed = run % 2 == 0;
       record.timingMeanMs = run;
       record.timingWorstMs = run % 5 == 0 ? -80 : 20;
@@ -215,7 +224,8 @@ TEST(PracticeLog, AnAppendPastTheLimitRewritesTheLogSummarised) {
   int runs = 0;
   bool summarised = false;
   for (; runs < 400; ++runs) {
-    const LogAppend append = appendPracticeLog(folder.path(), aRun(dateText(20000 + runs / 50) + " 09:00:00"), limit);
+    const LogAppend append =
+        appendPracticeLog(folder.path(), aRun(dateText(20000 + runs / 50) + " 09:00:00"), limit);
     ASSERT_TRUE(append.written) << append.problem;
     summarised = summarised || append.summarised;
   }
@@ -231,9 +241,8 @@ TEST(PracticeLog, DatesCountDaysFrom1970) {
   struct Case {
     long long day;
     const char* text;
-  } cases[] = {{0, "1970-01-01"},      {-1, "1969-12-31"},    {59, "1970-03-01"},
-               {10956, "1999-12-31"},  {11016, "2000-02-29"}, {20822, "2027-01-04"},
-               {-719468, "0000-03-01"}};
+  } cases[] = {{0, "1970-01-01"},     {-1, "1969-12-31"},    {59, "1970-03-01"},     {10956, "1999-12-31"},
+               {11016, "2000-02-29"}, {20822, "2027-01-04"}, {-719468, "0000-03-01"}};
   for (const Case& c : cases) {
     EXPECT_EQ(dateText(c.day), c.text);
     long long day = 0;
@@ -241,7 +250,8 @@ TEST(PracticeLog, DatesCountDaysFrom1970) {
     EXPECT_EQ(day, c.day) << c.text;
   }
   long long day = 0;
-  for (const char* bad : {"2027-02-29", "2027-13-01", "2027-00-10", "2027-1-04", "27-01-04x", "2027/01/04", ""})
+  for (const char* bad :
+       {"2027-02-29", "2027-13-01", "2027-00-10", "2027-1-04", "27-01-04x", "2027/01/04", ""})
     EXPECT_FALSE(parseDate(bad, day)) << bad;
 }
 

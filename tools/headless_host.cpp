@@ -127,7 +127,8 @@ std::string HeadlessHost::timeOfDay() {
 
 std::string HeadlessHost::dateAndTime() {
   const long long second = startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_));
-  const long long day = second >= 0 ? second / kSecondsPerDay : (second - kSecondsPerDay + 1) / kSecondsPerDay;
+  const long long day =
+      second >= 0 ? second / kSecondsPerDay : (second - kSecondsPerDay + 1) / kSecondsPerDay;
   return dateText(startDay_ + day) + " " + timeOfDayText(second);
 }
 

@@ -79,7 +79,8 @@ struct ListenReport {
   double seconds = 0;  // from the start to the last note hit (or to the end)
   bool timed = false;
   std::vector<double> offsetsMs;  // timed: each note after the first, + late, - early
-  std::vector<std::pair<int, int>> wrongPlayed;  // each wrong note: the note asked for, the one held
+  // Each wrong note held: the note asked for, the note played.
+  std::vector<std::pair<int, int>> wrongPlayed;
 };
 // The report's lines, as the report screen shows them.
 std::vector<std::string> reportLines(const ListenReport& report);

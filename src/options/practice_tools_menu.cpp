@@ -8,8 +8,8 @@
 #include "platform/keys.h"
 #include "platform/practice_log.h"
 #include "shell/keyboard_input.h"
-#include "shell/menu_frame.h"
 #include "shell/latency_setting.h"
+#include "shell/menu_frame.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 
@@ -114,7 +114,8 @@ MenuStep clearLog(Program& program, const MenuRow&) {
   const bool cleared = clearPracticeLog(program.fileFolder);
   drawMenuFrame(program);
   drawMenuRows(program, practiceToolsMenuRows());
-  program.screen.printAt(kMessageRow, kMessageColumn, cleared ? "Practice log cleared" : "Practice log not cleared");
+  program.screen.printAt(kMessageRow, kMessageColumn,
+                         cleared ? "Practice log cleared" : "Practice log not cleared");
   return MenuStep::stay;
 }
 

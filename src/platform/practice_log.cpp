@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <deque>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <system_error>
 #include <tuple>
@@ -189,16 +189,20 @@ std::string describe(const std::filesystem::path& path, int errorNumber) {
 }
 
 // What a summary line stands for: a day or a month of one exercise.
-using TotalKey = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, int>;
+using TotalKey =
+    std::tuple<std::string, std::string, std::string, std::string, std::string, std::string, int>;
 
 TotalKey totalKey(const PracticeRecord& record, std::string_view kind) {
   const std::size_t length = kind == "month" ? 7 : 10;
-  return {std::string(kind),    record.when.substr(0, length), record.activity, record.what,
-          record.instrument, record.tuning,                    record.speed};
+  return {std::string(kind), record.when.substr(0, length),
+          record.activity,   record.what,
+          record.instrument, record.tuning,
+          record.speed};
 }
 
 // The records summed by their keys, earliest first (then in the order first met).
-std::vector<PracticeRecord> sumByKey(const std::vector<const PracticeRecord*>& records, std::string_view kind) {
+std::vector<PracticeRecord> sumByKey(const std::vector<const PracticeRecord*>& records,
+                                     std::string_view kind) {
   std::map<TotalKey, std::size_t> index;
   std::vector<PracticeRecord> totals;
   for (const PracticeRecord* record : records) {
@@ -283,7 +287,8 @@ bool parsePracticeLogLine(std::string_view line, PracticeRecord& record) {
       !wholeNumber(fields[10], read.wrong) || !realNumber(fields[11], read.seconds))
     return false;
   read.timed = !fields[12].empty() || !fields[13].empty();
-  if (read.timed && (!realNumber(fields[12], read.timingMeanMs) || !realNumber(fields[13], read.timingWorstMs)))
+  if (read.timed &&
+      (!realNumber(fields[12], read.timingMeanMs) || !realNumber(fields[13], read.timingWorstMs)))
     return false;
   if (!parseMistakes(fields[14], read.mistakes) || !parsePlaces(fields[15], read.places)) return false;
   record = std::move(read);
@@ -318,9 +323,11 @@ void addPracticeRecord(PracticeRecord& into, const PracticeRecord& from) {
     if (into.timed) {
       const double weight = std::max(into.notes, 0) + std::max(from.notes, 0);
       if (weight > 0)
-        into.timingMeanMs = (into.timingMeanMs * std::max(into.notes, 0) + from.timingMeanMs * std::max(from.notes, 0)) /
-                            weight;
-      if (std::abs(from.timingWorstMs) > std::abs(into.timingWorstMs)) into.timingWorstMs = from.timingWorstMs;
+        into.timingMeanMs =
+            (into.timingMeanMs * std::max(into.notes, 0) + from.timingMeanMs * std::max(from.notes, 0)) /
+            weight;
+      if (std::abs(from.timingWorstMs) > std::abs(into.timingWorstMs))
+        into.timingWorstMs = from.timingWorstMs;
     } else {
       into.timed = true;
       into.timingMeanMs = from.timingMeanMs;
@@ -355,7 +362,8 @@ void addPracticeRecord(PracticeRecord& into, const PracticeRecord& from) {
   }
 }
 
-std::vector<PracticeRecord> summarisePracticeLog(const std::vector<PracticeRecord>& records, std::size_t limit) {
+std::vector<PracticeRecord> summarisePracticeLog(const std::vector<PracticeRecord>& records,
+                                                 std::size_t limit) {
   // The newest runs, back from the end, as long as they fit in a quarter of the limit.
   std::size_t keptFrom = records.size();
   std::size_t kept = 0;
@@ -409,7 +417,8 @@ LogAppend appendPracticeLog(const std::filesystem::path& folder, const PracticeR
     return result;
   }
   // O_NONBLOCK: a pipe put in the log's place fails at once instead of waiting for a reader.
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int descriptor =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (descriptor < 0) {
     result.problem = describe(path, errno);
     return result;
@@ -454,7 +463,8 @@ LogAppend appendPracticeLog(const std::filesystem::path& folder, const PracticeR
   // Past the limit: the summary takes the log's place whole, or the log stays as it was.
   std::string bytes;
   if (!readWhole(path, bytes, result.problem)) return result;
-  const std::string summary = practiceLogText(summarisePracticeLog(readPracticeLogText(bytes).records, limit));
+  const std::string summary =
+      practiceLogText(summarisePracticeLog(readPracticeLogText(bytes).records, limit));
   int failed = 0;
   SequentialFile file(failed);
   file.openForWriting(path.string(), lock);

@@ -55,7 +55,7 @@ struct LogPlace {
 // One line of the log: a run (kind "run"), or the runs of one day or month summed ("day",
 // "month"; `when` is then "YYYY-MM-DD" or "YYYY-MM").
 struct PracticeRecord {
-  std::string when;      // "YYYY-MM-DD HH:MM:SS", the program's local time when the run ended
+  std::string when;  // "YYYY-MM-DD HH:MM:SS", the program's local time when the run ended
   std::string kind = "run";
   std::string activity;  // "listen scale", "listen song", "quiz neck", "quiz staff", "quiz play", ...
   std::string what;      // "C Ionian", "song 3 Greensleeves", a chord progression
