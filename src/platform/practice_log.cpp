@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -98,10 +99,15 @@ bool wholeNumber(std::string_view text, int& value) {
 }
 
 bool realNumber(std::string_view text, double& value) {
-  double number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
-    return false;
+  // strtod on a copy that ends (the page's C++ library has no from_chars for doubles); our numbers
+  // are short, and one longer than any we write is none of ours.
+  char copy[32];
+  if (text.empty() || text.size() >= sizeof copy) return false;
+  text.copy(copy, text.size());
+  copy[text.size()] = '\0';
+  char* end = nullptr;
+  const double number = std::strtod(copy, &end);
+  if (end != copy + text.size() || !std::isfinite(number)) return false;
   value = number;
   return true;
 }
