@@ -70,7 +70,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= -1
 FUZZ_INPUT_SECONDS ?= 10
 FUZZ_TARGETS ?= music_macro leading_number edit_line headless_script field_reader setup_file song_file \
-                import_midi import_musicxml import_mxl pitch_tracker input_sound onset_detector
+                import_midi import_musicxml import_mxl pitch_tracker input_sound onset_detector chord_check
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 MONKEY_KEYS ?= 1000000
 fuzz: build
@@ -92,12 +92,15 @@ fuzz: build
 	done
 	@FRETWISE_MONKEY_KEYS=$(MONKEY_KEYS) $(BUILD_DIR)/tests/fretwise_tests --gtest_filter='Monkey.*'
 
-# Every measurement in one table, each figure beside the reference it must beat: about thirteen
-# minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about two. The build's progress goes to a log,
+# Every measurement in one table, each figure beside the reference it must beat: about fourteen
+# minutes; FRETWISE_BENCH_QUICK=1 for a shorter run of about three. The build's progress goes to a log,
 # so that what is printed is the table. Besides the test suite's packages it needs a load for the
 # machine and a metronome to measure beside ours (install-deps --bench).
-bench: web web/node_modules/.package-lock.json
+# The build's settings are those of `make build` (configure), so that a fresh clone measures the
+# optimised programs too.
+bench: configure web/node_modules/.package-lock.json
 	@scripts/install-deps --bench
+	@$(MAKE) web >$(BUILD_DIR)/bench-web-build.txt 2>&1 || { cat $(BUILD_DIR)/bench-web-build.txt; exit 1; }
 	@cmake -S . -B $(BUILD_DIR) -DFRETWISE_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/bench-build.txt 2>&1 || { cat $(BUILD_DIR)/bench-build.txt; exit 1; }
 	@BUILD_DIR=$(BUILD_DIR) bench/run_table.py

@@ -7,8 +7,8 @@ reference it must beat, and whether it does.
 The two long real-time runs (1000 notes on the window program's host, ten minutes of the
 metronome) go side by side in the background, each on an X server of its own, while the short
 ones run one after the other, and then the metronome on a real sound server, beside gtick, with the
-machine loaded for ten minutes of it (sound_server_bench.py); the tuner on sampled guitars
-(real_guitars.py) adds about five minutes, and the whole takes about eighteen. --quick (or
+machine loaded for three minutes of it (sound_server_bench.py); the tuner on sampled guitars
+(real_guitars.py) takes about six minutes of the short ones, and the whole about fourteen. --quick (or
 FRETWISE_BENCH_QUICK=1) runs everything shorter, in about three minutes, and says so above the
 table.
 Build first (make bench does both). Every program's whole output is kept in BUILD_DIR/bench/logs;
@@ -24,6 +24,8 @@ import subprocess
 import sys
 import textwrap
 
+from latency_rows import LATENCY_NOTE, latency_rows
+from chord_check_rows import CHORD_CHECK_NOTE, chord_check_rows
 from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 from web_page_rows import WEB_PAGE_NOTE, web_page_rows
 
@@ -42,7 +44,7 @@ QUICK = {"notes": 80, "metronome_seconds": 50, "starts_window": 3, "starts_full_
 
 # First X server numbers to try, one apart from the next by more than runs could take, so that the
 # runs side by side never race for the same display.
-SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350}
+SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350, "latency": 360}
 
 RESULT = re.compile(r"^result (\S+) (\S+) (\S+)(?: (.*))?$")
 
@@ -191,6 +193,12 @@ def window_rows(table, step, threads_limit=3):
             failed_row(table, figure, step)
         else:
             table.row(figure, f"{share:.2f} % of a core", "2 %", share <= 2)
+    apart = step.value("scale.picture_to_sound.worst")
+    if apart is None:
+        failed_row(table, "a note's picture to its sound", step)
+    else:
+        table.row(f"a note's picture to its sound, worst of {step.where('scale.picture_to_sound.worst')} (median)",
+                  f"{apart:.2f} ms ({step.value('scale.picture_to_sound.median'):.2f} ms)", "5 ms", apart <= 5)
     moves = step.value("swing.moves")
     if moves is None:
         failed_row(table, "the metronome's swing", step)
@@ -308,7 +316,7 @@ def main():
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
               "fretwise_bench_window", "fretwise_bench_first_frame", "fretwise_bench_pitch_tracker",
-              "fretwise_practice_timing"]
+              "fretwise_practice_timing", "fretwise_bench_chord_check"]
     app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
@@ -321,7 +329,7 @@ def main():
     started = datetime.datetime.now()
     load_before = os.getloadavg()[0]
     print(f"Fretwise benchmark, {'QUICK run (shorter runs, figures less sure)' if quick else 'full run'}: "
-          f"about {'three minutes' if quick else 'eighteen minutes'}; each program's output in "
+          f"about {'three minutes' if quick else 'fourteen minutes'}; each program's output in "
           f"{LOGS.relative_to(ROOT)}", flush=True)
 
     environment = {"BUILD_DIR": str(BUILD)}
@@ -334,6 +342,8 @@ def main():
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
     real_guitars = Step("real_guitars", [str(ROOT / "bench" / "real_guitars.py"), str(BUILD / "fretwise-headless")] +
                         (["--quick"] if quick else [])).run()
+    chord_check = Step("chord_check", [str(ROOT / "bench" / "chord_check.py"), str(BENCH / "fretwise_bench_chord_check")] +
+                       (["--quick"] if quick else [])).run()
     practice = Step("practice", [str(BENCH / "fretwise_practice_timing"), str(TEMPO)]).run()
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
@@ -351,6 +361,9 @@ def main():
     # The real sound path last, as it loads the machine for most of its run: the figures above are
     # taken without that load; the two disk-audio runs still going count their samples, whatever
     # the load.
+    latency = Step("latency_calibration", [
+        "xvfb-run", "-a", "-n", str(SERVERS["latency"]), "-s", "-screen 0 1920x1080x24",
+        str(ROOT / "bench" / "latency_calibration.py"), str(app)]).run()
     sound_server = Step("sound_server", [
         "xvfb-run", "-a", "-n", str(SERVERS["sound_server"]), "-s", "-screen 0 1920x1080x24",
         str(ROOT / "bench" / "sound_server_bench.py"), str(app), "--first-frame",
@@ -397,8 +410,10 @@ def main():
     table.heading("Hearing: the pitch and onset tracker on sox's plucked tones, E2 to E6 every semitone (f)")
     pitch_tracker_rows(table, pitch_tracker)
     real_guitar_rows(table, real_guitars, failed_row)
+    chord_check_rows(table, chord_check, failed_row)
 
     sound_server_rows(table, sound_server)
+    latency_rows(table, latency, failed_row)
 
     table.heading("Drawing, wall time a call (Google Benchmark), beside a quarter note at speed 240 (e)")
     for key, figure in (("BM_ShowNote", "showNote"), ("BM_DrawPracticeScreen", "the whole practice screen")):
@@ -452,11 +467,13 @@ def main():
     table.note("(i) The speeds from the notes' start times on the headless host's exact clock, 8 notes a pass. "
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(REAL_GUITARS_NOTE)
+    table.note(LATENCY_NOTE)
+    table.note(CHORD_CHECK_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, synth, pitch_tracker, real_guitars, practice, drawing, window,
+    failed = [s.name for s in (notes, metronome, latency, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
                                full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")

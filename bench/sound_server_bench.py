@@ -7,7 +7,7 @@ X server (run this under xvfb-run).
 
 First each is started and ended again a few times, one after the other, on its server, and timed
 from its start to its first frame (with fretwise_bench_first_frame). Then both wait in their first screen (processor measured), then tick at 150 (processor measured), then
-go on ticking while stress-ng keeps every core but one busy, for ten minutes (--quick: 40 s). Every
+go on ticking while stress-ng keeps every core but one busy, for three minutes (--quick: 40 s). Every
 interval between two ticks of the recording is compared with 60/150 s; one that is not a whole
 number of beats to within a sample is a slip. The processor and wake-ups while ticking are counted
 for each program and for its server apart: what the program's sound costs the machine is both. Prints lines "result KEY VALUE UNIT [WHERE]" for
@@ -171,7 +171,9 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--first-frame", help="fretwise_bench_first_frame, to time the start-ups")
     arguments = parser.parse_args()
-    idle_seconds, ticking_seconds, loaded_seconds = (6, 10, 40) if arguments.quick else (20, 30, 600)
+    # Three minutes of load hold about 450 intervals to slip: enough to show a metronome that slips
+    # under load, without keeping a machine others work on busy for longer.
+    idle_seconds, ticking_seconds, loaded_seconds = (6, 10, 40) if arguments.quick else (20, 30, 180)
     if not shutil.which("gtick") or not shutil.which("stress-ng"):
         print("sound_server_bench: needs gtick and stress-ng (scripts/install-deps --bench)", file=sys.stderr)
         return 1

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -373,6 +374,25 @@ ProcessorUse processorOver(pid_t pid, std::chrono::seconds length) {
   return use;
 }
 
+// How far from its sound each note's picture was shown, in ms (the picture's audible frame less the
+// note's onset, at 48 kHz), from the present trace's lines of pictures drawn for a sound.
+std::vector<double> pictureMinusSound(const std::string& trace) {
+  std::vector<double> offsets;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    double seconds = 0;
+    double audibleFrame = 0;
+    long long framesTaken = 0;
+    long long onsetFrame = -1;
+    if (line.empty() || line[0] == '#') continue;
+    const int fields =
+        std::sscanf(line.c_str(), "%lf %lf %lld %lld", &seconds, &audibleFrame, &framesTaken, &onsetFrame);
+    if (fields == 4 && onsetFrame >= 0)
+      offsets.push_back((audibleFrame - static_cast<double>(onsetFrame)) / 48.0);
+  }
+  return offsets;
+}
+
 // A figure for the benchmark table; WHERE is free text after the unit, without line ends.
 void result(const char* key, double value, const char* unit, const std::string& where = "") {
   std::printf("result %s %.3f %s%s%s\n", key, value, unit, where.empty() ? "" : " ", where.c_str());
@@ -548,6 +568,7 @@ int main(int argc, char** argv) {
   if (!pollUntil([&] { return showsMainMenu(x, window); })) fail("no main menu after the metronome", folder);
 
   // A scale: the scales menu, then play.
+  const std::size_t soundPicturesBefore = pictureMinusSound(readText(folder / "presents.txt")).size();
   x.pressKey(XK_s);
   std::this_thread::sleep_for(200ms);
   x.pressKey(XK_p);
@@ -571,6 +592,20 @@ int main(int argc, char** argv) {
                 static_cast<double>(presents) / options.seconds);
   if (presents > 0) std::printf("  %s\n", picturesText);
   result("scale.processor", playing.percent, "%", playing.byKind + "; " + picturesText);
+  // Each note's picture against its sound over the scale so far: the test suite checks that each
+  // comes within a display frame; here is how close, on this machine.
+  std::vector<double> offsets = pictureMinusSound(readText(folder / "presents.txt"));
+  offsets.erase(offsets.begin(),
+                offsets.begin() + static_cast<std::ptrdiff_t>(std::min(soundPicturesBefore, offsets.size())));
+  if (!offsets.empty()) {
+    for (double& offset : offsets) offset = std::abs(offset);
+    const Spread apart = spread(offsets);
+    const std::string notesText = std::to_string(offsets.size()) + " notes";
+    std::printf("  a note's picture to its sound over %s: median %.2f ms, worst %.2f ms\n", notesText.c_str(),
+                apart.median, apart.worst);
+    result("scale.picture_to_sound.median", apart.median, "ms", notesText);
+    result("scale.picture_to_sound.worst", apart.worst, "ms", notesText);
+  }
   const double scaleMegabytes = static_cast<double>(statusField(program.pid(), "VmRSS")) / 1024.0;
   const long scaleThreads = statusField(program.pid(), "Threads");
   std::printf("  then %.1f MB resident, %ld threads\n", scaleMegabytes, scaleThreads);

@@ -1,4 +1,4 @@
-// The listening screens without a capture device: "No sound input" from the start, and at once
+// The listening screens without a capture device: "No input device" from the start, and at once
 // when the device goes away while they listen; the next listening hears again.
 
 #include <gtest/gtest.h>
@@ -20,16 +20,16 @@ struct ListeningScreen {
 };
 
 const ListeningScreen kScreens[] = {
-    {"tuner", {"t", "l"}, 5, 40, "  No sound input"},
-    {"listened scale", {"s", "l"}, 8, 62, " No sound input  "},
-    {"fretboard quiz, play round", {"f", "p"}, 25, 38, "No sound input"},
+    {"tuner", {"t", "l"}, 5, 39, "  No input device   "},
+    {"listened scale", {"s", "l"}, 8, 62, " No input device "},
+    {"fretboard quiz, play round", {"f", "p"}, 25, 38, "No input device"},
 };
 
 std::string blanks(const char* text) {
   return std::string(std::string(text).size(), ' ');
 }
 
-TEST(NoSoundInput, IsSaidFromTheStartWithoutADevice) {
+TEST(NoInputDevice, IsSaidFromTheStartWithoutADevice) {
   for (const ListeningScreen& screen : kScreens) {
     SCOPED_TRACE(screen.name);
     HeadlessRun run;
@@ -46,7 +46,7 @@ TEST(NoSoundInput, IsSaidFromTheStartWithoutADevice) {
   }
 }
 
-TEST(NoSoundInput, IsSaidAtOnceWhenTheDeviceGoesAwayWhileListening) {
+TEST(NoInputDevice, IsSaidAtOnceWhenTheDeviceGoesAwayWhileListening) {
   for (const ListeningScreen& screen : kScreens) {
     SCOPED_TRACE(screen.name);
     HeadlessRun run;
@@ -69,7 +69,7 @@ TEST(NoSoundInput, IsSaidAtOnceWhenTheDeviceGoesAwayWhileListening) {
 
 // The tuner hears the open A; the device goes: its reading goes with it, the notice comes; back,
 // "l" leaves listening and "l" listens again, and the A is read once more.
-TEST(NoSoundInput, TheTunerReadsAgainAtTheNextListeningOnceTheDeviceIsBack) {
+TEST(NoInputDevice, TheTunerReadsAgainAtTheNextListeningOnceTheDeviceIsBack) {
   HeadlessRun run;
   run.startAtMainMenu();
   run.host.pressKeys({"t", "l"});
@@ -90,7 +90,7 @@ TEST(NoSoundInput, TheTunerReadsAgainAtTheNextListeningOnceTheDeviceIsBack) {
   run.host.pressKeys({"e"});
   run.run();
   const std::string heard = "      0 cents       ";
-  EXPECT_EQ(cents, (std::vector<std::string>{heard, "   No sound input   ", "   No sound input   ", heard}));
+  EXPECT_EQ(cents, (std::vector<std::string>{heard, "  No input device   ", "  No input device   ", heard}));
 }
 
 }  // namespace

@@ -107,3 +107,35 @@ TEST(OnsetDetector, FindsNoPluckInARingingStringSilenceOrNoise) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// With the floor over each bin's noise, soft notes in white noise 20 dB under them are found (the
+// detector as it starts out misses three of the eight), as the noise's flicker gives no flux and so
+// less flux makes an onset; and the noise alone still gives none.
+TEST(OnsetDetector, FindsSoftNotesInNoiseOverItsNoiseFloor) {
+  const std::vector<int> scale{9, 11, 13, 14, 16, 18, 20, 21};
+  const std::vector<double> starts = evenStarts(scale.size(), 0.5, 0.5);
+  std::vector<float> signal = ringingSoftNotes(scale, starts, 0.1);
+  addWhiteNoise(signal, 20, 5);
+  OnsetDetector::Setup setup;
+  setup.noiseFloorOverDb = 6;
+  setup.leastFluxDb = 0.85;
+  const auto found = [&](const std::vector<float>& samples) {
+    OnsetDetector detector(setup);
+    std::vector<double> all, after;
+    detector.feed(samples, all);
+    // The noise coming on with the first sample is a sound beginning too: only what comes after it.
+    for (const double t : all)
+      if (t >= 0.1) after.push_back(t);
+    return after;
+  };
+  const std::vector<double> onsets = found(signal);
+  ASSERT_EQ(onsets.size(), starts.size());
+  for (std::size_t k = 0; k < starts.size(); ++k) EXPECT_NEAR(onsets[k], starts[k], 0.015) << k;
+  EXPECT_TRUE(found(roomNoise(3, -30, 9)).empty());
+}
+
+}  // namespace
+}  // namespace fw

@@ -144,6 +144,7 @@ void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bo
   record.startSeconds = start - origin_;
   record.macro = std::string(macro);
   record.beep = isBeep;
+  for (const Tone& tone : tones) record.frequenciesHz.push_back(tone.frequencyHz);
   sounds_.push_back(record);
   if (onSound) onSound(record);
   if (scheduled.empty()) return;
@@ -167,6 +168,7 @@ void HeadlessHost::playAt(std::string_view macro, std::span<const Tone> tones, d
                                          : timeline_.framesToSeconds(scheduled.front().startFrame);
   record.startSeconds = start - origin_;
   record.macro = std::string(macro);
+  for (const Tone& tone : tones) record.frequenciesHz.push_back(tone.frequencyHz);
   sounds_.push_back(record);
   if (onSound) onSound(record);
   loopBackTones(scheduled);

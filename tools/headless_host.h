@@ -40,6 +40,7 @@ class HeadlessHost : public Host {
     double startSeconds = 0;
     std::string macro;  // the string as sent; empty for the beep
     bool beep = false;
+    std::vector<double> frequenciesHz;  // the pitch of each piece as parsed, 0 for a pause
   };
 
   // The longest program time a run may reach, about 31 years: the clock still tells samples of
@@ -111,6 +112,7 @@ class HeadlessHost : public Host {
   void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
 
   bool hear(std::vector<float>& samples) override;
+  bool hearsWhileSounding() override { return hearWhileSounding; }
 
   // "HH:MM:SS" to seconds after midnight; -1 if the text is not a time of day.
   static int parseTimeOfDay(const std::string& text) { return fw::parseTimeOfDay(text); }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "music/input_meter.h"
+#include "music/listen_beat.h"
 #include "music/listen_log.h"
 #include "music/listening.h"
 #include "music/note_output.h"
@@ -37,6 +39,7 @@ constexpr int kWrongNameColumn = noteNameColumn + 4;
 constexpr int kHelpRow = kKeyHelpPlace.row;
 constexpr int kHelpColumn = kKeyHelpPlace.column;
 constexpr int kTimingRow = kHelpRow + 4;
+constexpr std::size_t kTimingWidth = 17;
 
 double sixteenthsToSeconds(double sixteenths, int speed) {
   return sixteenths / 4.0 * 60.0 / kSpeedRange.clamp(speed);
@@ -94,7 +97,7 @@ void drawListenHelp(Program& program, bool timed) {
 
 void showTiming(Program& program, const std::string& text) {
   std::string field = " " + text;
-  field.resize(17, ' ');
+  field.resize(kTimingWidth, ' ');
   program.screen.printAt(kTimingRow, kHelpColumn, field);
 }
 
@@ -124,7 +127,7 @@ std::optional<HeldNote> HeldNotes::add(const PitchReading& reading) {
   // number at all.
   std::optional<int> note;
   if (reading.frequencyHz > 0) {
-    const HeardNote heard = nearestNote(reading.frequencyHz);
+    const HeardNote heard = nearestNote(reading.frequencyHz, a4Hz_);
     if (std::abs(heard.cents) <= kMostCentsOff) note = heard.note;
   }
   if (!note) {
@@ -244,15 +247,22 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
   drawListenHelp(program, timed);
   startClock(program);
   Listening listening(program);
-  if (!listening.hasInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
+  // The line of the timing says so when nothing comes in, and shows the last timing again after.
+  InputMeter meter(program);
+  NoticeField notice({kTimingRow, kHelpColumn}, kTimingWidth, 1);
+  notice.show(program, inputNotice(listening));
+  std::string timing;
   HeldNotes held;
   WrongNoteMarks wrong;
   // The tracker and the hold are told the note asked for, so that two strings sounding together
   // do not read as a note neither plays.
-  listening.expect(noteFrequency(notes.front().note));
+  listening.expect(noteFrequency(notes.front().note, referenceA4Hz(program)));
+  held.tuneTo(referenceA4Hz(program));
   held.expect(notes.front().note);
   Host& host = program.host;
   const double start = host.monotonicSeconds();
+  // Timed: the count-in, and the beat ticked on where it can be (ListenBeat).
+  ListenBeat beat(program, timed);
   report = ListenReport{};
   report.timed = timed;
   std::size_t next = 0;
@@ -271,6 +281,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
     }
     if (key == "r") return RunEnd::restart;
     if (key == "t") return RunEnd::switchTiming;
+    beat.tick();
     const std::span<const PitchReading> readings = listening.next();
     const std::span<const double> plucks = listening.onsets();
     std::size_t nextPluck = 0;
@@ -298,23 +309,33 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
         drawNoteHead(program, noteEntry(notes[next].note).staffY, kHitHead);
       // Graded by when it was played, the sound's round trip taken off when it was heard.
       const double played = listening.playedSeconds(note->startSeconds);
-      if (next == 0) {
+      std::optional<double> graded;
+      if (beat.heard()) {
+        graded = beat.offsetMs(played, notes[next].dueSeconds);
+      } else if (next == 0) {
         firstHitSeconds = played;
       } else if (timed) {
-        const double offsetMs = (played - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+        graded = (played - firstHitSeconds - notes[next].dueSeconds) * 1000.0;
+      }
+      if (graded) {
+        const double offsetMs = *graded;
         report.offsetsMs.push_back(offsetMs);
-        showTiming(program, timingText(offsetMs));
+        timing = timingText(offsetMs);
+        if (notice.shown() == InputNotice::none) showTiming(program, timing);
       }
       ++report.notes;
       ++next;
       report.seconds = host.monotonicSeconds() - start;
       if (next == notes.size()) return RunEnd::finished;
-      listening.expect(noteFrequency(notes[next].note));
+      listening.expect(noteFrequency(notes[next].note, referenceA4Hz(program)));
       held.expect(notes[next].note);
       marked = false;
       marksDueAt = host.monotonicSeconds() + kHitShownSeconds;
     }
-    if (listening.lostInput()) program.screen.printAt(kTimingRow, kHelpColumn, " No sound input  ");
+    meter.show(listening);
+    if (notice.show(program, inputNotice(listening)) && notice.shown() == InputNotice::none &&
+        !timing.empty())
+      showTiming(program, timing);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
 
 namespace fw {
@@ -59,6 +60,8 @@ class HeldNotes {
   // first comes more than kOtherLateSeconds after the pluck (within kRingLeadSeconds): two strings
   // sounding together read for a while as a note that neither plays.
   void expect(int note) { expected_ = note; }
+  // The A4 the notes are told apart from, the standard's until set (the reference setting).
+  void tuneTo(double a4Hz) { a4Hz_ = a4Hz; }
 
  private:
   std::optional<int> candidate_;
@@ -70,6 +73,7 @@ class HeldNotes {
   bool open_ = true;             // the last pluck may still give a note
   std::optional<int> previous_;  // the note last counted
   std::optional<int> expected_;
+  double a4Hz_ = pitch::kStandardA4Hz;
 };
 
 // What a listened run comes to.
@@ -78,7 +82,9 @@ struct ListenReport {
   int wrongNotes = 0;  // wrong notes held
   double seconds = 0;  // from the start to the last note hit (or to the end)
   bool timed = false;
-  std::vector<double> offsetsMs;  // timed: each note after the first, + late, - early
+  // Timed: each note after the first, + late, - early; the first too where the beat is heard
+  // (ListenBeat).
+  std::vector<double> offsetsMs;
   // Each wrong note held: the note asked for, the note played.
   std::vector<std::pair<int, int>> wrongPlayed;
 };

@@ -12,12 +12,13 @@ namespace fw {
 
 struct Program;
 
-// The note nearest a frequency, on the neck's numbering (1 the open low E, 82.41 Hz; a number
-// outside the instrument's reach lies off its neck), and how far the frequency is from it in cents.
+// The note nearest a frequency, on the neck's numbering (1 the open low E, 82.41 Hz from the
+// standard A4; a number outside the instrument's reach lies off its neck), and how far the
+// frequency is from it in cents, the notes tuned from the given A4.
 using HeardNote = pitch::Nearest;
-HeardNote nearestNote(double frequencyHz);
+HeardNote nearestNote(double frequencyHz, double a4Hz = pitch::kStandardA4Hz);
 // Equal temperament from A4, as the synthesiser sounds note n.
-double noteFrequency(int note);
+double noteFrequency(int note, double a4Hz = pitch::kStandardA4Hz);
 
 // What the program hears, tracked: each call of next() waits a little, or until a key is waiting,
 // and hands on the tracker's readings of what came in meanwhile. Made when listening starts, so
@@ -31,11 +32,10 @@ class Listening {
 
   explicit Listening(Program& program);
 
-  // False when there is no capture device: then next() only waits.
+  // False when there is no capture device: then next() only waits. It turns false when the device
+  // goes away (removed, its sound server gone) and stays so, the screen saying "No input device"
+  // from then on; the next listening opens the device again.
   bool hasInput() const { return hasInput_; }
-  // The capture device went away during the last next() (removed, its sound server gone): the
-  // screen says "No sound input" from then on; the next listening opens the device again.
-  bool lostInput() const { return lostInput_; }
   // The note's frequency the player is asked for, 0 for none: the tracker then takes that octave on
   // less evidence, never a pitch it does not hear (PitchTracker::expect).
   void expect(double frequencyHz) { tracker_.expect(frequencyHz); }
@@ -52,6 +52,17 @@ class Listening {
   // so this is the time of the beat it was played on.
   double playedSeconds(double readingSeconds) const;
 
+  // The input level over what the last next() handed on, in dB of full scale (-120 for nothing or
+  // digital silence): its RMS and its peak; and the noise floor the tracker's gate follows.
+  double levelDb() const { return levelDb_; }
+  double peakDb() const { return peakDb_; }
+  double noiseFloorDb() const { return tracker_.noiseFloorDb(); }
+  // Nothing louder than the tracker's gate has come in for kNothingHeardSeconds of the host's clock
+  // (a device that hands over no samples at all counts as silent too), or since listening started;
+  // the time the input is silenced for our own sound placed ahead does not count.
+  static constexpr double kNothingHeardSeconds = 0.7;
+  bool nothingHeard() const;
+
  private:
   Program& program_;
   PitchTracker tracker_;
@@ -62,7 +73,12 @@ class Listening {
   HeardTimes heardTimes_{kInputRateHz};
   std::size_t heardSamples_ = 0;  // handed to the tracker so far
   bool hasInput_ = false;
-  bool lostInput_ = false;
+  double levelDb_ = kSilentDb;
+  double peakDb_ = kSilentDb;
+  double lastSoundSeconds_ = 0;  // host's clock: when a block last came over the gate
+  double nowSeconds_ = 0;        // host's clock at the last next()
+  static constexpr double kSilentDb = -120;
+  void measureLevel();
 };
 
 }  // namespace fw

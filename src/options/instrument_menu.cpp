@@ -70,6 +70,34 @@ MenuStep toggleHand(Program& program, const MenuRow&) {
   return MenuStep::values;
 }
 
+// Below the rows, inside the frame: what a refused reference may be.
+constexpr int kReferenceMessageRow = 18;
+constexpr int kReferenceMessageColumn = 26;
+
+void printReferenceA4(Program& program, TextPlace at) {
+  program.screen.printAt(at.row, at.column, std::to_string(program.settings.referenceA4Hz) + " Hz");
+}
+
+// The reference typed in place of its value; one outside the range keeps the value as it was, and
+// the menu says what it may be.
+MenuStep enterReferenceA4(Program& program, const MenuRow& row) {
+  const TextPlace at = valuePlace(row);
+  program.screen.printAt(kReferenceMessageRow, kReferenceMessageColumn, std::string(kRefusedWidth, ' '));
+  program.screen.printAt(at.row, at.column, std::string(kValueWidth, ' '));
+  const std::optional<int> typed = wholeNumberEntry(program, at.row, at.column, 0);
+  if (!typed) return MenuStep::redraw;
+  if (kReferenceA4Range.contains(*typed)) {
+    program.settings.referenceA4Hz = *typed;
+    return MenuStep::redraw;
+  }
+  program.screen.printAt(at.row, at.column, std::string(kValueWidth, ' '));
+  printValue(program, row);
+  program.screen.printAt(kReferenceMessageRow, kReferenceMessageColumn,
+                         "No such A4: " + std::to_string(kReferenceA4Range.lowest) + " to " +
+                             std::to_string(kReferenceA4Range.highest) + " Hz");
+  return MenuStep::stay;
+}
+
 void printHeading(Program& program) {
   program.screen.printAt(10, 24, "          Instrument");
 }
@@ -78,6 +106,7 @@ constexpr MenuRow kInstrumentMenuRows[] = {
     {"t", "Tuning:", {12, 24}, openScreen<tuningMenu>, printTuning, kValueColumn},
     {"u", "Own tuning:", {13, 24}, ownTuningEntry, printOwnTuning, kValueColumn},
     {"h", "Hand:", {14, 24}, toggleHand, printHand, kValueColumn},
+    {"a", "A4 pitch:", {15, 24}, enterReferenceA4, printReferenceA4, kValueColumn},
     {"e", "Exit", {16, 24}, leaveMenu},
 };
 

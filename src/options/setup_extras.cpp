@@ -64,6 +64,7 @@ constexpr ExtraSetting kExtraSettings[] = {
     // The round trip the latency calibration measured; unset, it is never written.
     {"Latency", readLatency, [](const Settings& s) { return std::to_string(s.latencyMs); },
      [](const Settings& s) { return s.latencyMs == Settings{}.latencyMs; }},
+    wholeNumberSetting<&Settings::referenceA4Hz, kReferenceA4Range>("Reference A4"),
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a

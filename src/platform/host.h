@@ -102,6 +102,9 @@ class Host {
   // Every host silences by one rule (platform/own_sound_watch.h): all that a call hands over, when
   // the program's sound reached into the time it was heard.
   virtual bool hear(std::vector<float>& samples) = 0;
+  // Whether hear() hears the input while the program's own sound plays too (the user listens
+  // through headphones and has asked for it), so that a beat can tick while the program listens.
+  virtual bool hearsWhileSounding() { return false; }
 };
 
 }  // namespace fw

@@ -91,6 +91,10 @@ void HostCore::playHeardAt(std::string_view macro, std::span<const Tone> tones, 
   ownSound_.placedHeard(endBefore, sound_.endFrame());
 }
 
+bool HostCore::hearsWhileSounding() {
+  return input_.hearWhileSounding();
+}
+
 bool HostCore::hear(std::vector<float>& samples) {
   // The screens that listen say "No sound input" by what the first look returns, so the user's
   // answer is waited for, drawing and sounding meanwhile. A key ends the wait too (the question may

@@ -62,6 +62,7 @@ class HostCore : public Host {
   double soundSeconds() override;
   void playAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
   void playHeardAt(std::string_view macro, std::span<const Tone> tones, double startSeconds) override;
+  bool hearsWhileSounding() override;
   bool showsPicturesAhead() override { return frames_.showsAhead(); }
   void showAhead(double soundSeconds, double wakeBySeconds) override;
   double soundHeldAheadSeconds() override;

@@ -55,9 +55,9 @@ class Reader {
 
 }  // namespace
 
-double MusicMacro::frequencyHz(int octave, int semitoneAboveC) {
+double MusicMacro::frequencyHz(int octave, int semitoneAboveC, double a4Hz) {
   // The macro's octave 0 is the one starting at C2.
-  return pitch::frequencyHz(pitch::noteNumber(0, octave + 2) + semitoneAboveC);
+  return pitch::frequencyHz(pitch::noteNumber(0, octave + 2) + semitoneAboveC, a4Hz);
 }
 
 std::vector<Tone> MusicMacro::parse(std::string_view macro) {
@@ -96,7 +96,7 @@ std::vector<Tone> MusicMacro::parse(std::string_view macro) {
         reader.next();
         --semitone;
       }
-      addPiece(frequencyHz(octave, semitone), readLength());
+      addPiece(frequencyHz(octave, semitone, a4Hz_), readLength());
     } else if (command == 'p') {
       addPiece(0.0, readLength());
     } else if (command == 'o') {

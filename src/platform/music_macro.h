@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pitch.h"
+
 namespace fw {
 
 // One piece of a music-macro string: a tone (frequencyHz > 0) or a pause (frequencyHz == 0).
@@ -27,15 +29,19 @@ class MusicMacro {
 
   int tempo() const { return tempo_; }
   int octave() const { return octave_; }
+  // The A4 the notes of the strings parsed from now on are tuned from (pitch.h), 440 Hz at start.
+  void tuneTo(double a4Hz) { a4Hz_ = a4Hz; }
+  double a4Hz() const { return a4Hz_; }
 
-  // Equal temperament from the standard A4 (pitch.h); octave 0 starts at the C below the guitar's low E
-  // (65.41 Hz).
-  static double frequencyHz(int octave, int semitoneAboveC);
+  // Equal temperament from A4 (pitch.h); octave 0 starts at the C below the guitar's low E (65.41 Hz
+  // from the standard A4).
+  static double frequencyHz(int octave, int semitoneAboveC, double a4Hz = pitch::kStandardA4Hz);
 
  private:
   enum class Articulation { normal, legato, staccato };
   int tempo_ = kStartTempo;
   int octave_ = kStartOctave;
+  double a4Hz_ = pitch::kStandardA4Hz;
   Articulation articulation_ = Articulation::normal;
 };
 

@@ -27,6 +27,11 @@ constexpr double kFluxLeadSeconds = 0.013;
 // before is let go), but not as much as a string damped falls.
 constexpr double kMostFallDb = 1.5;
 
+// How far a bin's noise level moves each hop where the noise floor is on: up, and down (dB). Up by
+// 0.1 dB a hop is 17 dB a second. It starts from the first window's.
+constexpr float kNoiseRiseDb = 0.1f;
+constexpr float kNoiseFallDb = 0.4f;
+
 // trackableSample() is the tracker's; the detector needs the same guard against a broken source.
 float boundedSample(float sample) {
   if (std::isnan(sample)) return 0.0f;
@@ -73,6 +78,7 @@ void OnsetDetector::reset() {
   for (std::vector<float>& past : pastLogMagnitudes_)
     std::fill(past.begin(), past.end(), static_cast<float>(setup_.floorDb));
   oldestPast_ = 0;
+  noiseDb_.assign(setup_.noiseFloorOverDb > 0 ? highestBin_ + 1 : 0, static_cast<float>(setup_.floorDb));
   fluxes_.clear();
   levels_.clear();
   lastLouder_ = false;
@@ -135,7 +141,15 @@ double OnsetDetector::flux() {
   double rise = 0;
   for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
     const float power = std::norm(bins_[k] * scale);
-    const float db = 10.0f * std::log10(std::max(power, floorPower));
+    float db = 10.0f * std::log10(std::max(power, floorPower));
+    if (!noiseDb_.empty()) {
+      // The noise level as the quantile that the bin is under a fifth of the time: it comes down a
+      // little faster than it goes up, so a note ringing on lifts it slowly.
+      float& noise = noiseDb_[k];
+      if (hopsSeen_ == 0) noise = db;
+      noise += db < noise ? -kNoiseFallDb : kNoiseRiseDb;
+      db = std::max(db, noise + static_cast<float>(setup_.noiseFloorOverDb));
+    }
     rise += std::max(0.0f, db - past[k]);
     past[k] = db;
   }

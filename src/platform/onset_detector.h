@@ -34,6 +34,10 @@ class OnsetDetector {
     int medianHops = 12;       // the hops of flux the median runs over
     double gateDb = -65;       // quieter windows give no onset
     double gapSeconds = 0.05;  // the least time between two onsets
+    // Over 0: each bin's log magnitude is also at least this far over the bin's own noise, learnt
+    // as the samples come (its level most of the time), so that the flicker of a steady noise
+    // gives no flux and a pluck 10 dB over white noise still stands out. 0 leaves it out.
+    double noiseFloorOverDb = 0;
   };
 
   OnsetDetector() : OnsetDetector(Setup{}) {}
@@ -63,6 +67,7 @@ class OnsetDetector {
   std::vector<std::complex<float>> spectrum_;          // the half-length transform
   std::vector<std::complex<float>> bins_;              // the window's spectrum, bins 0..windowFrames / 2
   std::vector<std::vector<float>> pastLogMagnitudes_;  // the last lagHops spectra, in dB
+  std::vector<float> noiseDb_;                         // each bin's noise, where noiseFloorOverDb > 0
   std::size_t oldestPast_ = 0;
   std::size_t lowestBin_ = 1, highestBin_ = 1;
   std::vector<double> fluxes_;  // the last hops' flux, oldest first

@@ -71,6 +71,8 @@ class PitchTracker {
   void expect(double hz) { expectedHz_ = hz; }
 
   const Setup& setup() const { return setup_; }
+  // The noise floor the gate follows, in dB of full scale (-120 before anything is heard).
+  double noiseFloorDb() const { return floorDb_; }
 
  private:
   PitchReading analyse();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "music/input_meter.h"
 #include "music/listen_play.h"
 #include "music/listening.h"
 #include "music/note_table.h"
@@ -127,15 +128,24 @@ void showQuestion(Program& program, QuizRound round, const QuizQuestion& questio
 // pluck at a time); nothing when "e" or Escape ends the round first.
 std::optional<int> hearNote(Program& program) {
   Listening listening(program);
-  if (!listening.hasInput()) program.screen.printAt(kResultRow + 1, kResultColumn, "No sound input");
+  InputMeter meter(program);
+  // The notice goes with the round's listening, before the answer is shown in its place.
+  NoticeField notice({kResultRow + 1, kResultColumn}, static_cast<std::size_t>(kTextWidth), 0);
+  const auto leave = [&](std::optional<int> note) {
+    notice.show(program, InputNotice::none);
+    return note;
+  };
+  notice.show(program, inputNotice(listening));
   HeldNotes held;
+  held.tuneTo(referenceA4Hz(program));
   for (;;) {
     const std::string key = pollKeyboard(program);
-    if (key == "e" || key == keys::escape) return std::nullopt;
+    if (key == "e" || key == keys::escape) return leave(std::nullopt);
     for (const PitchReading& reading : listening.next()) {
-      if (const std::optional<HeldNote> note = held.add(reading)) return note->note;
+      if (const std::optional<HeldNote> note = held.add(reading)) return leave(note->note);
     }
-    if (listening.lostInput()) program.screen.printAt(kResultRow + 1, kResultColumn, "No sound input");
+    meter.show(listening);
+    notice.show(program, inputNotice(listening));
   }
 }
 

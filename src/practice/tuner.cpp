@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "music/input_meter.h"
 #include "music/listening.h"
 #include "music/note_output.h"
 #include "music/note_table.h"
@@ -88,11 +89,6 @@ void drawListeningHelp(Program& program, bool chromatic) {
   screen.printAt(4, kPanelLabelColumn, "  e  -->   Exit");
 }
 
-// In the cents' field, which then shows nothing else.
-void drawNoInput(Program& program) {
-  program.screen.printAt(kCentsRow, kPanelLabelColumn, "  No sound input");
-}
-
 void drawMeter(Program& program, const TunerReading& reading) {
   Screen& screen = program.screen;
   fillBox(screen, kMeterLeft, kMeterTop, kMeterRight, kMeterBottom, colour::black);
@@ -148,15 +144,19 @@ void drawReading(Program& program, const TunerReading& reading, int& markedNote)
 }
 
 // Listens until a key other than "c" comes, and returns that key, the listening panel taken off.
+// When nothing comes in (silence, or no device), the cents' field says so and nothing is shown as
+// read: a needle left standing at the centre would look in tune.
 std::string listenTuner(Program& program) {
   Listening listening(program);
   bool chromatic = false;
   drawListeningHelp(program, chromatic);
+  InputMeter meter(program);
+  NoticeField notice({kCentsRow, kCentsColumn}, kCentsWidth, NoticeField::kCentred);
   SmoothedPitch pitch;
   int markedNote = kNoneMarked;
   TunerReading shown;
   drawReading(program, shown, markedNote);
-  if (!listening.hasInput()) drawNoInput(program);
+  notice.show(program, inputNotice(listening));
   for (;;) {
     const std::string key = pollKeyboard(program);
     if (key == kChromatic) {
@@ -164,7 +164,7 @@ std::string listenTuner(Program& program) {
       drawListeningHelp(program, chromatic);
       markedNote = kMarkAgain;
       drawReading(program, shown, markedNote);
-      if (!listening.hasInput()) drawNoInput(program);
+      if (notice.shown() != InputNotice::none) notice.redraw(program);
       continue;
     }
     if (!key.empty()) {
@@ -173,17 +173,25 @@ std::string listenTuner(Program& program) {
       return key;
     }
     for (const PitchReading& reading : listening.next()) pitch.add(reading);
-    if (listening.lostInput()) {
+    meter.show(listening);
+    const InputNotice nothing = inputNotice(listening);
+    if (nothing != InputNotice::none) {
       // What was last heard goes with it.
       pitch = SmoothedPitch{};
-      shown = TunerReading{};
-      drawReading(program, shown, markedNote);
-      drawNoInput(program);
+      if (shown.heard) {
+        shown = TunerReading{};
+        drawReading(program, shown, markedNote);
+        notice.redraw(program);
+      }
+      notice.show(program, nothing);
       continue;
     }
-    const TunerReading now = tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program));
+    // The field is the cents' again.
+    const bool noticeGone = notice.show(program, InputNotice::none);
+    const TunerReading now =
+        tunerReading(pitch.frequencyHz(), chromatic, instrumentOf(program), referenceA4Hz(program));
     // Drawn when what it shows changes: a whole cent, the note, or heard or not.
-    if (now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
+    if (noticeGone || now.heard != shown.heard || now.note != shown.note || now.string != shown.string ||
         std::lround(now.cents) != std::lround(shown.cents) || now.inTune != shown.inTune) {
       shown = now;
       drawReading(program, shown, markedNote);
@@ -198,18 +206,18 @@ std::string tunerChoice(std::string_view key, std::string_view tunerKey, int str
   return std::string(tunerKey);
 }
 
-TunerReading tunerReading(double frequencyHz, bool chromatic, const Instrument& instrument) {
+TunerReading tunerReading(double frequencyHz, bool chromatic, const Instrument& instrument, double a4Hz) {
   TunerReading reading;
   if (!(frequencyHz > 0)) return reading;
   reading.heard = true;
   if (chromatic) {
-    const HeardNote heard = nearestNote(frequencyHz);
+    const HeardNote heard = nearestNote(frequencyHz, a4Hz);
     reading.note = heard.note;
     reading.cents = heard.cents;
   } else {
     double nearest = 1e9;
     for (int s = 1; s <= instrument.stringCount; ++s) {
-      const double cents = 1200.0 * std::log2(frequencyHz / noteFrequency(instrument.openNote(s)));
+      const double cents = 1200.0 * std::log2(frequencyHz / noteFrequency(instrument.openNote(s), a4Hz));
       if (std::abs(cents) < std::abs(nearest)) {
         nearest = cents;
         reading.string = s;
@@ -242,6 +250,7 @@ void drawTunerScreen(Program& program) {
   }
   screen.printAt(4, kPanelLabelColumn, "  s  -->   Stop");
   screen.printAt(5, kPanelLabelColumn, "  e  -->   Exit");
+  screen.printAt(6, kPanelLabelColumn, "  l  -->   Listen");
   drawNoteLabel(program);
 }
 

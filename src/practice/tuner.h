@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pitch.h"
 #include "shell/instruments.h"
 
 namespace fw {
@@ -38,9 +39,10 @@ struct TunerReading {
   double cents = 0;
   bool inTune = false;
 };
-// Against the nearest open string of the instrument, or in chromatic mode the nearest note.
-TunerReading tunerReading(double frequencyHz, bool chromatic,
-                          const Instrument& instrument = standardGuitar());
+// Against the nearest open string of the instrument, or in chromatic mode the nearest note, the
+// notes tuned from the given A4.
+TunerReading tunerReading(double frequencyHz, bool chromatic, const Instrument& instrument = standardGuitar(),
+                          double a4Hz = pitch::kStandardA4Hz);
 // A signed whole number of cents: "-10 cents", "+3 cents", "0 cents".
 std::string centsText(double cents);
 

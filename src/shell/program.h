@@ -12,6 +12,7 @@
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
 #include "shell/practice_settings.h"
+#include "shell/setting_ranges.h"
 #include "shell/song_table.h"
 
 namespace fw {
@@ -40,6 +41,9 @@ struct Settings {
   // The sound's round trip as the latency calibration measured it (shell/latency_setting.h), kept on
   // an extra line of its own once measured.
   int latencyMs = kLatencyUnset;
+  // The pitch of A4 in whole hertz that every note is tuned from, the program's tones and what
+  // listening hears alike: for a guitar tuned to a band or a recording a little off the standard.
+  int referenceA4Hz = 440;
 
   bool operator==(const Settings&) const = default;
 };
@@ -129,5 +133,11 @@ struct Program {
   int noteString = 1;
   int noteFret = 0;
 };
+
+// The A4 the program tunes its tones and its hearing from, in hertz: the setting, brought into its
+// range.
+inline double referenceA4Hz(const Program& program) {
+  return kReferenceA4Range.clamp(program.settings.referenceA4Hz);
+}
 
 }  // namespace fw

@@ -25,6 +25,8 @@ inline constexpr SettingRange kDirectionRange{0, 2};
 inline constexpr SettingRange kKeyshiftRange{0, 11};
 inline constexpr SettingRange kCapoRange{0, 8};
 inline constexpr SettingRange kSongNumberRange{0, 9};
+// The reference A4 in hertz, about a third of a semitone either side of the standard 440.
+inline constexpr SettingRange kReferenceA4Range{430, 450};
 
 // The two values of the mute setting.
 inline constexpr std::string_view kMuteOn = "Y";

@@ -19,6 +19,13 @@ constexpr double kDelayGridSlackSeconds = 0.05;
 // Closer than this counts as there: a tenth of a sample.
 constexpr double kSoundClockReachedSeconds = 2e-6;
 
+// The pieces of a string as the settings tune it now: a reference A4 set since the last string
+// counts from this one on.
+std::vector<Tone> parseTuned(Program& program, std::string_view macro) {
+  program.music.tuneTo(referenceA4Hz(program));
+  return program.music.parse(macro);
+}
+
 }  // namespace
 
 std::string pollKeyboard(Program& program) {
@@ -43,7 +50,7 @@ void delaySeconds(Program& program, double seconds) {
 void sound(Program& program, std::string_view macro) {
   std::vector<Tone> tones;
   try {
-    tones = program.music.parse(macro);
+    tones = parseTuned(program, macro);
   } catch (const std::invalid_argument& rejected) {
     // Every string is built by the program itself, so this is a fault of ours; it stops the program
     // with what was refused on the screen rather than escaping as an exception.
@@ -82,7 +89,7 @@ void waitForSoundClock(Program& program, double soundSeconds) {
 }
 
 void soundAt(Program& program, std::string_view macro, double startSeconds, double endBySeconds) {
-  const auto tones = cutToLength(program.music.parse(macro), endBySeconds - startSeconds);
+  const auto tones = cutToLength(parseTuned(program, macro), endBySeconds - startSeconds);
   program.host.playAt(macro, tones, startSeconds);
   double length = 0;
   for (const Tone& tone : tones) length += tone.durationSeconds;

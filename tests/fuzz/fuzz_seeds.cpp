@@ -14,6 +14,7 @@
 #include "options/setup_file.h"
 #include "pluck_signal.h"
 #include "shell/program.h"
+#include "strum_signal.h"
 #include "wav_bytes.h"
 
 namespace fw::fuzz {
@@ -191,6 +192,16 @@ std::vector<Seed> seeds() {
   all.push_back({"onset_detector", trackerInput(4, ringingPlucks({9, 13}, {0.01, 0.05}, 0.05, 0.05), false)});
   all.push_back({"onset_detector", trackerInput(2, spoilt, false)});
   all.push_back({"onset_detector", trackerInput(21, harmonicTone(noteFrequencyHz(25), 0.07), true)});
+  // The chord check: a strum of the C chord it listens for as floats in blocks of 33, and a strum of
+  // G as 16-bit samples in blocks of 161.
+  Strum strumOfC{{std::nullopt, 48, 52, 55, 60, 64}};
+  strumOfC.startSeconds = 0.1;
+  all.push_back({"chord_check", trackerInput(4, strums({strumOfC}, 0.5), false)});
+  Strum strumOfG{{43, 47, 50, 55, 59, 67}};
+  strumOfG.startSeconds = 0.05;
+  strumOfG.up = true;
+  all.push_back({"chord_check", trackerInput(21, strums({strumOfG}, 0.45), true)});
+  all.push_back({"chord_check", trackerInput(2, spoilt, false)});
   // The WAV reader: each kind of sample and a few rates, short.
   const std::vector<double> sine = sineFrames(440, 8000, 0.01);
   all.push_back({"input_sound", wavBytes({.format = 1, .bits = 16}, sine)});

@@ -47,6 +47,9 @@ void pitchTracker(const std::uint8_t* data, std::size_t size);
 // The onset detector, from the same bytes as the tracker: the onsets the same fed whole, in blocks
 // and after a reset, each within what was fed and after the one before.
 void onsetDetector(const std::uint8_t* data, std::size_t size);
+// The chord check, from the same bytes as the tracker, listening for a C chord: the verdicts the same
+// fed whole and in blocks, each within what was fed, after the one before, and in range.
+void chordCheck(const std::uint8_t* data, std::size_t size);
 // The bytes as a WAV file for the headless driver's "hear", resampled to the input rate.
 void inputSound(const std::uint8_t* data, std::size_t size);
 
@@ -55,7 +58,7 @@ struct Target {
   Entry entry;
 };
 
-inline constexpr std::array<Target, 13> kTargets{{
+inline constexpr std::array<Target, 14> kTargets{{
     {"music_macro", musicMacro},
     {"leading_number", leadingNumber},
     {"edit_line", editLine},
@@ -69,6 +72,7 @@ inline constexpr std::array<Target, 13> kTargets{{
     {"pitch_tracker", pitchTracker},
     {"input_sound", inputSound},
     {"onset_detector", onsetDetector},
+    {"chord_check", chordCheck},
 }};
 
 // The bytes as samples for the listening targets: 16-bit little-endian PCM, or 32-bit floats as

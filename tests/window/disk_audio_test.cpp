@@ -2,6 +2,7 @@
 // file by SDL's disk audio driver, read back and checked sample by sample.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +45,10 @@ using disk_audio::readSamples;
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A file of each process's own: the tests run side by side, each in a process of its own.
     file_ = fs::temp_directory_path() /
-            ("fretwise-disk-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".raw");
+            ("fretwise-disk-audio-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);

@@ -22,8 +22,11 @@ using namespace fw::window_test;
 constexpr double kFramesPerMillisecond = 48.0;
 // A quarter note at the start-up speed of 150 beats a minute, in frames.
 constexpr double kQuarterFrames = 19200;
-// How close a note's picture must come to its sound.
-constexpr double kToleranceMilliseconds = 5.0;
+// How close a note's picture must come to its sound: within one display frame at 60 Hz, which a
+// machine busy with other work still keeps. A picture timed by what the device has taken rather
+// than by what is heard comes a buffer (43 ms) early, and one timed by the note's queueing earlier
+// still. How close it comes on a quiet machine is the benchmark's (make bench).
+constexpr double kToleranceMilliseconds = 1000.0 / 60;
 
 struct Present {
   double seconds = 0;

@@ -2,7 +2,7 @@
 """The window program's hearing when its sound server goes away: PulseAudio of the test's own, its
 default source a guitar sounding the open A (110 Hz). The listening tuner reads the A; the server is
 killed (a crash) or its process stopped (a server that delivers nothing and says nothing), and the
-tuner says "No sound input" at once; Escape still ends listening at once, and listening again while
+tuner says "No input device" at once; Escape still ends listening at once, and listening again while
 the server is gone says so again. With the server back, leaving listening and listening again reads
 the A once more; so does listening after the server went and came back meanwhile. Gone once more,
 closing the window ends the program at once.
@@ -62,7 +62,7 @@ def reads_the_a(rows):
 
 
 def says_no_input(rows):
-    return cents_field(rows) == "No sound input"
+    return cents_field(rows) == "No input device"
 
 
 def tuner_keys(rows):
@@ -143,11 +143,11 @@ class SoundInput(unittest.TestCase):
                          heard_again=heard_again, heard_after_pause=heard_after_pause, closed=closed)
             print(f"{self.id()}: seconds {({k: None if v is None else round(v, 2) for k, v in times.items()})}; "
                   f"stderr: {errors!r}", file=sys.stderr)
-            self.assertIsNotNone(noticed, "No sound input once the server went")
-            self.assertLess(noticed, AT_ONCE, "No sound input at once")
+            self.assertIsNotNone(noticed, "No input device once the server went")
+            self.assertLess(noticed, AT_ONCE, "No input device at once")
             self.assertIsNotNone(left, "Escape ended listening")
             self.assertLess(left, AT_ONCE, "Escape at once")
-            self.assertIsNotNone(noticed_again, "No sound input when listening again while gone")
+            self.assertIsNotNone(noticed_again, "No input device when listening again while gone")
             self.assertLess(noticed_again, open_bound)
             self.assertIsNotNone(heard_again, "the A read again at the next listening, the server back")
             self.assertIsNotNone(heard_after_pause, "the A read at once, the server gone and back meanwhile")

@@ -32,8 +32,38 @@ TOLERANCE = sound_server.RATE // 1000
 BINARY = None
 
 
+# Bounds that only stop a broken run from hanging; a working one is far inside them.
+BOUND = 10
+
+
 def xdotool(*arguments):
     return sound_server.xdotool(*arguments)
+
+
+def wait_for(value, holds, bound=BOUND):
+    """Polls value() until holds(it), at most for the bound; the last value read."""
+    deadline = time.monotonic() + bound
+    while True:
+        found = value()
+        if holds(found) or time.monotonic() > deadline:
+            return found
+        time.sleep(0.05)
+
+
+def ticks(samples):
+    """The onsets of ticks: a tick the stop cut through starts again after its hole, one tick, not
+    two."""
+    found = []
+    for onset in sound_server.onsets(samples):
+        if not found or onset - found[-1] > BEAT / 2:
+            found.append(onset)
+    return found
+
+
+def pass_the_title(server, window):
+    """Waits for the title's sound to open the stream on the server, then ends the title."""
+    wait_for(server.streams, lambda n: n == 1)
+    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
 
 
 def running_program(folder, server):
@@ -49,17 +79,19 @@ class SoundServer(unittest.TestCase):
             try:
                 recorder.start()
                 with running_program(folder, server) as (program, window):
-                    time.sleep(1)  # past the title's first picture
-                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
-                    time.sleep(3.5)  # the main menu, past the two seconds of nothing to play
-                    streams_idle = server.streams()
+                    pass_the_title(server, window)
+                    # The main menu, past the two seconds of nothing to play.
+                    streams_idle = wait_for(server.streams, lambda n: n == 0)
                     xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
-                    time.sleep(3)
+                    # Ticking, the stream filled as far as it holds while only the metronome sounds.
+                    held_ticking = wait_for(server.stream_latencies, lambda held: held and held[0] >= 120)
                     streams_ticking = server.streams()
-                    held_ticking = server.stream_latencies()
+                    # A few ticks before the stop, so that the first one is seen to lie on their grid.
+                    before = len(wait_for(lambda: ticks(recorder.samples()), lambda found: len(found) >= 4))
                     underruns_before = server.underruns()
                     server.stop_for(0.3)
-                    time.sleep(4)
+                    # Enough ticks after it to see them back on the grid once the gap has been found.
+                    wait_for(lambda: ticks(recorder.samples()), lambda found: len(found) >= max(12, before + 7))
                     underruns_after = server.underruns()
             finally:
                 recorder.stop()
@@ -70,15 +102,11 @@ class SoundServer(unittest.TestCase):
             # holds 133 to 200 ms, as the server has just asked for more or is about to; 85 at most
             # otherwise.
             self.assertGreaterEqual(held_ticking[0], 120, "milliseconds of sound the stream holds while ticking")
-            ticks = []
-            for onset in sound_server.onsets(recorder.samples()):
-                # A tick the stop cut through starts again after its hole: one tick, not two.
-                if not ticks or onset - ticks[-1] > BEAT / 2:
-                    ticks.append(onset)
-            # The ticks of about six seconds at 150.
-            self.assertGreaterEqual(len(ticks), 12, f"ticks at {ticks}")
-            errors, slips = sound_server.grid(ticks, BEAT)
-            print(f"{len(ticks)} ticks, {slips} slips, errors {[round(e) for e in errors]}; "
+            found = ticks(recorder.samples())
+            # The ticks of about five seconds at 150.
+            self.assertGreaterEqual(len(found), 12, f"ticks at {found}")
+            errors, slips = sound_server.grid(found, BEAT)
+            print(f"{len(found)} ticks, {slips} slips, errors {[round(e) for e in errors]}; "
                   f"server underruns {server.underruns()}", file=sys.stderr)
             self.assertGreater(underruns_after, underruns_before, "the stop made the server run dry")
             # What sounded while the gap was being found (a quarter of a second after it) may come
@@ -86,7 +114,7 @@ class SoundServer(unittest.TestCase):
             off = [(k, round(e)) for k, e in enumerate(errors) if abs(e) > TOLERANCE]
             late = [k for k, _ in off]
             self.assertTrue(len(off) <= 2 and late == list(range(late[0], late[0] + len(late))) if off else True,
-                            f"ticks off their grid (tick, samples) of {len(ticks)}: {off}; "
+                            f"ticks off their grid (tick, samples) of {len(found)}: {off}; "
                             f"stderr: {program.stderr.read().decode(errors='replace')}")
 
     def test_a_stream_opened_just_after_the_idle_one_closed_sounds(self):
@@ -99,12 +127,11 @@ class SoundServer(unittest.TestCase):
             server = sound_server.PulseServer(folder / "server").start()
             try:
                 with running_program(folder, server) as (program, window):
-                    time.sleep(1)
-                    xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "space")
-                    # The title's sound opened the stream; two seconds after it the program closed it.
-                    time.sleep(3)
-                    streams_idle = server.streams()
+                    # The title's sound opened the stream; two seconds after it the program closes it.
+                    pass_the_title(server, window)
+                    streams_idle = wait_for(server.streams, lambda n: n == 0)
                     xdotool("windowfocus", "--sync", window, "key", "--delay", "100", "m", "p")
+                    # Past the 2.5 s the program gives a device just opened to ask for more.
                     time.sleep(4)
                     streams_ticking = server.streams()
             finally:

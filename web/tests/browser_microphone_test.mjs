@@ -17,10 +17,11 @@ describe('the page without a microphone', () => {
   });
   after(async () => browser.close());
 
-  // The listening screens say "No sound input" from the first look at the microphone: a refusal
+  // The listening screens say "No input device" from the first look at the microphone: a refusal
   // that comes only once the browser has asked must be waited for. The screen is compared with
-  // the same one over a microphone that hears silence: the message, and nothing else, differs.
-  test('a refused microphone: the listening screen says No sound input, and so does the page', async () => {
+  // the same one over a microphone that hears silence (which soon says "No sound heard" in the same
+  // place): the message, and nothing else, differs.
+  test('a refused microphone: the listening screen says No input device, and the page says why', async () => {
     const { page } = browser;
     await page.clock.setFixedTime(new Date('2026-01-01T12:00:00Z'));
     const listenScreen = async (microphone) => {
@@ -63,7 +64,7 @@ describe('the page without a microphone', () => {
         differing.push([(i / 4) % 640, Math.floor(i / 4 / 640)]);
     }
     assert.ok(differing.length > 50, `the screen said nothing of the microphone: ${differing.length} pixels differ`);
-    // " No sound input  " at row 8, column 62: the cells from x 488, y 112.
+    // " No input device " at row 8, column 62: the cells from x 488, y 112.
     const outside = differing.filter(([x, y]) => x < 488 || x >= 624 || y < 112 || y >= 128);
     assert.deepEqual(outside.slice(0, 5), [], 'pixels differ outside the message');
     assert.match(await page.textContent('#note'), /^No sound input: the microphone was refused/);
