@@ -11,8 +11,10 @@
 #include "platform/screen.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
+#include "shell/metronome_settings.h"
 #include "shell/practice_settings.h"
 #include "shell/song_table.h"
+#include "shell/tap_tempo.h"
 
 namespace fw {
 
@@ -40,6 +42,8 @@ struct Settings {
   // The sound's round trip as the latency calibration measured it (shell/latency_setting.h), kept on
   // an extra line of its own once measured.
   int latencyMs = kLatencyUnset;
+  // The metronome's meter, subdivision and gap trainer, each on an extra line once set.
+  MetronomeSettings metronome{};
 
   bool operator==(const Settings&) const = default;
 };
@@ -103,6 +107,8 @@ struct Program {
   // speed setting.
   int passSpeed = 0;
   std::string metronomeNote = "c";
+  // The taps of the metronome menu's tap tempo, a series at a time.
+  TapTempo metronomeTaps;
   double noteLength = 4;  // in sixteenths
   std::string modeKey;    // last main-menu key, or one of the playMode letters
   std::string lastKey;
