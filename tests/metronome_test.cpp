@@ -307,43 +307,50 @@ TEST(Metronome, SpeedKeysChangeTheSpeedFromTheNextBeat) {
     int presses;
     double changeBeat;  // the first beat on the new grid
     int speed;
+    int subdivision = 0;
   } cases[] = {
       {"+ at the right end", 1.05, "+", 1, 1.3, 151},
       {"+ at the left end", 1.45, "+", 1, 1.7, 151},
       {"- three times", 1.45, "-", 3, 1.7, 147},
+      {"+ in triplets", 1.05, "+", 1, 1.3, 151, 2},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<double, std::string>> keys;
     for (int i = 0; i < c.presses; ++i) keys.push_back({c.at + 0.001 * i, c.key});
-    const SampledRun run = sampledRun({}, keys, 4);
+    const MetronomeSettings settings{0, c.subdivision, 0, 0};
+    const int perBeat = subdivisionOf(settings).ticksPerBeat;
+    const SampledRun run = sampledRun(settings, keys, 4);
     EXPECT_EQ(run.speed, c.speed) << c.name;
     EXPECT_EQ(run.speedShown, " " + std::to_string(c.speed) + " ") << c.name;
-    std::vector<double> ticks;
-    for (const auto& sound : run.sounds) {
-      EXPECT_EQ(sound.macro, "o5 mlc16") << c.name;
-      ticks.push_back(sound.startSeconds);
+    std::vector<double> ticks, beats;
+    for (std::size_t k = 0; k < run.sounds.size(); ++k) {
+      EXPECT_EQ(run.sounds[k].macro, k % perBeat == 0 ? "o5 mlc16" : "o5 mlc64") << c.name;
+      ticks.push_back(run.sounds[k].startSeconds);
+      if (k % perBeat == 0) beats.push_back(run.sounds[k].startSeconds);
     }
-    const double newBeat = 60.0 / c.speed * kSampleRateHz;
+    const double newTick = 60.0 / c.speed * kSampleRateHz / perBeat;
     std::size_t changed = 0;
     for (std::size_t k = 0; k < ticks.size(); ++k) {
       if (ticks[k] < c.changeBeat - 1e-6) {
-        EXPECT_NEAR(ticks[k], 0.1 + 0.4 * static_cast<double>(k), 1e-9) << c.name << " " << k;
+        EXPECT_EQ(frameOf(ticks[k]), frameOf(0.1) + std::llround(static_cast<double>(k) * 19200.0 / perBeat))
+            << c.name << " " << k;
         changed = k + 1;
       } else {
         EXPECT_EQ(frameOf(ticks[k]),
-                  frameOf(c.changeBeat) + std::llround(static_cast<double>(k - changed) * newBeat))
+                  frameOf(c.changeBeat) + std::llround(static_cast<double>(k - changed) * newTick))
             << c.name << ": tick " << k << " on the new grid";
       }
     }
     ASSERT_GT(ticks.size(), changed + 4) << c.name;
+    EXPECT_EQ(changed % perBeat, 0u) << c.name << ": the new grid starts at a beat";
     EXPECT_EQ(frameOf(ticks[changed]), frameOf(c.changeBeat)) << c.name;
-    // Every tick up to the end of the sampling has its flash, each within half a step.
+    // Every beat up to the end of the sampling has its flash, each within half a step.
     std::size_t flashed = 0;
-    for (double tick : ticks) flashed += tick < 4 - 0.02;
+    for (double beat : beats) flashed += beat < 4 - 0.02;
     ASSERT_EQ(run.flashes.size(), flashed) << c.name;
     for (std::size_t k = 0; k < run.flashes.size(); ++k) {
-      const int speed = ticks[k] < c.changeBeat - 1e-6 ? 150 : c.speed;
-      EXPECT_NEAR(run.flashes[k], ticks[k], halfStepSeconds(speed) + 0.002) << c.name << " " << k;
+      const int speed = beats[k] < c.changeBeat - 1e-6 ? 150 : c.speed;
+      EXPECT_NEAR(run.flashes[k], beats[k], halfStepSeconds(speed) + 0.002) << c.name << " " << k;
     }
   }
 }
