@@ -46,9 +46,12 @@ def main(path, speed, meter, subdivision):
     result("ticks.count", len(onsets), "ticks")
     if len(onsets) < 2:
         return
-    worst = max(abs(onsets[k] - onsets[0] - k * interval) for k in range(len(onsets)))
+    errors = [abs(onsets[k] - onsets[0] - k * interval) for k in range(len(onsets))]
+    worst = max(errors)
+    at = errors.index(worst)
     span = (onsets[-1] - onsets[0]) / RATE
-    print(f"worst distance from first + k x interval: {worst:.3f} samples over {span:.3f} s")
+    print(f"worst distance from first + k x interval: {worst:.3f} samples over {span:.3f} s "
+          f"(tick {at}, {onsets[at] / RATE:.3f} s into the sound)")
     result("ticks.worst_error", f"{worst:.3f}", "samples")
     result("ticks.span", f"{span:.3f}", "s")
     wrong = 0
