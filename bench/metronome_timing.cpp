@@ -4,7 +4,8 @@
 // seconds when the step that shows it was drawn (or the moment it was handed over for, drawn ahead),
 // and at the end how far the sound clock and the steady clock have drifted apart.
 //
-// usage: fretwise_metronome_timing SPEED SECONDS
+// usage: fretwise_metronome_timing SPEED SECONDS [METER [SUBDIVISION]]
+//   METER "6/8" (or "-" for none), SUBDIVISION "Triplets" as the metronome's menu names them
 
 #include <SDL.h>
 
@@ -20,6 +21,7 @@
 #include "platform/program_end.h"
 #include "screen/pendulum.h"
 #include "sdl_host.h"
+#include "shell/beat_grid.h"
 #include "shell/program.h"
 
 namespace {
@@ -69,21 +71,39 @@ class WatchingHost final : public fw::Host {
   double aheadSeconds_ = 0;
 };
 
+// The index of the entry of `table` named `name`; 0 (none) for "-"; -1 for a name it lacks.
+template <typename Table>
+int indexNamed(const Table& table, const std::string& name) {
+  if (name == "-") return 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fretwise_metronome_timing SPEED SECONDS\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: fretwise_metronome_timing SPEED SECONDS [METER [SUBDIVISION]]\n");
     return 2;
   }
   const int speed = std::atoi(argv[1]);
   const double seconds = std::atof(argv[2]);
+  fw::MetronomeSettings metronome;
+  metronome.meter = argc > 3 ? indexNamed(fw::meterShapes(), argv[3]) : 0;
+  metronome.subdivision = argc > 4 ? indexNamed(fw::subdivisions(), argv[4]) : 0;
+  if (metronome.meter < 0 || metronome.subdivision < 0) {
+    std::fprintf(stderr, "no such meter or subdivision\n");
+    return 2;
+  }
   try {
     fw::SdlHost sdlHost;
     if (!sdlHost.hasSound()) std::fprintf(stderr, "no sound device: the ticks are timed by the clock\n");
     WatchingHost host(sdlHost);
     fw::Program program(host);
     program.settings.speed = speed;
+    program.settings.metronome = metronome;
     program.modeKey = std::string(fw::playMode::metronome);
     // "e" typed after the time, as the user would end the run.
     std::thread stopper([seconds] {

@@ -255,6 +255,24 @@ const GoldenPicture kGoldenPictures[] = {
        run.script(keys + "wait 1\n");
        run.run();
      }},
+    // The metronome in 6/8 with triplets and the gap trainer, set in its menu, a second into the run:
+    // the meter and subdivision above the panel's line, the gap trainer above the time.
+    {"metronome_meter_subdivision",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script(
+           "key m\nkey m\nkey m\nkey m\nkey m\nkey m\nkey s\nkey s\nkey g\ntype 2+1\nkey enter\n"
+           "key p\nwait 1\n");
+       run.run();
+     }},
+    // Tap tempo while it swings: four taps at 100 a minute, the speed found, the taps counted.
+    {"metronome_tap_tempo",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script(
+           "key m\nkey p\nwait 1\nkey t\nwait 0.6\nkey t\nwait 0.6\nkey t\nwait 0.6\nkey t\nwait 0.3\n");
+       run.run();
+     }},
 };
 
 bool updating() {

@@ -6,6 +6,7 @@
 
 #include "options/ear_setup_lines.h"
 #include "platform/field_reader.h"
+#include "shell/beat_grid.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
 
@@ -51,6 +52,86 @@ std::string keptOwnTuning(const Settings& settings) {
   return ownTuningText(settings.ownTuning).value_or(settings.ownTuning);
 }
 
+// The metronome's lines: its meter, its subdivision and its gap trainer, by the names its menu
+// shows ("6/8", "Triplets", "2+1"), "off" for none.
+namespace metronome_lines {
+
+constexpr std::string_view kOff = "off";
+
+template <typename Table>
+std::string nameIn(const Table& table, int index) {
+  const std::string_view name = table[static_cast<std::size_t>(index)].name;
+  return extra::quoted(name.empty() ? kOff : name);
+}
+
+template <typename Table>
+bool readNameIn(FieldReader& fields, const Table& table, int& index) {
+  const std::optional<std::string> text = fields.readText();
+  if (!text) return false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string_view name = table[i].name.empty() ? kOff : table[i].name;
+    if (*text == name) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool readMeter(FieldReader& fields, Settings& settings) {
+  return readNameIn(fields, meterShapes(), settings.metronome.meter);
+}
+std::string writeMeter(const Settings& settings) {
+  const int index = settings.metronome.meter;
+  return nameIn(meterShapes(),
+                index >= 0 && static_cast<std::size_t>(index) < meterShapes().size() ? index : 0);
+}
+bool readSubdivision(FieldReader& fields, Settings& settings) {
+  return readNameIn(fields, subdivisions(), settings.metronome.subdivision);
+}
+std::string writeSubdivision(const Settings& settings) {
+  const int index = settings.metronome.subdivision;
+  return nameIn(subdivisions(),
+                index >= 0 && static_cast<std::size_t>(index) < subdivisions().size() ? index : 0);
+}
+
+std::string gapText(const Settings& settings) {
+  const MetronomeSettings& m = settings.metronome;
+  if (m.gapBarsOn <= 0 || m.gapBarsOff <= 0) return std::string(kOff);
+  return std::to_string(m.gapBarsOn) + "+" + std::to_string(m.gapBarsOff);
+}
+std::string writeGap(const Settings& settings) {
+  return extra::quoted(gapText(settings));
+}
+// "off", or bars ticking and bars silent, each 1 to 16, as "2+1".
+bool readGap(FieldReader& fields, Settings& settings) {
+  const std::optional<std::string> text = fields.readText();
+  if (!text) return false;
+  if (*text == kOff) {
+    settings.metronome.gapBarsOn = settings.metronome.gapBarsOff = 0;
+    return true;
+  }
+  const std::size_t plus = text->find('+');
+  if (plus == std::string::npos) return false;
+  const auto bars = [](std::string_view digits) {
+    if (digits.empty() || digits.size() > 2) return -1;
+    int value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= kGapBarsRange.highest ? value : -1;
+  };
+  const int on = bars(std::string_view(*text).substr(0, plus));
+  const int off = bars(std::string_view(*text).substr(plus + 1));
+  if (on < 0 || off < 0) return false;
+  settings.metronome.gapBarsOn = on;
+  settings.metronome.gapBarsOff = off;
+  return true;
+}
+
+}  // namespace metronome_lines
+
 // One row a setting: adding a setting to the file is adding its row here (and its field to
 // Settings). Rows keep their order for good, as files written before hold them in it.
 constexpr ExtraSetting kExtraSettings[] = {
@@ -71,6 +152,17 @@ constexpr ExtraSetting kExtraSettings[] = {
     {"Ear chords", ear_lines::readChords, ear_lines::writeChords, ear_lines::chordsAreDefault},
     {"Ear direction", ear_lines::readDirection, ear_lines::writeDirection, ear_lines::directionIsDefault},
     {"Ear key", ear_lines::readKey, ear_lines::writeKey, ear_lines::keyIsDefault},
+    // The metronome's meter, subdivision and gap trainer.
+    {"Meter", metronome_lines::readMeter, metronome_lines::writeMeter,
+     [](const Settings& s) {
+       return metronome_lines::writeMeter(s) == metronome_lines::writeMeter(Settings{});
+     }},
+    {"Subdivision", metronome_lines::readSubdivision, metronome_lines::writeSubdivision,
+     [](const Settings& s) {
+       return metronome_lines::writeSubdivision(s) == metronome_lines::writeSubdivision(Settings{});
+     }},
+    {"Gap trainer", metronome_lines::readGap, metronome_lines::writeGap,
+     [](const Settings& s) { return metronome_lines::writeGap(s) == metronome_lines::writeGap(Settings{}); }},
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a

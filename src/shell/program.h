@@ -12,9 +12,11 @@
 #include "shell/ear_settings.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
+#include "shell/metronome_settings.h"
 #include "shell/practice_settings.h"
 #include "shell/setting_ranges.h"
 #include "shell/song_table.h"
+#include "shell/tap_tempo.h"
 
 namespace fw {
 
@@ -47,6 +49,8 @@ struct Settings {
   int referenceA4Hz = 440;
   // What the ear training asks (shell/ear_settings.h), kept on extra lines of its own.
   EarSettings ear{};
+  // The metronome's meter, subdivision and gap trainer, each on an extra line once set.
+  MetronomeSettings metronome{};
 
   bool operator==(const Settings&) const = default;
 };
@@ -110,6 +114,8 @@ struct Program {
   // speed setting.
   int passSpeed = 0;
   std::string metronomeNote = "c";
+  // The taps of the metronome menu's tap tempo, a series at a time.
+  TapTempo metronomeTaps;
   double noteLength = 4;  // in sixteenths
   std::string modeKey;    // last main-menu key, or one of the playMode letters
   std::string lastKey;
