@@ -44,6 +44,11 @@ QUICK = {"notes": 80, "metronome_seconds": 50, "starts_window": 3, "starts_full_
 
 # First X server numbers to try, one apart from the next by more than runs could take, so that the
 # runs side by side never race for the same display.
+# The meters and subdivisions the metronome is timed in, side by side, each on its own X server
+# from METER_SERVERS up.
+METERS = [("2/4", "Eighths"), ("3/4", "Triplets"), ("4/4", "Sixteenths"), ("5/4", "-"), ("6/8", "Eighths"),
+          ("7/8", "Triplets"), ("9/8", "Sixteenths"), ("12/8", "Triplets")]
+METER_SERVERS = 400
 SERVERS = {"notes": 310, "metronome": 320, "window": 330, "full_screen": 340, "sound_server": 350, "latency": 360}
 
 RESULT = re.compile(r"^result (\S+) (\S+) (\S+)(?: (.*))?$")
@@ -233,6 +238,20 @@ def pitch_tracker_rows(table, step):
     table.row("processor while listening", f"{share:.2f} % of a core", "2 %", share <= 2)
 
 
+def meter_rows(table, steps):
+    for (meter, subdivision), step in zip(METERS, steps):
+        name = f"{meter} {'' if subdivision == '-' else subdivision}".strip()
+        worst, count = step.value("ticks.worst_error"), step.value("ticks.count")
+        wrong, unordered = step.value("ticks.wrong_accent"), step.value("ticks.softer_not_shorter")
+        if step.failed or worst is None or wrong is None:
+            failed_row(table, f"{name}: ticks", step)
+            continue
+        table.row(f"{name}: worst tick from first + k x interval", f"{worst:.3f} samples of {count:.0f} ticks",
+                  "half a sample", worst <= 0.5)
+        table.row(f"{name}: accents wrong, softer ticks not shorter", f"{wrong:.0f} / {unordered:.0f}", "0 / 0",
+                  wrong == 0 and unordered == 0)
+
+
 def practice_log_rows(table, step):
     table.heading("The practice log (Google Benchmark), a year of daily practice made by the benchmark")
     append = step.value("BM_AppendRecord")
@@ -356,6 +375,10 @@ def main():
                  dict(environment, FRETWISE_XVFB_SERVER=str(SERVERS["notes"]))).start()
     metronome = Step("metronome", ["bench/metronome_timing.sh", str(TEMPO), str(plan["metronome_seconds"])],
                      dict(environment, FRETWISE_XVFB_SERVER=str(SERVERS["metronome"]))).start()
+    meters = [Step(f"metronome_{meter.replace('/', '_')}_{subdivision}",
+                   ["bench/metronome_timing.sh", str(TEMPO), str(plan["metronome_seconds"]), meter, subdivision],
+                   dict(environment, FRETWISE_XVFB_SERVER=str(METER_SERVERS + 2 * i))).start()
+              for i, (meter, subdivision) in enumerate(METERS)]
 
     synth = Step("synth", [str(BENCH / "fretwise_bench_synth")]).run()
     pitch_tracker = Step("pitch_tracker", [str(BENCH / "fretwise_bench_pitch_tracker")]).run()
@@ -392,6 +415,8 @@ def main():
         str(BENCH / "fretwise_bench_first_frame")] + (["--quick"] if quick else [])).run()
     notes.finish()
     metronome.finish()
+    for step in meters:
+        step.finish()
     load_after = os.getloadavg()[0]
     minutes = (datetime.datetime.now() - started).total_seconds() / 60
 
@@ -401,6 +426,9 @@ def main():
     onset_rows(table, notes, plan["notes"])
     table.heading(f"Metronome ticks: {plan['metronome_seconds']} s at speed {TEMPO}, from SDL's disk audio (a)")
     onset_rows(table, metronome)
+    table.heading(f"Metronome meters and subdivisions: {plan['metronome_seconds']} s each at speed {TEMPO}, "
+                  "from SDL's disk audio, side by side (m)")
+    meter_rows(table, meters)
 
     table.heading("Pitch: every note 1 to 37, from the synthesiser's output in the same disk audio (b)")
     cents = notes.value("pitches.worst_error")
@@ -492,12 +520,16 @@ def main():
                "The count-in's onsets found as in (a), each round's grid from its first tick.")
     table.note(REAL_GUITARS_NOTE)
     table.note(LATENCY_NOTE)
+    table.note("(m) As (a), each tick, between the beats too, against the grid of the subdivided beat placed where "
+               "it fits best; an accent is wrong where a tick's octave is not what its place in the bar asks for "
+               "(the bar's first beat and a compound meter's group starts an octave up), and the softer ticks must "
+               "be shorter than the beats (bench/metronome_accents.py).")
     table.note(CHORD_CHECK_NOTE)
     table.note(f"Measured {started:%Y-%m-%d %H:%M} in {minutes:.1f} min on {os.cpu_count()} cores; load average "
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, latency, practice_log, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
+    failed = [s.name for s in (notes, metronome, *meters, latency, practice_log, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
                                full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")
