@@ -328,13 +328,7 @@ def print_table():
     import run_table
     from chord_check_rows import CHORD_CHECK_NOTE, chord_check_rows
 
-    step = run_table.Step("chord_check", [])
-    step.results = {}
-    for line in OUTPUT:
-        match = run_table.RESULT.match(line)
-        if match:
-            key, value, unit, where = match.groups()
-            step.results[key] = (float(value), unit, where or "")
+    step = run_table.step_of_lines("chord_check", OUTPUT)
     table = run_table.Table()
     chord_check_rows(table, step, run_table.failed_row)
     table.note(CHORD_CHECK_NOTE)

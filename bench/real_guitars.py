@@ -499,13 +499,7 @@ def print_table(quick):
     import run_table
     from real_guitar_rows import REAL_GUITARS_NOTE, real_guitar_rows
 
-    step = run_table.Step("real_guitars", [])
-    step.results = {}
-    for line in OUTPUT:
-        match = run_table.RESULT.match(line)
-        if match:
-            key, value, unit, where = match.groups()
-            step.results[key] = (float(value), unit, where or "")
+    step = run_table.step_of_lines("real_guitars", OUTPUT)
     table = run_table.Table()
     real_guitar_rows(table, step, run_table.failed_row)
     table.note(REAL_GUITARS_NOTE)

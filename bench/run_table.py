@@ -97,6 +97,17 @@ class Step:
         return self.results[key][2] if key in self.results else ""
 
 
+def step_of_lines(name, lines):
+    """A step made from result lines a bench script printed itself, for its own table of rows."""
+    step = Step(name, [])
+    for line in lines:
+        match = RESULT.match(line)
+        if match:
+            key, value, unit, where = match.groups()
+            step.results[key] = (float(value), unit, where or "")
+    return step
+
+
 def drawing_results(step):
     """Google Benchmark's own JSON, turned into results in ms of wall time per call."""
     try:

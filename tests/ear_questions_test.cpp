@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ear_question_builders.h"
 #include "platform/pitch.h"
 
 namespace fw {
@@ -15,32 +17,9 @@ namespace {
 // Note numbers: C3 is 9, so E3 13, G3 16, C4 21.
 constexpr int C3 = 9, Eb3 = 12, E3 = 13, F3 = 14, G3 = 16, A3 = 18, Bb3 = 19, B3 = 20, C4 = 21, E4 = 25;
 
-EarQuestion interval(int first, int second, EarDirection direction) {
-  EarQuestion q;
-  q.round = EarRound::intervals;
-  q.notes = {first, second};
-  q.asked = std::abs(second - first);
-  q.direction = direction;
-  return q;
-}
-
-EarQuestion chord(int quality, std::vector<int> notes) {
-  EarQuestion q;
-  q.round = EarRound::chords;
-  q.asked = quality;
-  q.notes = std::move(notes);
-  q.anyOctave = true;
-  return q;
-}
-
-EarQuestion melody(int key, std::vector<int> notes) {
-  EarQuestion q;
-  q.round = EarRound::melodies;
-  q.key = key;
-  q.notes = std::move(notes);
-  q.anyOctave = true;
-  return q;
-}
+constexpr auto& interval = intervalQuestion;
+constexpr auto& chord = chordQuestion;
+constexpr auto& melody = melodyQuestion;
 
 // A played-back answer judged from the note numbers heard after the one given: an interval only in
 // its octave (a tenth is no third, a third down no sixth up), a chord's other tones each once in

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ear_question_builders.h"
 #include "headless_fixture.h"
 #include "platform/keys.h"
 #include "pluck_signal.h"
@@ -15,29 +17,10 @@ namespace {
 
 constexpr int C3 = 9, D3 = 11, Eb3 = 12, E3 = 13, F3 = 14, G3 = 16, A3 = 18, C4 = 21;
 
-EarQuestion interval(int first, int second, EarDirection direction) {
-  EarQuestion q;
-  q.notes = {first, second};
-  q.asked = std::abs(second - first);
-  q.direction = direction;
-  return q;
-}
-
-EarQuestion chord(int quality, std::vector<int> notes) {
-  EarQuestion q;
-  q.round = EarRound::chords;
-  q.asked = quality;
-  q.notes = std::move(notes);
-  q.anyOctave = true;
-  return q;
-}
-
+constexpr auto& interval = intervalQuestion;
+constexpr auto& chord = chordQuestion;
 EarQuestion melody(std::vector<int> notes) {
-  EarQuestion q;
-  q.round = EarRound::melodies;
-  q.notes = std::move(notes);
-  q.anyOctave = true;
-  return q;
+  return melodyQuestion(0, std::move(notes));
 }
 
 std::string trimmed(std::string text) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/pitch_tracker.h"
+#include "platform/radix_two_fft.h"
 
 namespace fw {
 
@@ -126,18 +127,8 @@ ChordCheck::ChordCheck(Setup setup) : setup_(setup), onsets_(onsetSetup(setup)) 
                2 * windowFrames_ + static_cast<std::size_t>((std::abs(setup_.startSeconds) + 0.1) * rate));
   taper_.resize(windowFrames_);
   for (std::size_t i = 0; i < windowFrames_; ++i) taper_[i] = static_cast<float>(taper(i, windowFrames_));
-  turns_.resize(fftSize_ / 2);
-  for (std::size_t k = 0; k < fftSize_ / 2; ++k)
-    turns_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) /
-                                                    static_cast<double>(fftSize_)));
-  const int bits = std::countr_zero(fftSize_);
-  bitReversed_.resize(fftSize_);
-  for (std::size_t i = 0; i < fftSize_; ++i) {
-    std::uint32_t reversed = 0;
-    for (int b = 0; b < bits; ++b)
-      if (i & (std::size_t{1} << b)) reversed |= std::uint32_t{1} << (bits - 1 - b);
-    bitReversed_[i] = reversed;
-  }
+  turns_ = transformTurns(fftSize_);
+  bitReversed_ = bitReversedIndices(fftSize_);
   data_.resize(fftSize_);
 
   // The log bins, each a third of a semitone wide about its centre.
@@ -248,15 +239,7 @@ std::int64_t ChordCheck::windowStart(std::int64_t onsetFrame) const {
 void ChordCheck::transform() {
   for (std::size_t i = 0; i < fftSize_; ++i)
     if (i < bitReversed_[i]) std::swap(data_[i], data_[bitReversed_[i]]);
-  for (std::size_t half = 1; half < fftSize_; half *= 2) {
-    const std::size_t stride = fftSize_ / (2 * half);
-    for (std::size_t group = 0; group < fftSize_; group += 2 * half)
-      for (std::size_t k = 0; k < half; ++k) {
-        const std::complex<float> odd = turns_[k * stride] * data_[group + k + half];
-        data_[group + k + half] = data_[group + k] - odd;
-        data_[group + k] += odd;
-      }
-  }
+  radixTwoButterflies(data_, turns_);
 }
 
 void ChordCheck::magnitudes(std::int64_t from, std::vector<float>& out) {

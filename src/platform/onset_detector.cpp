@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/radix_two_fft.h"
+
 namespace fw {
 
 namespace {
@@ -48,21 +50,10 @@ OnsetDetector::OnsetDetector(Setup setup) : setup_(setup) {
   for (std::size_t i = 0; i < n; ++i)
     hann_[i] = static_cast<float>(
         0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
-  turns_.resize(n / 2);
-  for (std::size_t k = 0; k < n / 2; ++k)
-    turns_[k] = std::polar(
-        1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n)));
+  turns_ = transformTurns(n);
   // The window's real samples go through a complex transform of half its length, two at a time.
   const std::size_t m = n / 2;
-  int bits = 0;
-  while ((std::size_t{1} << bits) < m) ++bits;
-  bitReversed_.resize(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    std::uint32_t reversed = 0;
-    for (int b = 0; b < bits; ++b)
-      if (i & (std::size_t{1} << b)) reversed |= std::uint32_t{1} << (bits - 1 - b);
-    bitReversed_[i] = reversed;
-  }
+  bitReversed_ = bitReversedIndices(m);
   spectrum_.resize(m);
   bins_.resize(m + 1);
   const double binHz = static_cast<double>(setup_.sampleRateHz) / static_cast<double>(n);
@@ -118,15 +109,7 @@ double OnsetDetector::flux() {
   for (std::size_t j = 0; j < m; ++j)
     spectrum_[bitReversed_[j]] = {samples_[start + 2 * j] * hann_[2 * j],
                                   samples_[start + 2 * j + 1] * hann_[2 * j + 1]};
-  for (std::size_t half = 1; half < m; half *= 2) {
-    const std::size_t stride = n / (2 * half);
-    for (std::size_t group = 0; group < m; group += 2 * half)
-      for (std::size_t k = 0; k < half; ++k) {
-        const std::complex<float> odd = turns_[k * stride] * spectrum_[group + k + half];
-        spectrum_[group + k + half] = spectrum_[group + k] - odd;
-        spectrum_[group + k] += odd;
-      }
-  }
+  radixTwoButterflies(spectrum_, turns_);
   // The spectra of the even and the odd samples taken apart, and joined into the window's.
   for (std::size_t k = lowestBin_; k <= highestBin_; ++k) {
     const std::complex<float> z = spectrum_[k % m], mirrored = std::conj(spectrum_[(m - k) % m]);

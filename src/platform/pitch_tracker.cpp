@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/radix_two_fft.h"
+
 namespace fw {
 
 namespace {
@@ -115,15 +117,7 @@ PitchTracker::PitchTracker(Setup setup) : setup_(setup) {
     splitTurnsReal_[k] = static_cast<float>(std::cos(angle));
     splitTurnsImag_[k] = static_cast<float>(std::sin(angle));
   }
-  bitReversed_.resize(half);
-  int bits = 0;
-  while ((std::size_t{1} << bits) < half) ++bits;
-  for (std::size_t i = 0; i < half; ++i) {
-    std::uint32_t reversed = 0;
-    for (int b = 0; b < bits; ++b)
-      if ((i >> b) & 1U) reversed |= 1U << (bits - 1 - b);
-    bitReversed_[i] = reversed;
-  }
+  bitReversed_ = bitReversedIndices(half);
   zReal_.resize(half);
   zImag_.resize(half);
   real_.resize(half + 1);

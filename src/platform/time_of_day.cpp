@@ -25,7 +25,10 @@ int parseTimeOfDay(std::string_view text) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-std::string localTimeOfDay() {
+namespace {
+
+// The system's clock as the local time of day, broken down.
+std::tm localNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -33,6 +36,13 @@ std::string localTimeOfDay() {
 #else
   localtime_r(&now, &local);
 #endif
+  return local;
+}
+
+}  // namespace
+
+std::string localTimeOfDay() {
+  const std::tm local = localNow();
   // A leap second (tm_sec 60) is shown as the clock's own text would show it, not carried over.
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
@@ -89,13 +99,7 @@ bool parseDate(std::string_view text, long long& day) {
 }
 
 std::string localDateAndTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = localNow();
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
