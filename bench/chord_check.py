@@ -31,10 +31,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import wave
 import zlib
 
 import numpy as np
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from real_guitars import read_wav, write_wav  # noqa: E402  the sampled guitars' own wave files
 
 RATE = 44100
 SOUNDFONT = pathlib.Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
@@ -76,21 +78,6 @@ def classes(name):
 
 def target_text(notes):
     return ",".join("x" if n is None else str(n) for n in notes)
-
-
-def read_wav(path):
-    with wave.open(str(path)) as w:
-        channels, frames = w.getnchannels(), w.readframes(w.getnframes())
-    return (np.frombuffer(frames, dtype="<i2").astype(np.float64) / 32768)[::channels]
-
-
-def write_wav(path, samples):
-    data = np.clip(np.round(samples * 32767), -32768, 32767).astype("<i2")
-    with wave.open(str(path), "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(data.tobytes())
 
 
 def midi_file(path, program, events, seconds):
