@@ -36,5 +36,7 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
 // in that root's key, or a line of chords typed.
 void chordPractice(Program& program, const StrumCheck& check);
 void chordPractice(Program& program);
+// The same, a strum checked by listening to the guitar on "l" (practice/chord_listen.h).
+void listenedChordPractice(Program& program);
 
 }  // namespace fw
