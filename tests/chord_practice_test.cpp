@@ -239,17 +239,17 @@ TEST(ChordListen, VerdictsAreToldInShortWordsWithTheStringAsGuitaristsCountIt) {
   const Case cases[] = {
       {c6, true, {0, {0, 4, 7}}, {}, {}, 0, "Right"},
       // A hint only: the strum stays right.
-      {c6, true, {0, {0, 4, 7}}, 4, 59, -1, "Right; 2nd string a fret low"},
-      {c7, true, {0, {0, 4, 7}}, 2, 49, 1, "Right; 5th string a fret high"},
-      {c6, false, {9, {0, 3, 7}}, 1, 45, 0, "Heard Am; A on the 5th string"},
-      {c7, false, {9, {0, 3, 7}}, 2, 45, 0, "Heard Am; A on the 5th string"},
-      {c7, false, {9, {0, 3, 7}}, 6, 69, 0, "Heard Am; A on the 1st string"},
-      {c6, false, {0, {0, 4, 7, 10}}, 3, 58, 0, "Heard C7; A# on the 3rd string"},
-      {c6, false, {1, {0, 4, 7}}, 1, 49, 1, "Heard C#; 5th string a fret high"},
+      {c6, true, {0, {0, 4, 7}}, 4, 59, -1, "Right; 2nd a fret low"},
+      {c7, true, {0, {0, 4, 7}}, 2, 49, 1, "Right; 5th a fret high"},
+      {c6, false, {9, {0, 3, 7}}, 1, 45, 0, "Heard Am; A on 5th string"},
+      {c7, false, {9, {0, 3, 7}}, 2, 45, 0, "Heard Am; A on 5th string"},
+      {c7, false, {9, {0, 3, 7}}, 6, 69, 0, "Heard Am; A on 1st string"},
+      {c6, false, {0, {0, 4, 7, 10}}, 3, 58, 0, "Heard C7; A# on 3rd string"},
+      {c6, false, {1, {0, 4, 7}}, 1, 49, 1, "Heard C#; 5th a fret high"},
       {c6, false, {6, {0, 2, 4, 7, 10}}, {}, {}, 0, "Heard F#9"},
-      {c6, false, {11, {0, 4, 7, 11}}, 0, 47, 0, "Heard Bmaj7; B on the 6th string"},
+      {c6, false, {11, {0, 4, 7, 11}}, 0, 47, 0, "Heard Bmaj7; B on 6th string"},
       // The chord's own notes, one too weak: naming the chord shown would read as right.
-      {c6, false, {0, {0, 4, 7}}, {}, {}, 0, "Not every note heard"},
+      {c6, false, {0, {0, 4, 7}}, {}, {}, 0, "Notes missing"},
       {empty6, false, {0, {}}, {}, {}, 0, "No chord heard"},
   };
   for (const Case& c : cases) {
@@ -262,7 +262,12 @@ TEST(ChordListen, VerdictsAreToldInShortWordsWithTheStringAsGuitaristsCountIt) {
     const StrumVerdict told = verdictWords(verdict, c.target);
     EXPECT_EQ(told.told, c.told);
     EXPECT_EQ(told.right, c.right);
-    EXPECT_LE(told.told.size(), 36u) << "the verdict's line on the chord screen";
+    // Two lines of the chord screen, left of the note column.
+    const std::size_t apart = told.told.find("; ");
+    EXPECT_LE(told.told.substr(0, apart).size(), 16u);
+    if (apart != std::string::npos) {
+      EXPECT_LE(told.told.size() - apart - 2, 16u);
+    }
   }
 }
 
@@ -349,7 +354,8 @@ TEST(ChordListen, AWrongStrumNamesTheChordHeardAndStays) {
   bool checked = false;
   run.host.advance(3);
   run.host.then([&] {
-    EXPECT_EQ(run.text(24, 38, 29), "Heard Am; A on the 5th string");
+    EXPECT_EQ(run.text(24, 38, 16), "Heard Am        ");
+    EXPECT_EQ(run.text(25, 38, 16), "A on 5th string ");
     EXPECT_EQ(run.text(3, 40, 9), "Chord: C ");
     checked = true;
   });

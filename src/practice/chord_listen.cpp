@@ -20,9 +20,9 @@ namespace fw {
 
 namespace {
 
-// The notices go on the line under the verdict's, as wide.
+// The notices go on the verdict's second line, as wide, left of the note column.
 constexpr TextPlace kNoticePlace{25, 38};
-constexpr std::size_t kNoticeWidth = 36;
+constexpr std::size_t kNoticeWidth = 16;
 
 // A string as guitarists count it, the highest the 1st: of the check's strings, 0 the lowest.
 std::string_view ordinalOf(int checkString, int stringCount) {
@@ -69,11 +69,14 @@ ChordTarget chordTargetOf(const SoundedStrings& sounded, const Instrument& instr
 
 StrumVerdict verdictWords(const ChordVerdict& verdict, const ChordTarget& target) {
   const int strings = static_cast<int>(target.stringNotes.size());
-  const auto stringText = [&](int checkString) { return std::string(ordinalOf(checkString, strings)) + " string"; };
+  // "5th a fret low": the string a fret off; short, as a line of the screen's verdict.
+  const auto fretOff = [&] {
+    return "; " + std::string(ordinalOf(*verdict.offString, strings)) +
+           (verdict.fretsOff < 0 ? " a fret low" : " a fret high");
+  };
   if (verdict.right) {
     std::string told = "Right";
-    if (verdict.offString && verdict.fretsOff != 0)
-      told += "; " + stringText(*verdict.offString) + (verdict.fretsOff < 0 ? " a fret low" : " a fret high");
+    if (verdict.offString && verdict.fretsOff != 0) told += fretOff();
     return {true, told};
   }
   std::string told;
@@ -81,16 +84,16 @@ StrumVerdict verdictWords(const ChordVerdict& verdict, const ChordTarget& target
   if (!heard)
     told = "No chord heard";
   else if (tonesOf(*heard) == target.pitchClasses())
-    told = "Not every note heard";  // the chord's own notes, one of them too weak
+    told = "Notes missing";  // the chord's own notes, one of them too weak
   else
     told = "Heard " + chordName(*heard);
   if (verdict.offString && verdict.offNote) {
     if (verdict.fretsOff != 0) {
-      told += "; " + stringText(*verdict.offString) + (verdict.fretsOff < 0 ? " a fret low" : " a fret high");
+      told += fretOff();
     } else {
       const int pitchClass = ((*verdict.offNote % pitch::kOctave) + pitch::kOctave) % pitch::kOctave;
-      told += "; " + std::string(pitch::kNames[static_cast<std::size_t>(pitchClass)]) + " on the " +
-              stringText(*verdict.offString);
+      told += "; " + std::string(pitch::kNames[static_cast<std::size_t>(pitchClass)]) + " on " +
+              std::string(ordinalOf(*verdict.offString, strings)) + " string";
     }
   }
   return {false, told};

@@ -14,11 +14,11 @@ struct Instrument;
 // instrument, the lowest first.
 ChordTarget chordTargetOf(const SoundedStrings& sounded, const Instrument& instrument);
 
-// A verdict in the words the chord screen shows, short enough for its line: "Right", with a hint
-// where a string may have been a fret off ("Right; 2nd string a fret low"); or what was heard,
+// A verdict in the words the chord screen shows, two short lines apart by "; ": "Right", with a
+// hint where a string may have been a fret off ("Right; 2nd a fret low"); or what was heard,
 // "Heard Am", with the string that sounded a note outside the chord where the check can tell
-// ("Heard C7; A# on the 3rd string"). Strings are counted as guitarists count them, the highest
-// the 1st; `target` is the one the check judged by.
+// ("Heard C7; A# on 3rd string"). Strings are counted as guitarists count them, the highest the
+// 1st; `target` is the one the check judged by.
 StrumVerdict verdictWords(const ChordVerdict& verdict, const ChordTarget& target);
 
 // The listened check of the chord screen: listens to the guitar until the check judges a strum,

@@ -14,7 +14,7 @@ namespace fw {
 struct Program;
 
 // What listening to one strum against the chord shown came to: right, and the words to show
-// ("Right", or what was heard).
+// ("Right", or what was heard), at most two lines of 16 apart by "; " ("Heard Am; A on 5th string").
 struct StrumVerdict {
   bool right = false;
   std::string told;
