@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,39 @@ TEST(ChordListen, AWrongStrumNamesTheChordHeardAndStays) {
     checked = true;
   });
   run.host.pressKeys({"e", "e"});
+  run.run();
+  EXPECT_TRUE(checked);
+}
+
+// On a deep staff (DADGAD's low D) the ledger lines reach below the clef and the frame down past the
+// level bar: the verdict is the only change to the screen once a strum is judged.
+TEST(ChordListen, AfterAVerdictOnlyItsLinesDifferFromTheChordScreen) {
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.host.then([&run] { run.program.settings.tuning = "DADGAD", run.program.settings.capo = 0; });
+  run.script("key c\nkey r\nkey r\nkey c\n");
+  auto shown = std::make_unique<Screen::Pixels>();
+  run.host.then([&] {
+    *shown = run.program.screen.pixels();
+    run.host.feedInput(strumInRoom({50, 57, 62, 67, 71, 74}, 2.0));
+  });
+  run.host.pressKeys({"l"});
+  run.host.advance(3);
+  bool checked = false;
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 6), "Heard ");
+    const Screen::Pixels& now = run.program.screen.pixels();
+    int differ = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool verdictCell = y >= 23 * 16 && y < 25 * 16 && x >= 37 * 8 && x < 53 * 8;
+        const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+        if (!verdictCell && now[at] != (*shown)[at]) ++differ;
+      }
+    EXPECT_EQ(differ, 0);
+    checked = true;
+  });
+  run.host.pressKeys({"e"});
   run.run();
   EXPECT_TRUE(checked);
 }
