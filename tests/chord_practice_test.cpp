@@ -228,7 +228,8 @@ TEST(ChordPractice, WithoutACheckThereIsNoListenKey) {
 TEST(ChordListen, VerdictsAreToldInShortWordsWithTheStringAsGuitaristsCountIt) {
   const ChordTarget c6{{std::nullopt, 48, 52, 55, 60, 64}};
   const ChordTarget c7{{std::nullopt, std::nullopt, 48, 52, 55, 60, 64}};
-  const ChordTarget empty6{{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+  const ChordTarget empty6{
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
   struct Case {
     const ChordTarget& target;
     bool right;
@@ -281,7 +282,8 @@ TEST(ChordListen, TheTargetIsEachStringsMidiKeyOnlyForTheInstrumentsStrings) {
   const ChordTarget target = chordTargetOf(sounded, instrument);
   const std::vector<std::optional<int>> keys{std::nullopt, std::nullopt, 48, 52, 55, 60, 64};
   EXPECT_EQ(target.stringNotes, keys);
-  const ChordTarget six = chordTargetOf({std::nullopt, 9, 13, 16, 21, 25, std::nullopt}, instrumentOf(Settings{}));
+  const ChordTarget six =
+      chordTargetOf({std::nullopt, 9, 13, 16, 21, 25, std::nullopt}, instrumentOf(Settings{}));
   EXPECT_EQ(six.stringNotes.size(), 6u);
 }
 

@@ -14,8 +14,8 @@
 #include "pluck_signal.h"
 #include "png_writer.h"
 #include "screen/practice_screen.h"
-#include "strum_signal.h"
 #include "shell/instruments.h"
+#include "strum_signal.h"
 
 namespace fw {
 namespace {
