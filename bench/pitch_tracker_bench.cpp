@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "headless_script.h"
+#include "platform/onset_detector.h"
 #include "platform/pitch_tracker.h"
 
 namespace {
@@ -244,12 +243,20 @@ int main() {
   while (minute.size() < static_cast<std::size_t>(60 * kRate))
     minute.insert(minute.end(), plucks.begin(), plucks.end());
   PitchTracker tracker;
+  // With the onset detector, which tells the tracker of each pluck as listening does: after each,
+  // the tracker reads the window through the combs of the notes that ring on as well.
+  fw::OnsetDetector detector;
   std::vector<PitchReading> out;
+  std::vector<double> onsets;
   // Processor time, not wall time: other work on the machine does not count against the tracker.
   const std::clock_t start = std::clock();
   for (std::size_t at = 0; at < minute.size(); at += 1024) {
-    tracker.feed(std::span<const float>(minute).subspan(at, std::min<std::size_t>(1024, minute.size() - at)),
-                 out);
+    const auto block =
+        std::span<const float>(minute).subspan(at, std::min<std::size_t>(1024, minute.size() - at));
+    onsets.clear();
+    detector.feed(block, onsets);
+    for (const double seconds : onsets) tracker.pluck(seconds);
+    tracker.feed(block, out);
   }
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const double signalSeconds = static_cast<double>(minute.size()) / kRate;

@@ -10,8 +10,8 @@ ALONE = [("silence", "silence"), ("floor70", "-70 dBFS noise"), ("hum50", "50 Hz
 
 REAL_GUITARS_NOTE = (
     "(j) bench/real_guitars.py. fluidsynth renders FluidR3_GM's nylon, steel, jazz and clean electric guitars "
-    "(General MIDI 25 to 28; the quick run: steel and jazz, every fifth semitone, yin and yinfft alone), each "
-    "note held 2 s, dry. A "
+    "(General MIDI 25 to 28), timidity the nylon and steel guitars of the freepats sample set (the quick run: "
+    "FluidR3's steel and jazz, every fifth semitone, yin and yinfft alone), each note held 2 s, dry. A "
     "note's true pitch is measured from its file: a DFT of 0.2 to 1.5 s after the pluck, each partial up to the "
     "tenth (within 40 dB of the strongest) divided by its number, and the power-weighted mean of these; the "
     "spread is how far those lie apart. sox adds reverb, noise and hum (50 or 60 Hz with its second and third "

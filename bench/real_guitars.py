@@ -4,9 +4,10 @@
   real_guitars.py FRETWISE_HEADLESS [--quick] [--keep FOLDER] [--table]
 
 fluidsynth renders four guitars of the General MIDI soundfont FluidR3_GM.sf2 (programs 25 nylon,
-26 steel, 27 jazz, 28 clean electric), one note at every semitone E2..E6 (--quick: every fifth
-semitone, two guitars, aubio's yin and yinfft alone), each note held 2 s, the synthesiser's own
-reverb and chorus off. The true pitch of a sampled note is not its MIDI pitch: it is measured from
+26 steel, 27 jazz, 28 clean electric), and timidity two of the freepats sample set (nylon and
+steel: other samples, recorded elsewhere), one note at every semitone E2..E6 (--quick: every fifth
+semitone, two FluidR3 guitars, aubio's yin and yinfft alone), each note held 2 s, the
+synthesisers' own reverb and chorus off. The true pitch of a sampled note is not its MIDI pitch: it is measured from
 the file, by a DFT of the whole steady part (0.2 to 1.5 s after the pluck, zero-padded to 2^20
 points) whose partials up to the tenth (those within 40 dB of the strongest) each give their
 frequency divided by their number; the true pitch is the power-weighted mean of these, and the
@@ -46,7 +47,10 @@ import numpy as np
 
 RATE = 44100
 SOUNDFONT = pathlib.Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
-GUITARS = {"nylon": 25, "steel": 26, "jazz": 27, "electric": 28}  # General MIDI program numbers, from 1
+FREEPATS = pathlib.Path("/etc/timidity/freepats.cfg")
+# Each guitar's synthesiser and General MIDI program number (from 1).
+GUITARS = {"nylon": ("fluidsynth", 25), "steel": ("fluidsynth", 26), "jazz": ("fluidsynth", 27),
+           "electric": ("fluidsynth", 28), "freepats-nylon": ("timidity", 25), "freepats-steel": ("timidity", 26)}
 LOWEST, HIGHEST = 40, 88  # E2 .. E6
 NOTE_SECONDS, HELD_SECONDS = 3.0, 2.0
 STEADY_FROM, STEADY_TO = 0.2, 1.5
@@ -131,12 +135,22 @@ def midi_events(path, program, notes, seconds):
                      bytes(events))
 
 
-def render(work, guitar, program, notes):
+def synthesise(synth, midi, sound):
+    """A MIDI file rendered dry to a WAV file: fluidsynth with FluidR3_GM, or timidity with freepats."""
+    if synth == "fluidsynth":
+        run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.5", "-r", str(RATE), "-O", "s16", "-T",
+             "wav", "-F", str(sound), str(SOUNDFONT), str(midi)])
+    else:
+        run(["timidity", "-c", str(FREEPATS), "--reverb=d", "--chorus=d", "-OwM", "-s", str(RATE), "-o", str(sound),
+             str(midi)])
+
+
+def render(work, guitar, notes):
     """Each note of one guitar as an array, from its note-on (the pluck) on, NOTE_SECONDS long."""
+    synth, program = GUITARS[guitar]
     midi, sound = work / f"{guitar}.mid", work / f"{guitar}.render.wav"
     midi_file(midi, program, notes)
-    run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.5", "-r", str(RATE), "-O", "s16", "-T", "wav",
-         "-F", str(sound), str(SOUNDFONT), str(midi)])
+    synthesise(synth, midi, sound)
     samples = read_wav(sound)
     size = round(NOTE_SECONDS * RATE)
     samples = np.concatenate([samples, np.zeros(size * len(notes) + size - len(samples))])
@@ -371,7 +385,7 @@ TIMING_ROW = re.compile(r"(late (\d+) ms|early (\d+) ms|on the beat)")
 REPORT_ROW = re.compile(r"(Notes|Wrong notes):\s+(\d+)")
 
 
-def play_file(work, guitar, program, speed, ring):
+def play_file(work, guitar, speed, ring):
     """The scale plucked one a quarter at `speed`, each string ringing `ring` s into the next."""
     quarter = 60 / speed
     plucks = [PLAY_LEAD + k * quarter + SHIFTS.get(k, 0) for k in range(len(SCALE))]
@@ -379,10 +393,10 @@ def play_file(work, guitar, program, speed, ring):
              for k, (on, note) in enumerate(zip(plucks, SCALE))]
     stem = work / f"play-{guitar}-{speed}-ring{round(ring * 1000)}ms"
     seconds = plucks[-1] + 2.0
+    synth, program = GUITARS[guitar]
     midi_events(stem.with_suffix(".mid"), program, notes, seconds)
     rendered = stem.with_name(stem.name + ".render.wav")
-    run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "0.5", "-r", str(RATE), "-O", "s16", "-T", "wav",
-         "-F", str(rendered), str(SOUNDFONT), str(stem.with_suffix(".mid"))])
+    synthesise(synth, stem.with_suffix(".mid"), rendered)
     samples = read_wav(rendered)
     path = stem.with_suffix(".wav")
     write_wav(path, samples / np.max(np.abs(samples)) * 10 ** (-6 / 20))
@@ -517,13 +531,14 @@ def main():
     arguments = parser.parse_args()
     quick = arguments.quick or os.environ.get("FRETWISE_BENCH_QUICK", "") not in ("", "0")
     headless = str(pathlib.Path(arguments.headless).resolve())
-    for tool in ("fluidsynth", "sox", "aubiopitch"):
+    for tool in ("fluidsynth", "timidity", "sox", "aubiopitch"):
         if shutil.which(tool) is None:
             print(f"real_guitars: {tool} is missing (scripts/install-deps --bench)", file=sys.stderr)
             return 1
-    if not SOUNDFONT.exists():
-        print(f"real_guitars: {SOUNDFONT} is missing (scripts/install-deps --bench)", file=sys.stderr)
-        return 1
+    for needed in (SOUNDFONT, FREEPATS):
+        if not needed.exists():
+            print(f"real_guitars: {needed} is missing (scripts/install-deps --bench)", file=sys.stderr)
+            return 1
     guitars = dict(list(GUITARS.items())[1:3]) if quick else GUITARS
     if quick:
         del AUBIO_METHODS[2:]
@@ -537,8 +552,8 @@ def main():
         print(f"markers placed for {len(MARKERS)} of {HIGHEST - LOWEST + 1} notes")
         backgrounds = make_backgrounds(work, NOTE_SECONDS + 1)
         jobs, spreads, weak = [], [], []
-        for guitar, program in guitars.items():
-            for midi, samples in zip(notes, render(work, guitar, program, notes)):
+        for guitar in guitars:
+            for midi, samples in zip(notes, render(work, guitar, notes)):
                 truth, spread, partials, fundamental_db = true_pitch(samples, hz(midi))
                 note_id = f"{guitar}-{name(midi)}"
                 print(f"note {note_id} true {truth:.3f} Hz ({cents(hz(midi), truth):+.2f} cents from equal "
@@ -548,10 +563,10 @@ def main():
                 weak.append((fundamental_db, note_id))
                 jobs.append((note_id, midi, truth, make_conditions(work, note_id, samples, backgrounds)))
         plays = []
-        for guitar, program in guitars.items():
+        for guitar in guitars:
             for speed in PLAY_SPEEDS[:1] if quick else PLAY_SPEEDS:
                 for ring in RINGS:
-                    plays.append((guitar, speed, ring, *play_file(work, guitar, program, speed, ring)))
+                    plays.append((guitar, speed, ring, *play_file(work, guitar, speed, ring)))
         alone = make_alone(work, backgrounds)
         prepare_folder(alone["silence"].parent)
         with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:

@@ -233,6 +233,25 @@ def pitch_tracker_rows(table, step):
     table.row("processor while listening", f"{share:.2f} % of a core", "2 %", share <= 2)
 
 
+def practice_log_rows(table, step):
+    table.heading("The practice log (Google Benchmark), a year of daily practice made by the benchmark")
+    append = step.value("BM_AppendRecord")
+    if append is None:
+        failed_row(table, "appending a record", step)
+    else:
+        table.row("appending a record", f"{append:.3f} ms", "under 1 ms", append < 1)
+    read = step.value("BM_ReadMadeLog")
+    if read is None:
+        failed_row(table, "reading a made log", step)
+    else:
+        table.row("reading a made log of 100,000 records", f"{read:.0f} ms", "", None)
+    try:
+        year = next(b for b in json.loads(step.log.read_text())["benchmarks"] if b["name"].startswith("BM_AppendAYear"))
+        table.row("the log after 100,000 appends", f"{year['log_MB']:.2f} MB", "under 5 MB", year["log_MB"] < 5)
+    except (OSError, ValueError, KeyError, StopIteration):
+        failed_row(table, "the log after 100,000 appends", step)
+
+
 def sound_server_rows(table, step):
     loaded = step.value("real.loaded_seconds")
     table.heading(f"Metronome at speed 150 on a real sound server (PulseAudio), beside gtick in the same run; "
@@ -316,7 +335,7 @@ def main():
     plan = QUICK if quick else FULL
     needed = ["fretwise_note_timing", "fretwise_metronome_timing", "fretwise_bench_synth", "fretwise_bench_drawing",
               "fretwise_bench_window", "fretwise_bench_first_frame", "fretwise_bench_pitch_tracker",
-              "fretwise_practice_timing", "fretwise_bench_chord_check"]
+              "fretwise_practice_timing", "fretwise_bench_chord_check", "fretwise_bench_practice_log"]
     app = BUILD / "fretwise"
     missing = [n for n in needed if not (BENCH / n).exists()]
     if missing:
@@ -348,6 +367,9 @@ def main():
     drawing = Step("drawing", [str(BENCH / "fretwise_bench_drawing"), "--benchmark_format=json"],
                    stderr_apart=True).run()
     drawing_results(drawing)
+    practice_log = Step("practice_log", [str(BENCH / "fretwise_bench_practice_log"), "--benchmark_format=json"],
+                        stderr_apart=True).run()
+    drawing_results(practice_log)
     seconds = ["--seconds", str(plan["seconds"])]
     window = Step("window_1920x1080", [
         "xvfb-run", "-a", "-n", str(SERVERS["window"]), "-s", "-screen 0 1920x1080x24",
@@ -423,8 +445,10 @@ def main():
         else:
             table.row(figure, f"{value:.3f} ms", f"{QUARTER_AT_240_MS:.0f} ms", value < QUARTER_AT_240_MS)
 
+    practice_log_rows(table, practice_log)
+
     table.heading("The page (build-web/) in headless Chromium (g)")
-    web_page_rows(table, web_page, failed_row, window.value("scale.processor"))
+    web_page_rows(table, web_page, failed_row, window.value("scale.processor"), window.value("menu.processor"))
     practice_rows(table, practice)
 
     key_resolution = max((w.value("key_to_screen.resolution") or 0) for w in (window, full_screen))
@@ -473,7 +497,7 @@ def main():
                f"{load_before:.1f} at the start, {load_after:.1f} at the end (other work on the machine shows "
                "there).")
     table.print()
-    failed = [s.name for s in (notes, metronome, latency, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
+    failed = [s.name for s in (notes, metronome, latency, practice_log, synth, pitch_tracker, real_guitars, chord_check, practice, drawing, window,
                                full_screen, web_page, sound_server) if s.failed]
     if failed:
         print(f"failed: {', '.join(failed)} (see {LOGS.relative_to(ROOT)})")

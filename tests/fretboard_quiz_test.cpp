@@ -268,19 +268,18 @@ TEST(FretboardQuiz, ThePlayRoundNamesEachStringOfEveryTuningUnmistakably) {
   EXPECT_EQ(playPrompt(instrumentOf(own), {1, 0, -3}), "Play C on the low C string (6th)");
 }
 
-// The play round asks only what the listening can hear somewhere on the string named: on the
-// seven-string's low B its C and C# lie below the lowest pitch heard, and so does drop C's C#2;
-// the low B itself is heard at the twelfth fret.
+// The play round asks only what the listening can hear somewhere on the string named: down to the
+// seven-string's low B, every note is, its C and C# on the low string and drop C's C#2 too.
 TEST(FretboardQuiz, ThePlayRoundAsksOnlyNotesItCanHear) {
   struct Case {
     const char* tuning;
     QuizQuestion question;
     bool heard;
   } cases[] = {
-      {"Seven-string", {1, 1, -3}, false}, {"Seven-string", {1, 2, -2}, false},
-      {"Seven-string", {1, 0, -4}, true},  {"Seven-string", {1, 3, -1}, true},
-      {"Drop C", {1, 1, -2}, false},       {"Drop C", {1, 0, -3}, true},
-      {"Standard", {1, 0, 1}, true},       {"Standard", {6, 12, 37}, true},
+      {"Seven-string", {1, 1, -3}, true}, {"Seven-string", {1, 2, -2}, true},
+      {"Seven-string", {1, 0, -4}, true}, {"Seven-string", {1, 3, -1}, true},
+      {"Drop C", {1, 1, -2}, true},       {"Drop C", {1, 0, -3}, true},
+      {"Standard", {1, 0, 1}, true},      {"Standard", {6, 12, 37}, true},
   };
   for (const Case& c : cases) {
     Settings settings;

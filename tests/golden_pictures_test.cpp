@@ -260,6 +260,23 @@ const GoldenPicture kGoldenPictures[] = {
        run.script("key t\nkey 1\nwait 0.25\n");
        run.run();
      }},
+    // Ear training: the first interval of a round answered wrong by key, what was answered and what
+    // it was told.
+    {"ear_interval_answered",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.script("key h\nkey i\nwait 3\nkey 3\nwait 0.5\n");
+       run.run();
+     }},
+    // The score of a round of chords all answered "major": the qualities heard as major, counted.
+    {"ear_chords_score",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       std::string keys = "key h\nkey c\n";
+       for (int i = 0; i < 10; ++i) keys += "wait 2\nkey 1\nkey space\n";
+       run.script(keys + "wait 1\n");
+       run.run();
+     }},
 };
 
 bool updating() {

@@ -188,9 +188,17 @@ TEST(ListenPlay, TimedGradesAtThePluckWhileTheLastStringRings) {
     int shifted = -1;
     double shiftMs = 0;
   } cases[] = {
-      {"ringing 0.1 s into the next", 120, 0.1},           {"ringing 0.2 s into the next", 120, 0.2},
-      {"legato at 120 a minute, ringing 0.4 s", 120, 0.4}, {"the fifth note 25 ms early", 120, 0.2, 4, -25},
-      {"0.55 s a note, ringing 0.4 s", 109, 0.4},          {"0.6 s a note, ringing 0.4 s", 100, 0.4},
+      {"ringing 0.1 s into the next", 120, 0.1},
+      {"ringing 0.2 s into the next", 120, 0.2},
+      {"legato at 120 a minute, ringing 0.4 s", 120, 0.4},
+      {"the fifth note 25 ms early", 120, 0.2, 4, -25},
+      {"0.55 s a note, ringing 0.4 s", 109, 0.4},
+      {"0.6 s a note, ringing 0.4 s", 100, 0.4},
+      // Strings let ring for a second, as a sampled steel string's release does: three or four
+      // notes sound at each pluck.
+      {"200 a minute, each string ringing on 1 s", 200, 1.0},
+      {"120 a minute, each ringing on 1.2 s", 120, 1.2},
+      {"200 a minute, ringing on 1 s, the fifth 25 ms early", 200, 1.0, 4, -25},
   };
   for (const Case& c : cases) {
     const double noteSeconds = 60.0 / c.speed;
@@ -215,6 +223,63 @@ TEST(ListenPlay, TimedGradesAtThePluckWhileTheLastStringRings) {
     }
     EXPECT_NEAR(furthest, c.shiftMs, 10) << c.name << ": " << lines[5];
   }
+}
+
+// The fifth note played an octave off while the string before still rings, then played right: the
+// octave-wrong note counts as one wrong note, however long the ringing string keeps it unclear, and
+// the run goes on to the end.
+TEST(ListenPlay, CountsAnOctaveWrongNoteWrongWhileTheLastStringRings) {
+  const std::vector<int> scale = defaultScale();
+  struct Case {
+    const char* name;
+    int wrongNote;
+    double ringSeconds;
+  } cases[] = {
+      {"an octave up, no ringing", scale[4] + 12, 0},
+      {"an octave up, ringing 0.2 s", scale[4] + 12, 0.2},
+      {"an octave up, ringing 0.4 s", scale[4] + 12, 0.4},
+      {"an octave down, no ringing", scale[4] - 12, 0},
+      {"an octave down, ringing 0.1 s", scale[4] - 12, 0.1},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> played(scale);
+    played.insert(played.begin() + 4, c.wrongNote);
+    const std::vector<float> signal =
+        ringingPlucks(played, evenStarts(played.size(), 0.5, 0.2), c.ringSeconds);
+    HeadlessRun run;
+    run.startAtMainMenu();
+    run.host.then([&] { run.program.settings.speed = 120; });
+    run.script("key s\nkey l\nkey t\nwait 0.1\n");
+    run.host.then([&] { run.host.feedInput(signal); });
+    run.host.advance(static_cast<double>(signal.size()) / kInputRateHz + 0.5);
+    run.run();
+    const std::vector<std::string> lines = report(run, 2);
+    EXPECT_EQ(lines[0], "Notes:          8") << c.name;
+    EXPECT_EQ(lines[1], "Wrong notes:    1") << c.name;
+  }
+}
+
+// A seven-string's lowest notes, B1 and the C and C# above it, are heard and taken like any other:
+// listening hears down to under the instrument's lowest string.
+TEST(ListenPlay, TakesASevenStringsLowestNotes) {
+  const std::vector<int> low{-4, -3, -2, -4};
+  std::vector<ListenNote> notes;
+  for (const int note : low) notes.push_back({note, 0});
+  // One more, never played, so that the run is still going when the last is taken.
+  notes.push_back({20, 0});
+  HeadlessRun run;
+  run.program.settings.tuning = "Seven-string";
+  run.program.settings.capo = 0;
+  run.host.advance(1);
+  run.host.then([&] { run.host.feedInput(plucks(low, 0.6)); });
+  run.host.advance(0.6 * static_cast<double>(low.size()) + 0.5);
+  run.host.pressKeys({"e"});
+  run.host.advance(0.2);
+  try {
+    listenPlay(run.program, notes);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(report(run, 2), (std::vector<std::string>{"Notes:          4", "Wrong notes:    0"}));
 }
 
 TEST(ListenPlay, EscapeEndsItWithTheReportSoFar) {

@@ -11,6 +11,7 @@
 #include "options/options_menu.h"
 #include "options/practice_tools_menu.h"
 #include "platform/keys.h"
+#include "practice/ear_training.h"
 #include "practice/fretboard_quiz.h"
 #include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
@@ -83,6 +84,7 @@ TEST(MenuRows, EveryMenuShowsEachRowWhereItSaysWithAKeyOfItsOwn) {
       {"options menu", optionsMenu, optionsMenuRows()},
       {"practice tools menu", practiceToolsMenu, practiceToolsMenuRows()},
       {"quiz menu", fretboardQuiz, fretboardQuizRows()},
+      {"ear training menu", earTraining, earTrainingRows()},
   };
   for (const auto& m : menus) {
     std::set<char> keys;
@@ -120,6 +122,7 @@ TEST(MenuRows, EachValueIsPrintedAtItsOwnRowsPlace) {
       {"options menu", optionsMenuRows()},       {"practice tools menu", practiceToolsMenuRows()},
       {"instrument menu", instrumentMenuRows()}, {"metronome menu", metronomeMenuRows()},
       {"scales menu", scalesMenuRows()},         {"song menu", songMenuRows()},
+      {"ear training menu", earTrainingRows()},
   };
   constexpr int kLower = 8;
   // From a cell before the value's place (a number's leading blank) to the frame's last text column.

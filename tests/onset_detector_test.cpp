@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -31,7 +32,11 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
     double shiftSeconds = 0;
     double level = 1;
     bool soft = false;
-    double noiseLevel = 0;  // white noise of this RMS under the notes
+    double noiseLevel = 0;      // white noise of this RMS under the notes
+    double attackSeconds = -1;  // how long each note takes to come up; -1: a pluck's none, a soft note's 5 ms
+    double fadeSeconds = 0.02;  // how long a pluck takes to be damped
+    double scrapeSeconds = 0;   // a pick's scrape, 55 dB down, this long before each pluck
+    double withinSeconds = 0.010;
   } cases[] = {
       {"each string damped at the next pluck", 0.5, 0},
       {"ringing 0.1 s into the next", 0.5, 0.1},
@@ -48,12 +53,23 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
       {"soft, the fifth note 25 ms early", 0.5, 0.2, 4, -0.025, 1, true},
       {"soft, 0.55 s a note, ringing through", 0.55, 0.55, -1, 0, 1, true},
       {"ringing 0.2 s, in white noise 20 dB down", 0.5, 0.2, -1, 0, 1, false, 0.01},
+      // The string before let go just before the pluck, which comes up slowly (an electric's soft
+      // attack): the level dips at the pluck and rises after it.
+      {"let go 10 ms before a pluck coming up over 20 ms", 0.3, -0.01, -1, 0, 1, false, 0, 0.02, 0.005},
+      {"let go 5 ms before a pluck coming up over 20 ms", 0.3, -0.005, -1, 0, 1, false, 0, 0.02, 0.005},
+      // A quiet scrape before each pluck out of silence: the pluck is where the string sounds, and
+      // it dates the first note, which every timed grade counts from.
+      {"a scrape 12 ms before each pluck out of silence", 0.5, -0.2, -1, 0, 1, false, 0, -1, 0.005, 0.012,
+       0.004},
   };
   for (const Case& c : cases) {
     const std::vector<double> starts =
         evenStarts(scale.size(), c.noteSeconds, 0.2, c.shifted, c.shiftSeconds);
-    std::vector<float> signal =
-        c.soft ? ringingSoftNotes(scale, starts, c.ringSeconds) : ringingPlucks(scale, starts, c.ringSeconds);
+    std::vector<float> signal = c.soft ? ringingSoftNotes(scale, starts, c.ringSeconds, 0.6,
+                                                          c.attackSeconds < 0 ? 0.005 : c.attackSeconds)
+                                       : ringingPlucks(scale, starts, c.ringSeconds, 0.6,
+                                                       std::max(0.0, c.attackSeconds), c.fadeSeconds);
+    if (c.scrapeSeconds > 0) addScrapes(signal, starts, c.scrapeSeconds, -55);
     std::mt19937 random(3);
     std::normal_distribution<float> noise(0.0f, static_cast<float>(c.noiseLevel));
     for (float& sample : signal) sample = sample * static_cast<float>(c.level) + noise(random);
@@ -66,7 +82,7 @@ TEST(OnsetDetector, FindsEveryPluckWhileTheLastStringStillRings) {
     EXPECT_EQ(found.size(), starts.size()) << c.name << ": " << listed;
     if (found.size() != starts.size()) continue;
     for (std::size_t k = 0; k < starts.size(); ++k)
-      EXPECT_NEAR(found[k], starts[k], 0.010) << c.name << ", pluck " << k;
+      EXPECT_NEAR(found[k], starts[k], c.withinSeconds) << c.name << ", pluck " << k;
   }
 }
 

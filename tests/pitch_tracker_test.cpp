@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,8 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
   std::vector<float> humUnderB1 =
       after(std::vector<float>(kInputRateHz), partialTone(b1, 1.5, harmonics(10), 0.3, 0, 4));
   addHum(humUnderB1, 50, 0.03);
-  std::vector<float> hum50(2 * kInputRateHz), hum60(2 * kInputRateHz);
+  std::vector<float> hum50(2 * kInputRateHz), hum60(2 * kInputRateHz), loudHum60(2 * kInputRateHz);
+  addHum(loudHum60, 60, 0.3);
   addHum(hum50, 50, 0.05);
   addHum(hum60, 60, 0.05);
   std::vector<float> quietNote = partialTone(a2, 1.5, harmonics(8), 0.3, 0, 4);
@@ -198,6 +200,8 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
        firstPartialHz(noteFrequencyHz(1), kStiffness / 4), 0.2, 1.5},
       {"60 Hz hum under D3", humUnderD3, d3, 1.15, 3.5, 2.0},
       {"50 Hz hum under a seven-string's B1", humUnderB1, b1, 1.2, 2.5, 2.0, 55},
+      {"a seven-string's B1", partialTone(b1, 1.5, harmonics(10), 0.3, 0, 4), b1, 0.15, 1.5, 1.0, 55},
+      {"60 Hz hum alone, loud, the floor under it", loudHum60, 0, 0.3, 2.0, 1.0, 55},
       {"50 Hz hum alone", hum50, 0, 0.3, 2.0},
       {"60 Hz hum alone", hum60, 0, 0.3, 2.0},
       {"A2 at -40 dBFS peak in a quiet room", quietRoom, a2, 0.65, 2.0},
@@ -232,6 +236,129 @@ TEST(PitchTracker, ReadsRealStringsThroughWeakFundamentalsStiffnessHumQuietAndNo
     EXPECT_GT(inStretch, 20) << c.name;
     EXPECT_EQ(wrong, 0) << c.name << ": " << wrong << " of " << inStretch << " readings wrong, the first "
                         << first;
+  }
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+// Notes plucked while the strings before them ring on, the tracker told where each pluck is (as
+// listening tells it what the onset detector finds): each new note is read within 0.15 s of its
+// pluck, and till the next pluck nothing is read but it and the notes still ringing. Told of a
+// pluck that brings no new note (the same string plucked again, or none at all), it reads on what
+// sounds and makes up nothing.
+TEST(PitchTracker, ReadsTheNewNoteWhileTheNotesBeforeRingOn) {
+  constexpr int kStrayReadings = 6;  // 35 ms
+  const std::vector<int> scale{9, 11, 13, 14, 16, 18, 20, 21};
+  struct Case {
+    const char* name;
+    std::vector<int> notes;
+    double noteSeconds;
+    double ringSeconds;
+    bool soft = false;
+  } cases[] = {
+      {"a scale, each string ringing 0.4 s into the next", scale, 0.5, 0.4},
+      {"a scale at 0.3 s a note, each ringing on 1 s", scale, 0.3, 1.0},
+      {"a scale at 0.5 s a note, each ringing on 1.2 s", scale, 0.5, 1.2},
+      {"soft notes at 0.3 s, each ringing on 0.6 s", scale, 0.3, 0.6, true},
+      {"down and up again over ringing strings", {16, 14, 13, 11, 13, 14, 16, 18}, 0.3, 0.6},
+      {"the same string plucked again as it rings", {13, 13, 13, 13}, 0.3, 1.0},
+      {"a high string plucked again as it rings", {46, 46, 46, 46}, 0.3, 1.0},
+      {"the top string plucked again as it rings", {49, 49, 49, 49}, 0.3, 1.0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> starts = evenStarts(c.notes.size(), c.noteSeconds, 0.2);
+    const std::vector<float> signal = c.soft ? ringingSoftNotes(c.notes, starts, c.ringSeconds)
+                                             : ringingPlucks(c.notes, starts, c.ringSeconds);
+    PitchTracker tracker;
+    std::vector<PitchReading> readings;
+    // Each pluck told as listening tells it: with the block of samples that holds it.
+    constexpr std::size_t kBlock = 1764;
+    std::size_t nextPluck = 0;
+    for (std::size_t at = 0; at < signal.size(); at += kBlock) {
+      const std::size_t end = std::min(signal.size(), at + kBlock);
+      for (; nextPluck < starts.size() && starts[nextPluck] * kInputRateHz < static_cast<double>(end);
+           ++nextPluck)
+        tracker.pluck(starts[nextPluck]);
+      tracker.feed(std::span<const float>(signal).subspan(at, end - at), readings);
+    }
+    for (std::size_t k = 0; k < c.notes.size(); ++k) {
+      const double until = k + 1 < starts.size() ? starts[k + 1] : starts[k] + 0.5;
+      double firstRead = -1;
+      std::string stray;
+      int strayRun = 0;  // readings in a row of no note sounding
+      for (const PitchReading& reading : readings) {
+        if (reading.seconds <= starts[k] || reading.seconds > until) continue;
+        const double cents =
+            reading.frequencyHz > 0 ? centsBetween(noteFrequencyHz(c.notes[k]), reading.frequencyHz) : 0;
+        if (reading.frequencyHz > 0 && std::abs(cents) <= 30 && firstRead < 0) firstRead = reading.seconds;
+        // Of no note sounding: a moment of it as the strings meet is no note; a stretch
+        // (kStrayReadings in a row) would count as one.
+        bool sounding = reading.frequencyHz <= 0;
+        for (std::size_t j = 0; j <= k; ++j)
+          sounding =
+              sounding || std::abs(centsBetween(noteFrequencyHz(c.notes[j]), reading.frequencyHz)) <= 30;
+        strayRun = sounding ? 0 : strayRun + 1;
+        if (strayRun >= kStrayReadings && stray.empty())
+          stray = std::to_string(reading.frequencyHz) + " Hz at " + std::to_string(reading.seconds) + " s";
+      }
+      EXPECT_GE(firstRead, 0) << c.name << ", note " << k << " never read";
+      if (firstRead >= 0) {
+        EXPECT_LE(firstRead - starts[k], 0.15) << c.name << ", note " << k;
+      }
+      EXPECT_EQ(stray, "") << c.name << ", note " << k << ": a reading of no note sounding";
+    }
+  }
+}
+
+// Told of a pluck where none brings a new note, over a steady tone or a string ringing out: every
+// reading is still of that note.
+TEST(PitchTracker, AToldPluckWithNoNewNoteMakesUpNone) {
+  // A high string whose pitch falls as it rings (from `glideCents` sharp to true over 2 s, as a
+  // string's pull eases when it swings less), beside a second a few cents off (a chorus).
+  const auto chorused = [](double hz, double glideCents) {
+    std::vector<float> tone(2 * kInputRateHz);
+    double phase = 0, besidePhase = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      const double t = static_cast<double>(i) / kInputRateHz;
+      const double now = hz * std::pow(2.0, glideCents * (1 - t / 2) / 1200);
+      phase += 2 * std::numbers::pi * now / kInputRateHz;
+      besidePhase += 2 * std::numbers::pi * now * std::pow(2.0, 4.0 / 1200) / kInputRateHz;
+      double value = 0;
+      for (int k = 1; k <= 4; ++k) value += (std::sin(k * phase) + 0.3 * std::sin(k * besidePhase)) / k;
+      tone[i] = static_cast<float>(0.1 * std::exp(-t) * value);
+    }
+    return tone;
+  };
+  struct Case {
+    const char* name;
+    std::vector<float> signal;
+    double hz;
+  } cases[] = {
+      {"a steady tone", harmonicTone(196, 2), 196},
+      {"a string ringing out", karplusStrongPluck(noteFrequencyHz(9), 2, 4), noteFrequencyHz(9)},
+      {"a low E with its fundamental weak", weakFundamentalE2(2), noteFrequencyHz(1)},
+      // High, with a second string a few cents off beside it (a chorus, a twelve-string's pair):
+      // what the comb leaves of the note is least small there.
+      {"a high D#6 in a chorus, falling in pitch", chorused(noteFrequencyHz(48), 20), noteFrequencyHz(48)},
+      {"a high E6 in a chorus, falling in pitch", chorused(noteFrequencyHz(49), 20), noteFrequencyHz(49)},
+  };
+  for (const Case& c : cases) {
+    PitchTracker tracker;
+    std::vector<PitchReading> readings;
+    const std::size_t half = c.signal.size() / 2;
+    tracker.feed(std::span<const float>(c.signal).first(half), readings);
+    tracker.pluck(static_cast<double>(half) / kInputRateHz - 0.01);
+    tracker.feed(std::span<const float>(c.signal).subspan(half), readings);
+    int wrong = 0;
+    for (const PitchReading& reading : readings)
+      if (reading.seconds > 0.3 && reading.frequencyHz > 0 &&
+          std::abs(centsBetween(c.hz, reading.frequencyHz)) > 30)
+        ++wrong;
+    EXPECT_EQ(wrong, 0) << c.name;
   }
 }
 

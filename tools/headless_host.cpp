@@ -12,6 +12,7 @@ namespace fw {
 HeadlessHost::HeadlessHost(const std::string& timeOfDayAtStart) {
   const int seconds = parseTimeOfDay(timeOfDayAtStart);
   if (seconds >= 0) startSecondOfDay_ = seconds;
+  parseDate(kStartDate, startDay_);
 }
 
 void HeadlessHost::addStep(Step step, bool pressesKeys) {
@@ -122,6 +123,17 @@ void HeadlessHost::sleepUntil(double deadlineSeconds) {
 
 std::string HeadlessHost::timeOfDay() {
   return timeOfDayText(startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_)));
+}
+
+std::string HeadlessHost::dateAndTime() {
+  const long long second = startSecondOfDay_ + static_cast<long long>(std::floor(now_ - origin_));
+  const long long day =
+      second >= 0 ? second / kSecondsPerDay : (second - kSecondsPerDay + 1) / kSecondsPerDay;
+  return dateText(startDay_ + day) + " " + timeOfDayText(second);
+}
+
+bool HeadlessHost::setDate(std::string_view date) {
+  return parseDate(date, startDay_);
 }
 
 void HeadlessHost::sound(std::string_view macro, std::span<const Tone> tones, bool isBeep) {

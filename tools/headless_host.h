@@ -97,6 +97,12 @@ class HeadlessHost : public Host {
   double monotonicSeconds() override;
   void sleepUntil(double deadlineSeconds) override;
   std::string timeOfDay() override;
+  // The date the run starts on (default kStartDate) and the time of day, which goes on to the next
+  // date past midnight.
+  std::string dateAndTime() override;
+  // Sets the date of the start, "YYYY-MM-DD"; false, and the date as it was, for any other text.
+  bool setDate(std::string_view date);
+  static constexpr std::string_view kStartDate = "2027-01-04";
   void play(std::string_view macro, std::span<const Tone> tones) override;
   void beep() override;
   // The virtual clock is the sound clock too: the two never drift apart here.
@@ -143,6 +149,7 @@ class HeadlessHost : public Host {
 
   const Screen* screen_ = nullptr;
   int startSecondOfDay_ = 12 * 3600;
+  long long startDay_ = 0;  // from 1970-01-01
   double now_ = 0;
   double origin_ = 0;  // program time of the last time-zero mark
   double scriptTime_ = 0;

@@ -34,12 +34,51 @@ Module.fwWake = () => {
 
 // The canvas: 640 x 480 pixels, shown at the largest whole number of device pixels a pixel that
 // the page (or the screen, in full screen) has room for, without smoothing.
+//
+// Only the rectangle that changed since the last picture is put on the canvas: the browser then
+// composites that much of the page again rather than the whole canvas at its scale, which costs
+// more than everything else a picture takes.
 Module.fwCanvas = () => document.getElementById('screen');
+Module.fwShown = null; // the picture on the canvas, a pixel a word
 Module.fwDraw = (rgba, width, height) => {
   const canvas = Module.fwCanvas();
   if (!Module.fwContext) Module.fwContext = canvas.getContext('2d', { alpha: false });
-  const view = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-  Module.fwContext.putImageData(new ImageData(view, width, height), 0, 0);
+  const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, width * height);
+  let shown = Module.fwShown;
+  let left = 0, top = 0, right = width - 1, bottom = height - 1;
+  if (shown !== null && shown.length === pixels.length) {
+    left = width;
+    right = -1;
+    top = -1;
+    for (let y = 0; y < height; ++y) {
+      const row = y * width;
+      for (let x = 0; x < width; ++x) {
+        if (pixels[row + x] !== shown[row + x]) {
+          if (top < 0) top = y;
+          bottom = y;
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+          break;
+        }
+      }
+      if (top >= 0 && bottom === y) {
+        // The row's last change, from its end.
+        for (let x = width - 1; x > right; --x) {
+          if (pixels[row + x] !== shown[row + x]) {
+            right = x;
+            break;
+          }
+        }
+      }
+    }
+  } else {
+    shown = Module.fwShown = new Uint32Array(pixels.length);
+  }
+  if (right >= left && top >= 0) {
+    shown.set(pixels);
+    const view = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    Module.fwContext.putImageData(new ImageData(view, width, height), 0, 0, left, top, right - left + 1, bottom - top + 1);
+  }
   if (Module.fwFrames++ === 0) Module.fwFirstFrameMs = performance.now();
 };
 Module.fwScale = () => {
@@ -61,20 +100,35 @@ Module.fwToggleFullScreen = () => {
 };
 
 // Sound: buffers our synthesiser rendered, each placed at its frame on the AudioContext's clock.
-// The context's clock is laid onto the program's frame count when it first runs. With tap set to
-// an array, every buffer handed over is kept there too (the tests read the samples).
+// The context's clock is laid onto the program's frame count whenever it starts running. With tap
+// set to an array, every buffer handed over is kept there too (the tests read the samples).
+//
+// A running context costs the browser's audio threads about a core's percent while it plays
+// nothing, so once it has had nothing to play for restSeconds it is suspended (resting). The
+// program's count then goes on by the clock, as before the first key; the next buffer handed over
+// resumes the context, waiting here until it runs, and is placed at its own frame: what has already
+// passed of it by then is left out rather than the sound moved later.
 Module.fwAudio = {
   context: null,
   base: null,
   tap: null,
+  restSeconds: 2,
+  resting: false,
+  resuming: false,
+  waiting: [], // buffers handed over while resting, until the context runs again
+  clock: null, // the program's count by the clock, { frame, ms }, while the context's clock is not laid
+  lastEnd: 0, // the context's time the last buffer placed ends at
+  restTimer: 0,
   start() {
     if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+      // Resting, it runs again for the next sound, not for a key.
+      if (!this.resting && this.context.state === 'suspended') this.context.resume().catch(() => {});
       return;
     }
     try {
       this.context = new AudioContext({ sampleRate: Module.fwSampleRate, latencyHint: 'interactive' });
-      this.context.resume().catch(() => {});
+      // It rests, too, if nothing comes to play.
+      this.context.resume().then(() => this.restSoon(), () => {});
       const note = document.getElementById('note');
       if (note && note.textContent === kStartNote) Module.fwSay('');
     } catch (error) {
@@ -82,28 +136,92 @@ Module.fwAudio = {
       this.context = null;
     }
   },
+  // The program has sound: the context runs, or rests and runs again at the next buffer.
   running() {
-    return this.context !== null && this.context.state === 'running';
+    return this.context !== null && (this.context.state === 'running' || this.resting);
   },
   frame(clockFrame) {
-    if (!this.running()) {
+    if (this.context === null || this.context.state !== 'running' || this.resting) {
       this.base = null;
+      this.clock = { frame: clockFrame, ms: performance.now() };
       return -1;
     }
-    const time = this.context.currentTime;
-    if (this.base === null) this.base = { time, frame: clockFrame };
-    return this.base.frame + (time - this.base.time) * Module.fwSampleRate;
+    if (this.base === null) this.lay(clockFrame);
+    return this.base.frame + (this.context.currentTime - this.base.time) * Module.fwSampleRate;
+  },
+  // The context's clock, now, is the program's frame `frame`.
+  lay(frame) {
+    this.base = { time: this.context.currentTime, frame };
+    this.clock = null;
   },
   play(samples, frame) {
     if (this.tap) this.tap.push({ frame, samples: Array.from(samples) });
-    if (!this.running() || this.base === null) return;
-    const buffer = this.context.createBuffer(1, samples.length, Module.fwSampleRate);
-    buffer.copyToChannel(samples, 0);
-    const source = this.context.createBufferSource();
+    if (!this.running()) return;
+    if (this.resting) {
+      this.waiting.push({ samples: Float32Array.from(samples), frame });
+      this.wake();
+      return;
+    }
+    if (this.base === null) return;
+    this.place(samples, frame);
+  },
+  place(samples, frame) {
+    const rate = Module.fwSampleRate;
+    const context = this.context;
+    const at = this.base.time + (frame - this.base.frame) / rate;
+    const now = context.currentTime;
+    // What is past already (a buffer that waited for the context to resume) is left out.
+    const skip = Math.max(0, Math.round((now - at) * rate));
+    if (skip >= samples.length) return;
+    const buffer = context.createBuffer(1, samples.length - skip, rate);
+    buffer.copyToChannel(skip > 0 ? samples.subarray(skip) : samples, 0);
+    const source = context.createBufferSource();
     source.buffer = buffer;
-    source.connect(this.context.destination);
-    const at = this.base.time + (frame - this.base.frame) / Module.fwSampleRate;
-    source.start(Math.max(at, this.context.currentTime));
+    source.connect(context.destination);
+    source.start(Math.max(at + skip / rate, now));
+    this.lastEnd = Math.max(this.lastEnd, at + samples.length / rate);
+    this.restSoon();
+  },
+  // Suspends the context once restSeconds have passed after the end of the last buffer placed.
+  restSoon() {
+    clearTimeout(this.restTimer);
+    const left = this.lastEnd + this.restSeconds - this.context.currentTime;
+    this.restTimer = setTimeout(() => {
+      if (this.resting || this.context.state !== 'running') return;
+      if (this.context.currentTime < this.lastEnd + this.restSeconds - 0.05) return this.restSoon();
+      // The program's count goes on by the clock from where the context's clock left it.
+      if (this.base !== null) {
+        const frame = this.base.frame + (this.context.currentTime - this.base.time) * Module.fwSampleRate;
+        this.clock = { frame, ms: performance.now() };
+        this.base = null;
+      }
+      this.resting = true;
+      this.context.suspend().catch(() => {});
+    }, Math.max(0, left) * 1000 + 10);
+  },
+  wake() {
+    if (this.resuming) return;
+    this.resuming = true;
+    const context = this.context;
+    context.resume().then(() => {
+      this.resuming = false;
+      this.resting = false;
+      // The count the program went on with by the clock, up to now, becomes the context's.
+      const clock = this.clock;
+      const frame = clock === null ? 0 : clock.frame + ((performance.now() - clock.ms) * Module.fwSampleRate) / 1000;
+      this.lay(frame);
+      this.lastEnd = Math.max(this.lastEnd, context.currentTime);
+      this.restSoon();
+      const waiting = this.waiting;
+      this.waiting = [];
+      for (const buffer of waiting) this.place(buffer.samples, buffer.frame);
+    }, (error) => {
+      // It will not run again: the program's count goes on by the clock, in silence.
+      console.warn('Fretwise: the sound did not resume:', error);
+      this.resuming = false;
+      this.resting = false;
+      this.waiting = [];
+    });
   },
 };
 

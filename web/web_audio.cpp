@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The page's side of the sound (fretwise_page.js): the AudioContext and its clock.
 // clockFrame is our count of frames by the monotonic clock; the context's clock is laid onto it
@@ -15,6 +16,12 @@ EM_JS(void, fw_audio_start, (), { Module.fwAudio.start(); });
 EM_JS(int, fw_audio_running, (), { return Module.fwAudio.running() ? 1 : 0; });
 
 namespace fw {
+
+namespace {
+constexpr double kLeastTopUpSeconds = 0.004;
+// Past the end of what is queued, a top-up every this many frames (20 ms).
+constexpr std::int64_t kTailFrames = 960;
+}  // namespace
 
 WebAudio::WebAudio() : lastPlayedMs_(emscripten_get_now()), block_(static_cast<std::size_t>(kBlockFrames)) {}
 
@@ -61,16 +68,32 @@ bool WebAudio::busy() {
   return !synth_.silent() || renderedFrame_ < timeline_.endFrame();
 }
 
+double WebAudio::secondsToTopUp() {
+  if (!busy()) return std::numeric_limits<double>::infinity();
+  const std::int64_t played = framesPlayed();
+  const std::int64_t end = timeline_.endFrame();
+  std::int64_t dueFrame = renderedFrame_ - kLeadFrames;
+  if (renderedFrame_ >= end) {
+    // At the end of what is queued, waiting for a string to join on: until the release is due. Past
+    // it, the release a little at a time.
+    dueFrame = played + kJoinFrames < end ? end - kJoinFrames : renderedFrame_ - (kLeadFrames - kTailFrames);
+  }
+  // Never a spin: the sound clock moves in steps of about 10 ms.
+  return std::max(kLeastTopUpSeconds, framesToSeconds(dueFrame - played));
+}
+
 void WebAudio::topUp() {
   const std::int64_t played = framesPlayed();
   if (synth_.silent()) {
     renderedFrame_ = std::max(renderedFrame_, played);
     return;
   }
-  std::int64_t target = played + kLeadFrames;
-  // Not past the end of what is queued while the program may still join the next string on to it.
+  // Not past the end of what is queued while the program may still join the next string on to it;
+  // past the end (the last note's release) no further than kLeadFrames ahead, so that sound placed
+  // a tenth of a second ahead is not pushed back behind rendered silence.
   const std::int64_t end = timeline_.endFrame();
-  if (played + kJoinFrames < end) target = std::min(target, end);
+  const std::int64_t target =
+      played + kJoinFrames < end ? std::min(end, played + kHoldFrames) : played + kLeadFrames;
   while (renderedFrame_ < target) {
     const std::int64_t frames = std::min(kBlockFrames, target - renderedFrame_);
     const std::span<float> out(block_.data(), static_cast<std::size_t>(frames));

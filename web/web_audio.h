@@ -16,11 +16,16 @@ namespace fw {
 // by the monotonic clock, so notes keep their timing in silence.
 //
 // Everything runs on the page's one thread: the host tops the rendering up from every wait, so the
-// buffers in Web Audio always reach a little ahead of what is heard.
+// buffers in Web Audio always reach a little ahead of what is heard. Each wake-up of the page costs
+// the browser more than the rendering itself (the program's wait, a timer, a buffer's node and its
+// end), so a top-up renders as far as kHoldFrames ahead and the next comes once less than
+// kLeadFrames is left: a few wake-ups a note rather than fifty a second.
 class WebAudio {
  public:
-  // Frames rendered ahead of the frame being heard; the host wakes often enough to keep this full.
+  // Frames rendered ahead of the frame being heard, at least; the host wakes in time to keep this.
   static constexpr std::int64_t kLeadFrames = 4096;
+  // And at most, once topped up, of what is queued (past its end, no more than kLeadFrames).
+  static constexpr std::int64_t kHoldFrames = 12288;
   // A sound that starts from silence is placed this far ahead of what is heard, so that its first
   // buffer reaches Web Audio before its time.
   static constexpr std::int64_t kStartFrames = 1024;
@@ -29,7 +34,7 @@ class WebAudio {
   // rendered. The AudioContext's clock moves in steps of about 512 frames.
   static constexpr std::int64_t kJoinFrames = 2048;
   // The longest buffer handed over at once.
-  static constexpr std::int64_t kBlockFrames = 2048;
+  static constexpr std::int64_t kBlockFrames = 4096;
 
   WebAudio();
 
@@ -49,6 +54,10 @@ class WebAudio {
   void topUp();
   // True while something still has to be rendered or heard: the host must wake to top up.
   bool busy();
+  // Seconds from now until the next top-up is due: when less than kLeadFrames is left of what was
+  // rendered, or, where the rendering waits at the end of what is queued for a string to join on,
+  // when the last note's release must be rendered. Infinite while nothing is busy.
+  double secondsToTopUp();
 
   int sampleRateHz() const { return timeline_.sampleRateHz(); }
   double framesToSeconds(std::int64_t frames) const { return timeline_.framesToSeconds(frames); }

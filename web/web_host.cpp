@@ -29,9 +29,6 @@ namespace fw {
 namespace {
 
 constexpr double kFramePeriodSeconds = 1.0 / 60.0;
-// While sound is being rendered the page wakes at least this often to hand over the next buffers;
-// well inside the lead of WebAudio::kLeadFrames.
-constexpr double kTopUpSeconds = 0.02;
 // A string returns this many frames before its end, so the next one joins on before the rendering
 // passes the end (WebAudio renders past the end only once less than kJoinFrames of it is left).
 constexpr std::int64_t kReturnLeadFrames = 2 * WebAudio::kJoinFrames;
@@ -94,7 +91,7 @@ std::int64_t WebDevices::returnLeadFrames() {
 }
 
 double WebDevices::serviceBySeconds(double nowSeconds) {
-  return audio_.busy() ? nowSeconds + kTopUpSeconds : kNoDeadline;
+  return audio_.busy() ? nowSeconds + audio_.secondsToTopUp() : kNoDeadline;
 }
 
 bool WebDevices::asking() {

@@ -6,6 +6,7 @@
 
 #include "music/input_meter.h"
 #include "music/listen_beat.h"
+#include "music/listen_log.h"
 #include "music/listening.h"
 #include "music/note_output.h"
 #include "music/note_table.h"
@@ -298,6 +299,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
       if (note->note != notes[next].note) {
         held.reopen();
         ++report.wrongNotes;
+        report.wrongPlayed.emplace_back(notes[next].note, note->note);
         if (marked) wrong.show(program, note->note, notes[next].note);
         continue;
       }
@@ -339,7 +341,7 @@ RunEnd listenRun(Program& program, const std::vector<ListenNote>& notes, bool ti
 
 }  // namespace
 
-void listenPlay(Program& program, const std::vector<ListenNote>& notes) {
+void listenPlay(Program& program, const std::vector<ListenNote>& notes, std::string_view activity) {
   if (notes.empty()) return;
   bool timed = false;
   for (;;) {
@@ -352,6 +354,7 @@ void listenPlay(Program& program, const std::vector<ListenNote>& notes) {
     }
     removeFretMarker(program);
     leavePlayer(program);
+    logListenRun(program, report, notes.size(), activity);
     showReport(program, report);
     program.screen.clear();
     return;
@@ -368,7 +371,7 @@ void listenSong(Program& program) {
     showAbsentSong(program);
     return;
   }
-  listenPlay(program, songListenNotes(program));
+  listenPlay(program, songListenNotes(program), "listen song");
 }
 
 }  // namespace fw

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pitch.h"
@@ -83,6 +85,8 @@ struct ListenReport {
   // Timed: each note after the first, + late, - early; the first too where the beat is heard
   // (ListenBeat).
   std::vector<double> offsetsMs;
+  // Each wrong note held: the note asked for, the note played.
+  std::vector<std::pair<int, int>> wrongPlayed;
 };
 // The report's lines, as the report screen shows them.
 std::vector<std::string> reportLines(const ListenReport& report);
@@ -97,7 +101,9 @@ std::vector<ListenNote> songListenNotes(Program& program);
 // Runs a listened run of the notes on the practice screen until the last is hit or "e" (or
 // Escape) ends it; "t" switches between waiting and timed, "r" starts again. Then shows the report
 // until a key. Leaves the screen cleared and the clock held.
-void listenPlay(Program& program, const std::vector<ListenNote>& notes);
+// `activity` names the run in the practice log ("listen scale", "listen song").
+void listenPlay(Program& program, const std::vector<ListenNote>& notes,
+                std::string_view activity = "listen scale");
 // The two the menus start.
 void listenScale(Program& program);
 void listenSong(Program& program);

@@ -18,7 +18,23 @@ HeardNote nearestNote(double frequencyHz, double a4Hz) {
   return pitch::nearest(frequencyHz, a4Hz);
 }
 
-Listening::Listening(Program& program) : program_(program) {
+double lowestHeardHz(const Instrument& instrument) {
+  // Two semitones under the lowest open string: it may be tuned down a little, and its reading
+  // bends flat as it settles.
+  return std::min(PitchTracker::Setup{}.lowestHz, noteFrequency(instrument.lowestNote() - 2));
+}
+
+namespace {
+
+PitchTracker::Setup trackerSetup(Program& program) {
+  PitchTracker::Setup setup;
+  setup.lowestHz = lowestHeardHz(instrumentOf(program));
+  return setup;
+}
+
+}  // namespace
+
+Listening::Listening(Program& program) : program_(program), tracker_(trackerSetup(program)) {
   // The first call starts the capture, or finds there is none; what it hands over is stale.
   hasInput_ = program_.host.hear(heard_);
   heard_.clear();
@@ -43,8 +59,10 @@ std::span<const PitchReading> Listening::next() {
   hasInput_ = host.hear(heard_);
   heardSamples_ += heard_.size();
   heardTimes_.look(host.monotonicSeconds(), host.soundSeconds(), heardSamples_);
-  tracker_.feed(heard_, readings_);
+  // The plucks first, so that the tracker knows of each before it reads the samples after it.
   onsetDetector_.feed(heard_, onsets_);
+  for (const double seconds : onsets_) tracker_.pluck(seconds);
+  tracker_.feed(heard_, readings_);
   measureLevel();
   // While our own sound placed ahead (a count-in) plays through a speaker, the host hears silence
   // in its place: that is no news to tell.

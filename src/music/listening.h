@@ -7,6 +7,7 @@
 #include "platform/pitch.h"
 #include "platform/pitch_tracker.h"
 #include "platform/round_trip.h"
+#include "shell/instruments.h"
 
 namespace fw {
 
@@ -19,6 +20,11 @@ using HeardNote = pitch::Nearest;
 HeardNote nearestNote(double frequencyHz, double a4Hz = pitch::kStandardA4Hz);
 // Equal temperament from A4, as the synthesiser sounds note n.
 double noteFrequency(int note, double a4Hz = pitch::kStandardA4Hz);
+// The lowest pitch listening hears on an instrument: the tracker's floor, or a little under the
+// instrument's lowest note where that lies lower (a seven-string's B1, drop C's C2). The floor is
+// no lower than it need be: the lower it lies, the more chance a quiet note's window has of a
+// longer period that fits it by chance.
+double lowestHeardHz(const Instrument& instrument);
 
 // What the program hears, tracked: each call of next() waits a little, or until a key is waiting,
 // and hands on the tracker's readings of what came in meanwhile. Made when listening starts, so

@@ -5,7 +5,11 @@
 
 #include "options/latency_calibration.h"
 #include "options/setting_dialogs.h"
+#include "platform/keys.h"
+#include "platform/practice_log.h"
+#include "shell/keyboard_input.h"
 #include "shell/latency_setting.h"
+#include "shell/menu_frame.h"
 #include "shell/program.h"
 #include "shell/setting_ranges.h"
 
@@ -96,6 +100,25 @@ MenuStep enterNumber(Program& program, const MenuRow& row) {
   return MenuStep::stay;
 }
 
+// Clears the practice log once the user says yes, as the main menu's quit asks; the menu then
+// says that it is done. The log's records are the user's: nothing else removes them.
+MenuStep clearLog(Program& program, const MenuRow&) {
+  drawMenuFrame(program);
+  program.screen.printAt(14, 29, "Clear the practice log?");
+  program.screen.printAt(16, 33, " <y>    <n>");
+  for (;;) {
+    waitKey(program);
+    if (program.lastKey == "n" || program.lastKey == keys::escape) return MenuStep::redraw;
+    if (program.lastKey == "y") break;
+  }
+  const bool cleared = clearPracticeLog(program.fileFolder);
+  drawMenuFrame(program);
+  drawMenuRows(program, practiceToolsMenuRows());
+  program.screen.printAt(kMessageRow, kMessageColumn,
+                         cleared ? "Practice log cleared" : "Practice log not cleared");
+  return MenuStep::stay;
+}
+
 constexpr char kSpeed[] = "speed";
 constexpr char kStep[] = "step";
 
@@ -121,7 +144,8 @@ constexpr MenuRow kPracticeToolsMenuRows[] = {
      kValueColumn},
     {"c", "Count-in:", {17, 30}, toggleCountIn, printCountIn, kValueColumn},
     {"l", "Latency:", {18, 30}, calibrate, printLatency, kValueColumn},
-    {"e", "Exit", {19, 30}, leaveMenu},
+    {"x", "Clear practice log", {19, 30}, clearLog},
+    {"e", "Exit", {20, 30}, leaveMenu},
 };
 
 }  // namespace

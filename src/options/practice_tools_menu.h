@@ -8,9 +8,9 @@ namespace fw {
 
 struct Program;
 
-// The speed trainer (on or off, start speed, step, target), the count-in (on or off) and the
-// latency (measured by "l"), on a menu of their own reached from the options; returns on "e" or
-// Escape.
+// The speed trainer (on or off, start speed, step, target), the count-in (on or off), the
+// latency (measured by "l") and the practice log's clearing ("x", after a yes), on a menu of their
+// own reached from the options; returns on "e" or Escape.
 void practiceToolsMenu(Program& program);
 std::span<const MenuRow> practiceToolsMenuRows();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "options/ear_setup_lines.h"
 #include "platform/field_reader.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
@@ -65,6 +66,11 @@ constexpr ExtraSetting kExtraSettings[] = {
     {"Latency", readLatency, [](const Settings& s) { return std::to_string(s.latencyMs); },
      [](const Settings& s) { return s.latencyMs == Settings{}.latencyMs; }},
     wholeNumberSetting<&Settings::referenceA4Hz, kReferenceA4Range>("Reference A4"),
+    // The ear training's, in options/ear_setup_lines.
+    {"Ear intervals", ear_lines::readIntervals, ear_lines::writeIntervals, ear_lines::intervalsAreDefault},
+    {"Ear chords", ear_lines::readChords, ear_lines::writeChords, ear_lines::chordsAreDefault},
+    {"Ear direction", ear_lines::readDirection, ear_lines::writeDirection, ear_lines::directionIsDefault},
+    {"Ear key", ear_lines::readKey, ear_lines::writeKey, ear_lines::keyIsDefault},
 };
 
 // Gives a row's setting the value it has in `from`, through the row's own writer and reader, so a

@@ -9,6 +9,7 @@
 
 #include "platform/key_buffer.h"
 #include "platform/music_macro.h"
+#include "platform/time_of_day.h"
 
 namespace fw {
 
@@ -46,6 +47,9 @@ class Host {
   virtual void sleepUntil(double deadlineSeconds) = 0;
   // The time of day, "HH:MM:SS" on the 24-hour clock.
   virtual std::string timeOfDay() = 0;
+  // The local date and time, "YYYY-MM-DD HH:MM:SS", for the records the program keeps of practice:
+  // the system's clock, unless the host keeps a clock of its own (the headless host's).
+  virtual std::string dateAndTime() { return localDateAndTime(); }
 
   // Sounds the pieces of one music-macro string (already parsed) on the one sample timeline and
   // returns when they have sounded, or a short lead before, so the next string joins without a gap.

@@ -15,7 +15,9 @@ constexpr double kHighestFluxHz = 10000;
 // The samples are looked through in blocks this long for the attack's envelope (0.7 ms).
 constexpr std::size_t kBlockFrames = 32;
 // The least jump of the envelope that is an attack, and the floor of a block's energy under it.
-constexpr double kAttackJump = 10;  // 10 dB
+constexpr double kAttackJump = 10;    // 10 dB
+constexpr double kMostJump = 1000;    // 30 dB
+constexpr double kJumpTolerance = 2;  // 3 dB
 constexpr double kLeastBlockEnergy = 1e-9;
 // The blocks either side of an attack that the envelope is compared over: a period of the low E.
 constexpr std::size_t kSideBlocks = 17;
@@ -177,17 +179,21 @@ std::optional<std::int64_t> OnsetDetector::attackFrame() const {
   // soft pluck over a loud string), and the flux must say where the pluck was.
   std::vector<double> sums(blocks + 1, 0.0);
   for (std::size_t b = 0; b < blocks; ++b) sums[b + 1] = sums[b] + energy[b];
-  std::size_t begin = 0;
+  // Out of silence, a quiet scrape a few milliseconds before the attack (a pick on the string, an
+  // electric's sampled notes) jumps as far as the attack itself by this measure: the jump counts up
+  // to kMostJump, and of the blocks that jump within kJumpTolerance of the furthest, the last is the
+  // attack's start (after it the blocks before hold the attack, and none comes near).
+  std::vector<double> jumps(blocks + 1, 0.0);
   double best = 0;
   for (std::size_t b = kSideBlocks; b + kSideBlocks <= blocks; ++b) {
     const double before = sums[b] - sums[b - kSideBlocks], after = sums[b + kSideBlocks] - sums[b];
-    const double jump = after / (before + kLeastBlockEnergy);
-    if (jump > best) {
-      best = jump;
-      begin = b;
-    }
+    jumps[b] = std::min(kMostJump, after / (before + kLeastBlockEnergy));
+    best = std::max(best, jumps[b]);
   }
   if (best < kAttackJump) return std::nullopt;
+  std::size_t begin = 0;
+  for (std::size_t b = kSideBlocks; b + kSideBlocks <= blocks; ++b)
+    if (jumps[b] >= best / kJumpTolerance) begin = b;
   const std::int64_t oldestFrame = framesFed_ - static_cast<std::int64_t>(samples_.size());
   return oldestFrame + static_cast<std::int64_t>(first + begin * kBlockFrames);
 }
@@ -215,9 +221,12 @@ void OnsetDetector::analyseHop(std::vector<double>& onsetSeconds) {
     std::nth_element(sorted_.begin(), middle, sorted_.end());
     threshold += *middle;
   }
-  // The hop before was a peak if this one is no higher: it is reported now, a hop late.
+  // The hop before was a peak if this one is no higher: it is reported now, a hop late. Its level
+  // may have fallen where the string before was let go as the new one came up slowly (an electric's
+  // soft attack): then this hop, the attack grown, is louder again; a string damped falls on.
+  const bool louder = lastLouder_ || levelRise > -kMostFallDb;
   const double gapFrames = setup_.gapSeconds * setup_.sampleRateHz;
-  if (rising_ && value <= lastFlux_ && lastLoud_ && lastLouder_ && lastFlux_ > lastThreshold_ &&
+  if (rising_ && value <= lastFlux_ && lastLoud_ && louder && lastFlux_ > lastThreshold_ &&
       static_cast<double>(framesFed_ - lastOnsetFrame_) >= gapFrames) {
     const std::int64_t frame = attackFrame().value_or(framesFed_ - setup_.hopFrames -
                                                       std::llround(kFluxLeadSeconds * setup_.sampleRateHz));

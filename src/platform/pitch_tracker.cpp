@@ -48,6 +48,26 @@ constexpr int kHumHarmonics = 4;
 // The loudest sample that teaches the hum's means: anything beyond full scale is a clip or a fault.
 constexpr float kLoudestHumSample = 1.0f;
 
+// A note may ring on this long after the pluck that followed it (a sampled steel string's release
+// lasts over a second), the newest kMostRinging of them; its pitch is what was read most over the
+// kRingingReadSeconds before that pluck, from the last kVoicedHops pitches read.
+constexpr double kRingingSeconds = 1.5;
+constexpr std::size_t kMostRinging = 4;
+constexpr double kRingingReadSeconds = 0.25;
+constexpr std::size_t kVoicedHops = 64;
+// A pitch within this of a ringing note, or of a low harmonic of one, is that note.
+constexpr double kRingingCents = 50;
+constexpr int kRingingHarmonics = 4;
+// The window read as it is at least this clearly, at a pitch no ringing note explains, is the new
+// note: no comb is needed.
+constexpr double kClearClarity = 0.95;
+// What the combs leave of a note they took out is 30 dB or more under it; a new note, 15 dB at most.
+constexpr double kLeastCombedShare = 0.01;
+// Once the window alone reads the new note clearly for this many hops after a pluck, the combs rest;
+// before that they read every kCombEveryHops hops, which is often enough to hold a note.
+constexpr int kClearHopsToRest = 3;
+constexpr int kCombEveryHops = 2;
+
 // Four floats side by side, for the FFT's butterflies (GCC's and Clang's vector types: plain
 // SSE on x86-64, NEON on ARM, or scalar code where there is neither).
 using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
@@ -178,6 +198,14 @@ void PitchTracker::reset() {
   // Silence before the first sample, so a note that starts the signal is an onset too.
   hopEnergies_.assign(kOnsetHistoryHops, 0.0);
   lastOnsetFrame_ = -1000000000;
+  pendingPluckFrame_ = -1;
+  pluckFrame_ = -1000000000;
+  ringing_.clear();
+  voiced_.clear();
+  clearHops_ = 0;
+  combsRest_ = false;
+  combHops_ = 0;
+  underRinging_ = PitchReading{};
 }
 
 void PitchTracker::halfTransform() {
@@ -273,14 +301,24 @@ void PitchTracker::feed(std::span<const float> samples, std::vector<PitchReading
     if (filledHop_ < hop) break;
     filledHop_ = 0;
     const bool onset = onsetInHop(std::span<const float>(window_).last(hop));
+    reachPluck();
     PitchReading reading = analyse();
     reading.onset = onset;
-    readings.push_back(reading);
     // The oldest hop kept teaches the hum once every hop since has been quiet.
     if (onset)
       quietHops_ = -kQuietHopsAfterOnset;
     else
       quietHops_ = heardOnlyHum(reading) ? quietHops_ + 1 : std::min(quietHops_, 0);
+    // The mains themselves are no note (none lies within a third of a semitone of 50 or 60 Hz):
+    // what the hum's means have not yet taken out reads as nothing, while they learn it.
+    for (const double mainsHz : {50.0, 60.0})
+      if (reading.frequencyHz > 0 && std::abs(centsBetween(mainsHz, reading.frequencyHz)) < kHumCents)
+        reading.frequencyHz = 0;
+    if (reading.frequencyHz > 0) {
+      if (voiced_.size() == kVoicedHops) voiced_.erase(voiced_.begin());
+      voiced_.push_back({framesFed_, reading.frequencyHz});
+    }
+    readings.push_back(reading);
     ++heardHops_;
     if (quietHops_ >= static_cast<int>(kQuietHopsToTeach)) {
       const std::size_t oldest = heardHops_ % kQuietHopsToTeach;
@@ -326,19 +364,52 @@ PitchReading PitchTracker::analyse() {
       std::min(levelDb, floorDb_ + setup_.floorRiseDbPerSecond * setup_.hopFrames / setup_.sampleRateHz);
   const double gateDb = std::max(setup_.gateDb, floorDb_ + setup_.gateOverFloorDb);
 
+  ringingNow_ =
+      !ringing_.empty() && !combsRest_ &&
+      static_cast<double>(framesFed_ - ringing_.back().sinceFrame) <= kRingingSeconds * setup_.sampleRateHz;
   PitchReading reading;
   bool taken = false;
   const auto sinceOnset =
       static_cast<std::size_t>(std::max<std::int64_t>(0, framesFed_ - lastOnsetFrame_ + setup_.hopFrames));
   if (sinceOnset >= kShortestWindow && sinceOnset < window_.size()) {
-    const PitchReading recent = analyse(sinceOnset, gateDb);
+    const PitchReading recent =
+        analyse(window_.data() + (window_.size() - sinceOnset), sinceOnset, gateDb, false);
     if (recent.frequencyHz > 0 && recent.clarity >= kRecentClarity &&
         recent.frequencyHz * static_cast<double>(sinceOnset) >= 2.0 * setup_.sampleRateHz) {
       reading = recent;
       taken = true;
     }
   }
-  if (!taken) reading = analyse(window_.size(), gateDb);
+  if (!taken) reading = analyse(window_.data(), window_.size(), gateDb, false);
+  // While notes plucked before may ring on, a pitch read clearly that is none of theirs (nor a
+  // period one shares with another note, nor a longer period taken for odd partials that one may
+  // have lent) is the new note; otherwise the window with them taken out says what it is, if
+  // anything. A harmonic of a ringing note read from the window as it is is a note of its own: the
+  // ringing note alone reads at its own pitch.
+  const bool clearlyNew = reading.frequencyHz > 0 && reading.clarity >= kClearClarity && !longerTaken_ &&
+                          !ringingHarmonic(ringing_, reading.frequencyHz, 1, 1) &&
+                          !ringingSubharmonic(ringing_, reading.frequencyHz);
+  clearHops_ = clearlyNew ? clearHops_ + 1 : 0;
+  if (clearHops_ >= kClearHopsToRest) combsRest_ = true;
+  if (ringingNow_ && !combsRest_ && !clearlyNew && reading.levelDb >= gateDb) {
+    // The last two notes taken out, which ring loudest; or every one that may ring; or, where those
+    // leave nothing clear (the new note is one of them, plucked again), the last alone. Each comb
+    // takes out a note but doubles what lies between its harmonics, what is left of the others too:
+    // more combs than the notes still sounding leave the new note less clear, not more. Every
+    // other hop: in between, the last hop's reading through the combs stands.
+    PitchReading under = underRinging_;
+    if (combHops_++ % kCombEveryHops == 0) {
+      const std::span<const Ringing> all(ringing_);
+      under = analyseUnderRinging(all.last(std::min<std::size_t>(2, all.size())));
+      if (under.frequencyHz <= 0 && all.size() > 2) under = analyseUnderRinging(all);
+      if (under.frequencyHz <= 0 && all.size() > 1) under = analyseUnderRinging(all.last(1));
+      underRinging_ = under;
+    }
+    if (under.frequencyHz > 0) {
+      reading.frequencyHz = under.frequencyHz;
+      reading.clarity = under.clarity;
+    }
+  }
   // The low-pass follows the pitch, and opens again once none has been heard for a while.
   if (reading.frequencyHz > 0) {
     unvoicedHops_ = 0;
@@ -347,6 +418,114 @@ PitchReading PitchTracker::analyse() {
     setLowPass(kLowPassOverPitch * setup_.highestHz);
   }
   return reading;
+}
+
+void PitchTracker::pluck(double seconds) {
+  pendingPluckFrame_ = std::max<std::int64_t>(0, std::llround(seconds * setup_.sampleRateHz));
+}
+
+void PitchTracker::reachPluck() {
+  if (pendingPluckFrame_ < 0 || framesFed_ < pendingPluckFrame_) return;
+  pluckFrame_ = pendingPluckFrame_;
+  pendingPluckFrame_ = -1;
+  clearHops_ = 0;
+  combsRest_ = false;
+  combHops_ = 0;
+  underRinging_ = PitchReading{};
+  // The note that sounded until the pluck rings on from it; those before it that still ring stay.
+  const auto longest = std::llround(kRingingSeconds * setup_.sampleRateHz);
+  std::erase_if(ringing_, [&](const Ringing& each) { return pluckFrame_ - each.sinceFrame > longest; });
+  // The note read most often over the last moments before the pluck: a reading or two of something
+  // else (the attack of the pluck before, two strings meeting) is not what rang.
+  const auto earliest = pluckFrame_ - std::llround(kRingingReadSeconds * setup_.sampleRateHz);
+  double hz = 0;
+  int most = 0;
+  for (const Voiced& each : voiced_) {
+    if (each.frame < earliest || each.frame > pluckFrame_) continue;
+    int count = 0;
+    double latest = 0;
+    for (const Voiced& other : voiced_)
+      if (other.frame >= earliest && other.frame <= pluckFrame_ &&
+          std::abs(centsBetween(each.hz, other.hz)) <= kRingingCents) {
+        ++count;
+        latest = other.hz;
+      }
+    if (count >= most) {
+      most = count;
+      hz = latest;
+    }
+  }
+  if (hz <= 0) return;
+  std::erase_if(ringing_,
+                [&](const Ringing& other) { return std::abs(centsBetween(other.hz, hz)) <= kRingingCents; });
+  if (ringing_.size() == kMostRinging) ringing_.erase(ringing_.begin());
+  ringing_.push_back({hz, pluckFrame_});
+}
+
+PitchReading PitchTracker::analyseUnderRinging(std::span<const Ringing> ringing) {
+  PitchReading none;
+  none.seconds = static_cast<double>(framesFed_) / setup_.sampleRateHz;
+  const std::size_t size = window_.size();
+  combed_.assign(window_.begin(), window_.end());
+  std::size_t validFrom = 0;  // the first sample every comb so far has had the taps of
+  for (const Ringing& each : ringing) {
+    // x[n] - x[n - P] over a ringing note's period P is nought for it and for each of its
+    // harmonics; the delay between samples through a four-point Lagrange interpolation, which holds
+    // the partials that matter within a small fraction of their level.
+    const double period = setup_.sampleRateHz / each.hz;
+    const auto whole = static_cast<std::size_t>(std::floor(period));
+    const auto f = static_cast<float>(period - static_cast<double>(whole));
+    const float taps[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2,
+                           -(f + 1) * f * (f - 2) / 2, (f + 1) * f * (f - 1) / 6};
+    validFrom += whole + 2;
+    if (validFrom >= size) return none;
+    float* x = combed_.data();
+    // Newest first, so that each sample is combed from samples not yet combed in this pass.
+    for (std::size_t i = size; i-- > validFrom;) {
+      const std::size_t d = i - whole;  // taps at d + 1, d, d - 1, d - 2
+      x[i] -= taps[0] * x[d + 1] + taps[1] * x[d] + taps[2] * x[d - 1] + taps[3] * x[d - 2];
+    }
+  }
+  // Only what came since the pluck, where the new note sounds.
+  const auto since = static_cast<std::size_t>(std::max<std::int64_t>(0, framesFed_ - pluckFrame_));
+  const std::size_t length = std::min(size - validFrom, since);
+  if (length < kShortestWindow) return none;
+  // What the combs leave must be a note of its own, not what is left of the notes they took out (a
+  // string plucked again, or a pluck that brought no new note): each comb doubles, on the whole, the
+  // power of a note it does not take out.
+  double plainPower = 0, combedPower = 0;
+  for (std::size_t i = size - length; i < size; ++i) {
+    plainPower += static_cast<double>(window_[i]) * window_[i];
+    combedPower += static_cast<double>(combed_[i]) * combed_[i];
+  }
+  if (combedPower < kLeastCombedShare * std::ldexp(plainPower, static_cast<int>(ringing.size()))) return none;
+  // Ungated: the window as it is has passed the gate, and the combs take out most of what it holds.
+  const PitchReading under = analyse(combed_.data() + (size - length), length, -120.0, true);
+  if (under.frequencyHz <= 0 || under.clarity < kRecentClarity ||
+      under.frequencyHz * static_cast<double>(length) < 2.0 * setup_.sampleRateHz)
+    return none;
+  // Nor a harmonic of a note ringing on that no comb took out, nor a period that one shares with
+  // the new note (an old root under its fifth). That note itself is what it is: the hold decides
+  // what it counts for.
+  const double hz = under.frequencyHz;
+  return ringingHarmonic(ringing, hz, 1) || ringingHarmonic(ringing_, hz, 2, 2) ||
+                 ringingSubharmonic(ringing_, hz)
+             ? none
+             : under;
+}
+
+bool PitchTracker::ringingHarmonic(std::span<const Ringing> ringing, double hz, int lowest, int highest) {
+  for (const Ringing& each : ringing)
+    for (int k = lowest; k <= highest; ++k)
+      if (std::abs(centsBetween(k * each.hz, hz)) <= kRingingCents) return true;
+  return false;
+}
+
+bool PitchTracker::ringingSubharmonic(std::span<const Ringing> ringing, double hz) {
+  for (const Ringing& each : ringing)
+    for (int k = 2; k <= kRingingHarmonics; ++k)
+      if (std::abs(centsBetween(each.hz, k * hz)) <= kRingingCents) return true;
+  return false;
 }
 
 bool PitchTracker::heardOnlyHum(const PitchReading& reading) const {
@@ -387,13 +566,13 @@ double PitchTracker::lowDifference(std::size_t length, std::size_t lag) const {
   return m > 1e-12 ? 2 * r / m : 0.0;
 }
 
-PitchReading PitchTracker::analyse(std::size_t length, double gateDb) {
+PitchReading PitchTracker::analyse(const float* raw, std::size_t length, double gateDb, bool combed) {
+  longerTaken_ = false;
   PitchReading reading;
   reading.seconds = static_cast<double>(framesFed_) / setup_.sampleRateHz;
   const std::size_t w = length;
   // Without its mean: an offset (a sound card's, a line input's) would keep the correlation above
   // zero everywhere and hide the period's peaks.
-  const float* raw = window_.data() + (window_.size() - length);
   // Both sums four ways at once, so that each addition need not wait for the one before; a tail
   // past a multiple of four goes into the first.
   const std::size_t whole = w - w % 4;
@@ -500,15 +679,23 @@ PitchReading PitchTracker::analyse(std::size_t length, double gateDb) {
       const double value = peakHeight(peak.lag);
       // Where the caller listens for the longer period, the least sign of it is enough; a longer
       // period no higher than the shorter one is never taken, so the expectation makes up nothing.
+      // While notes ring on after a pluck, their partials line up with the new note's at multiples
+      // of its period by chance (a note an octave up reads, beside the one before, a little higher at
+      // the octave down): then the note listened for needs the same evidence as any other.
       const bool expected =
-          expectedHz_ > 0 &&
+          expectedHz_ > 0 && !ringingNow_ &&
           std::abs(centsBetween(expectedHz_, rate / static_cast<double>(peak.lag))) <= kExpectedCents;
+      // Through the combs, what is left of the notes ringing can line up with the new note's period
+      // at a multiple of it (an old root and its fifth, new, share a period three of the new one's
+      // long): no longer period is taken there.
+      if (combed) continue;
       const double margin = expected ? std::max(kExpectedMargin, kExpectedNoiseShare * (1.0 - value))
                                      : std::max(kLongerPeriodMargin, kLongerPeriodNoiseShare * (1.0 - value));
       if (value > peakHeight(first->lag) + margin && value > peakHeight(chosen->lag)) chosen = &peak;
     }
     if (chosen != first) break;
   }
+  longerTaken_ = chosen != first;
   // A parabola through the peak and its neighbours gives the lag between samples.
   const double left = nsdf_[chosen->lag - 1];
   const double centre = nsdf_[chosen->lag];
@@ -530,7 +717,7 @@ PitchReading PitchTracker::analyse(std::size_t length, double gateDb) {
   // And only over two periods or more: the low-passed signal is nearly a sine, and over less the
   // peak's neighbours fall unevenly with where the stretch starts in its period, by cents.
   const bool lowPassFits =
-      length >= 3 * chosen->lag &&
+      !combed && length >= 3 * chosen->lag &&
       framesFed_ - lowPassSetFrame_ >= static_cast<std::int64_t>(length + kLowPassSettleFrames) &&
       cornerFit > 0.85 && cornerFit < 1.15;
   const auto reach = std::max<std::size_t>(2, chosen->lag / 48);

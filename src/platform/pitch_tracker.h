@@ -35,6 +35,9 @@ struct PitchReading {
 // and a stiff string's upper partials, which run sharp, do not pull it; a parabola through three points gives
 // the lag between samples.
 //
+// After a pluck that an onset detector tells of (pluck()), the notes that may still ring are taken
+// out of the window by combs, so that the new note is read while the old ones sound on.
+//
 // A window quieter than the gate gives no pitch, so silence never reads as a note: the gate
 // follows the quietest level heard lately (the room's noise, what hum is left) a few dB over it,
 // and is never lower than a fixed floor.
@@ -49,12 +52,13 @@ class PitchTracker {
     double gateOverFloorDb = 8;       // nor windows less than this over the noise floor
     double floorRiseDbPerSecond = 2;  // how fast the floor may rise (it falls at once)
     double humSeconds = 0.1;          // the time the hum's means are learnt over, between notes
-    double lowestHz = 70;             // below the low E of a drop-D tuning
-    double highestHz = 1500;          // above the twelfth fret of the high E string
-    double peakFraction = 0.9;        // the first peak at least this fraction of the highest wins
-    double leastClarity = 0.8;        // a window less periodic than this gives no pitch
-    double onsetRatio = 4;            // a hop's HF energy over the mean of the hops before it (6 dB)
-    double onsetGapSeconds = 0.05;    // the least time between two onsets
+    double lowestHz =
+        70;  // below the low E of a drop-D tuning; listening sets it lower where the instrument reaches lower
+    double highestHz = 1500;        // above the twelfth fret of the high E string
+    double peakFraction = 0.9;      // the first peak at least this fraction of the highest wins
+    double leastClarity = 0.8;      // a window less periodic than this gives no pitch
+    double onsetRatio = 4;          // a hop's HF energy over the mean of the hops before it (6 dB)
+    double onsetGapSeconds = 0.05;  // the least time between two onsets
   };
 
   PitchTracker() : PitchTracker(Setup{}) {}
@@ -69,6 +73,16 @@ class PitchTracker {
   // near it is taken on less evidence of its odd partials, though never unless the window holds it
   // better than the shorter one, so that it gives no pitch the window does not hold.
   void expect(double hz) { expectedHz_ = hz; }
+  // A pluck at `seconds` (from the first sample fed), found by an onset detector; it may come before
+  // the samples that hold it are fed, or a little after. The note that rang until then (the pitch
+  // read most just before it) may ring on under the new one for a while, and the notes before it
+  // too, and together they show no clear period. Till the window alone reads a new note clearly,
+  // what came since the pluck is also read through combs, x[n] - x[n - P] over the period P of
+  // each note ringing, which take out that note and every harmonic of it and leave the new
+  // note's period whole. That reading stands where the window gives none, or a ringing note's;
+  // never one at a ringing note's pitch or a harmonic of it, so that a string plucked again, or a
+  // pluck that brings no new note, reads as it did.
+  void pluck(double seconds);
 
   const Setup& setup() const { return setup_; }
   // The noise floor the gate follows, in dB of full scale (-120 before anything is heard).
@@ -76,9 +90,25 @@ class PitchTracker {
 
  private:
   PitchReading analyse();
-  // From the newest `length` samples of the window, none from one quieter than gateDb.
-  PitchReading analyse(std::size_t length, double gateDb);
+  // From `length` samples (the newest of the window, or of the window through the combs: `combed`),
+  // none from samples quieter than gateDb.
+  PitchReading analyse(const float* samples, std::size_t length, double gateDb, bool combed);
   bool onsetInHop(std::span<const float> hop);
+  // A note that rang at a pluck, and the pluck.
+  struct Ringing {
+    double hz;
+    std::int64_t sinceFrame;
+  };
+  // The window since the last pluck through the combs of notes ringing: a reading of the new one.
+  PitchReading analyseUnderRinging(std::span<const Ringing> ringing);
+  // Whether a pitch lies at one of the ringing notes or a low harmonic of one (the `lowest`-th to the
+  // `highest`-th; the first is the note itself).
+  static bool ringingHarmonic(std::span<const Ringing> ringing, double hz, int lowest = 1, int highest = 4);
+  // Whether a pitch has one of the ringing notes as a low harmonic.
+  static bool ringingSubharmonic(std::span<const Ringing> ringing, double hz);
+  // The pluck waiting to be reached, and the one reached: the pitch read just before it is the note
+  // that rings on.
+  void reachPluck();
   // The spectrum of a real signal of fftSize_ samples, through a complex FFT of half that size:
   // bins 0..`bins` (at most fftSize_/2) into real_/imag_.
   void realSpectrum(const std::vector<float>& signal, std::size_t bins);
@@ -98,6 +128,23 @@ class PitchTracker {
 
   Setup setup_;
   double expectedHz_ = 0;
+  std::int64_t pendingPluckFrame_ = -1;
+  std::int64_t pluckFrame_ = -1000000000;
+  std::vector<Ringing> ringing_;  // the notes that may still ring, oldest first
+  struct Voiced {
+    std::int64_t frame;
+    double hz;
+  };
+  std::vector<Voiced> voiced_;  // the last hops' pitches read, oldest first
+  std::vector<float> combed_;
+  // The last analysis took a longer period than the first clear peak's: a weak fundamental, or, while
+  // notes ring, the partials of an old note lining up with the new one's.
+  bool longerTaken_ = false;
+  int clearHops_ = 0;             // hops in a row the window alone read a note none ringing explains
+  bool combsRest_ = false;        // till the next pluck
+  bool ringingNow_ = false;       // notes may ring on under the one being read, and the combs are at work
+  int combHops_ = 0;              // hops the combs were wanted in since the pluck
+  PitchReading underRinging_;     // what they read last
   std::vector<float> window_;     // the newest windowFrames samples, hum taken out, oldest first
   std::vector<float> lowWindow_;  // the same through the low-pass filter
   // The hum: the mean of the signal over each period of the mains, one for 50 and one for 60 Hz.

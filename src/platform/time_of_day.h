@@ -18,4 +18,12 @@ int parseTimeOfDay(std::string_view text);
 // page, the browser's).
 std::string localTimeOfDay();
 
+// A day, counted from 1970-01-01, as "YYYY-MM-DD" (the proleptic Gregorian calendar).
+std::string dateText(long long day);
+// "YYYY-MM-DD" to its day counted from 1970-01-01; false if the text is not a date.
+bool parseDate(std::string_view text, long long& day);
+
+// The local date and time now, "YYYY-MM-DD HH:MM:SS": the system's clock and time zone.
+std::string localDateAndTime();
+
 }  // namespace fw

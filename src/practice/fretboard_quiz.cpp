@@ -13,7 +13,7 @@
 #include "music/listening.h"
 #include "music/note_table.h"
 #include "platform/keys.h"
-#include "platform/pitch_tracker.h"
+#include "practice/quiz_log.h"
 #include "screen/neck.h"
 #include "screen/note_markers.h"
 #include "screen/practice_screen.h"
@@ -256,7 +256,7 @@ bool isRightAnswer(std::string_view typed, std::string_view noteName) {
 }
 
 bool canBeHeard(const Instrument& instrument, const QuizQuestion& question) {
-  const double lowestHz = PitchTracker::Setup{}.lowestHz;
+  const double lowestHz = lowestHeardHz(instrument);
   const int open = instrument.openNote(question.string);
   for (int fret = 0; fret <= kHighestFret; ++fret) {
     const int note = open + fret;
@@ -292,6 +292,7 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
   const Instrument instrument = instrumentOf(program);
   const int count = static_cast<int>(questions.size());
   QuizScore score;
+  QuizLogEntry log(round);
   for (int number = 1; number <= count; ++number) {
     const QuizQuestion& question = questions[static_cast<std::size_t>(number - 1)];
     printTally(program, number, count, score);
@@ -322,10 +323,12 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
       // The answer as taken, the editor's block wiped.
       program.screen.printAt(kAnswerRow, kAnswerColumn, (program.editText + "      ").substr(0, 6));
       right = isRightAnswer(program.editText, name);
+      played = program.editText;
     }
     score.answerSeconds += program.host.monotonicSeconds() - shownAt;
 
     ++(right ? score.right : score.wrong);
+    log.answered(question, right, played);
     printTally(program, number, count, score);
     if (told.empty()) told = std::string(right ? "Right:" : "Wrong:") + " it is " + std::string(name);
     program.screen.printAt(kResultRow, kResultColumn, told);
@@ -335,6 +338,7 @@ void runQuiz(Program& program, QuizRound round, std::span<const QuizQuestion> qu
     if (program.lastKey == keys::escape || program.lastKey == "e") return;
     clearQuestion(program);
   }
+  log.keep(program, score);
   showScore(program, round, score);
 }
 

@@ -61,7 +61,7 @@ enum class PlayVerdict { right, otherNote, otherString };
 PlayVerdict judgePlayed(const Instrument& instrument, const QuizQuestion& question, int heard);
 
 // Whether the listening can hear some fret of the question's string that sounds its note: it
-// hears down to PitchTracker's lowest pitch, above the seven-string's B1 to C#2 and drop C's C#2.
+// hears down to lowestHeardHz(), under the instrument's lowest note.
 bool canBeHeard(const Instrument& instrument, const QuizQuestion& question);
 
 // The questions of a round, drawn from the program's generator: kQuizQuestions of them, never the

@@ -9,6 +9,7 @@
 #include "platform/music_macro.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "shell/ear_settings.h"
 #include "shell/instruments.h"
 #include "shell/latency_setting.h"
 #include "shell/practice_settings.h"
@@ -44,6 +45,8 @@ struct Settings {
   // The pitch of A4 in whole hertz that every note is tuned from, the program's tones and what
   // listening hears alike: for a guitar tuned to a band or a recording a little off the standard.
   int referenceA4Hz = 440;
+  // What the ear training asks (shell/ear_settings.h), kept on extra lines of its own.
+  EarSettings ear{};
 
   bool operator==(const Settings&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "platform/program_end.h"
 #include "platform/version.h"
 #include "practice/chord_practice.h"
+#include "practice/ear_training.h"
 #include "practice/fretboard_quiz.h"
 #include "practice/metronome_menu.h"
 #include "practice/scales_menu.h"
@@ -42,6 +43,9 @@ constexpr MenuRow kMainMenuRows[] = {
     // row between; the one under the quiz lies across the frame.
     {"c", "Chord Practice", {20, 30}, openScreen<listenedChordPractice>},
     {"f", "Fretboard Quiz", {21, 30}, openScreen<fretboardQuiz>},
+    // No row is left below the quiz, so the ear training stands just above the others. Its key is
+    // not "e", which leaves every other menu: a learner backing out with one "e" too many stays here.
+    {"h", "Ear Training", {12, 30}, openScreen<earTraining>},
 };
 
 }  // namespace

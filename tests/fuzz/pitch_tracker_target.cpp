@@ -55,10 +55,15 @@ void pitchTracker(const std::uint8_t* data, std::size_t size) {
   const auto [samples, block] = listeningInput(data, size, kSamplesFed);
   if (samples.empty()) return;
 
+  // A pluck told once the window is full, as the onset detector tells listening's tracker: after it,
+  // what was read before rings on and the tracker reads through its combs too.
+  const double pluckSeconds = static_cast<double>(2048 + 100) / kInputRateHz;
   PitchTracker whole;
+  whole.pluck(pluckSeconds);
   std::vector<PitchReading> readings;
   whole.feed(samples, readings);
   PitchTracker pieces;
+  pieces.pluck(pluckSeconds);
   std::vector<PitchReading> inPieces;
   for (std::size_t at = 0; at < samples.size(); at += block)
     pieces.feed(std::span<const float>(samples).subspan(at, std::min(block, samples.size() - at)), inPieces);

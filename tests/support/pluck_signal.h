@@ -156,13 +156,14 @@ inline void scaleToPeakDb(std::vector<float>& signal, double db) {
 namespace fw {
 
 // A run of plucks, note k plucked at starts[k] seconds, each ringing on `ringSeconds` into the one
-// after it before it is damped (over 20 ms, as a hand stops a string) and the last ringing
-// `lastSeconds`. The notes sum where they overlap, as strings do.
+// after it (less than 0: let go that long before it) before it is damped (over `fadeSeconds`, as a
+// hand stops a string) and the last ringing `lastSeconds`; each coming up over `attackSeconds`
+// (a pluck's burst at once, a soft one slower). The notes sum where they overlap, as strings do.
 inline std::vector<float> ringingPlucks(const std::vector<int>& notes, const std::vector<double>& starts,
-                                        double ringSeconds, double lastSeconds = 0.6) {
+                                        double ringSeconds, double lastSeconds = 0.6,
+                                        double attackSeconds = 0, double fadeSeconds = 0.02) {
   const double end = starts.back() + lastSeconds;
   std::vector<float> out(static_cast<std::size_t>(end * kInputRateHz) + 1, 0.0f);
-  const double fadeSeconds = 0.02;
   for (std::size_t k = 0; k < notes.size(); ++k) {
     const double stop = k + 1 < notes.size() ? starts[k + 1] + ringSeconds : end;
     const std::vector<float> pluck = karplusStrongPluck(
@@ -170,8 +171,9 @@ inline std::vector<float> ringingPlucks(const std::vector<int>& notes, const std
     const auto first = static_cast<std::size_t>(std::lround(starts[k] * kInputRateHz));
     const auto fadeFrom = static_cast<std::size_t>((stop - starts[k]) * kInputRateHz);
     for (std::size_t i = 0; i < pluck.size() && first + i < out.size(); ++i) {
-      double gain = 1;
-      if (i >= fadeFrom) gain = 1 - static_cast<double>(i - fadeFrom) / (fadeSeconds * kInputRateHz);
+      const double t = static_cast<double>(i) / kInputRateHz;
+      double gain = t < attackSeconds ? t / attackSeconds : 1.0;
+      if (i >= fadeFrom) gain *= 1 - static_cast<double>(i - fadeFrom) / (fadeSeconds * kInputRateHz);
       if (gain < 0) gain = 0;
       out[first + i] += static_cast<float>(gain * pluck[i]);
     }
@@ -181,12 +183,14 @@ inline std::vector<float> ringingPlucks(const std::vector<int>& notes, const std
 
 // The same run played softly with the flesh of the finger, as a sampled nylon string sounds: each
 // note the harmonic tone, coming up over 5 ms and dying away over a second, with no burst of noise at
-// its start, so that only its new partials tell its pluck from the string still ringing.
+// its start, so that only its new partials tell its pluck from the string still ringing. An electric
+// guitar's sampled notes come up slower, over `attackSeconds`.
 inline std::vector<float> ringingSoftNotes(const std::vector<int>& notes, const std::vector<double>& starts,
-                                           double ringSeconds, double lastSeconds = 0.6) {
+                                           double ringSeconds, double lastSeconds = 0.6,
+                                           double attackSeconds = 0.005) {
   const double end = starts.back() + lastSeconds;
   std::vector<float> out(static_cast<std::size_t>(end * kInputRateHz) + 1, 0.0f);
-  const double attackSeconds = 0.005, fadeSeconds = 0.02;
+  const double fadeSeconds = 0.02;
   for (std::size_t k = 0; k < notes.size(); ++k) {
     const double stop = k + 1 < notes.size() ? starts[k + 1] + ringSeconds : end;
     const std::vector<float> tone = harmonicTone(noteFrequencyHz(notes[k]), stop - starts[k] + fadeSeconds);
@@ -200,6 +204,20 @@ inline std::vector<float> ringingSoftNotes(const std::vector<int>& notes, const 
     }
   }
   return out;
+}
+
+// A pick's scrape along the string before each pluck: white noise `db` under full scale for the
+// `seconds` before each start, added to the signal.
+inline void addScrapes(std::vector<float>& signal, const std::vector<double>& starts, double seconds,
+                       double db, std::uint32_t seed = 9) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, std::pow(10.0, db / 20));
+  for (const double start : starts) {
+    const auto from = static_cast<std::size_t>(std::max(0.0, (start - seconds) * kInputRateHz));
+    const auto to = static_cast<std::size_t>(start * kInputRateHz);
+    for (std::size_t i = from; i < to && i < signal.size(); ++i)
+      signal[i] += static_cast<float>(noise(random));
+  }
 }
 
 // Pluck times `noteSeconds` apart from `firstSeconds`, with note `shifted` moved by `shiftSeconds`

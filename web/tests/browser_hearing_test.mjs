@@ -2,9 +2,15 @@
 // sounds (page_tests.mjs says how they run).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser, openTap, readTap, waitForSound } from './page_driver.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { openBrowser, openTap, readTap, toneWav, waitForSound } from './page_driver.mjs';
 import {
+  drawReference,
+  expectPicture,
+  references,
   servePage,
+  shoot,
   toMainMenu,
 } from './page_tests.mjs';
 
@@ -54,5 +60,31 @@ describe('the page\'s hearing', () => {
     assert.ok((await hear()).loudest > 0.01, 'not heard through headphones');
     await readTap(page);
     await page.keyboard.press('s');
+  });
+});
+
+describe('the page listening to a tone', () => {
+  let browser;
+  before(async () => {
+    // The open A string (110 Hz), in tune, from the microphone and in the native program's input.
+    const tone = join(references, 'a2.wav');
+    writeFileSync(tone, toneWav(110, 4));
+    drawReference('key esc\nzero\nkey t\nwait 0.5\nkey l\nhear a2.wav\nwait 1\nshot tuner_hearing_a2.png\n');
+    browser = await openBrowser({ microphone: tone });
+  });
+  after(async () => browser.close());
+
+  // The reading comes as soon as the microphone has given the tracker a little of the tone: the
+  // tuner shows the A string, 0 cents, in tune, as the native program does on the same sound. The
+  // input level's bar and figure are left out: the browser's capture passes the file on a decibel
+  // or so from what the native program reads of it.
+  test('the listening tuner reads the tone the microphone hears', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('t');
+    await page.keyboard.press('l');
+    await expectPicture(page, '/ref/tuner_hearing_a2.png', 10000, { left: 296, top: 432, right: 631, bottom: 447 });
+    await shoot(page, 'tuner_hearing_a2');
+    await page.keyboard.press('e');
   });
 });

@@ -48,6 +48,30 @@ describe('files in the browser', () => {
     await expectPicture(page, '/ref/options_faster.png');
   });
 
+  test('a quiz round is kept in the practice log, and the log is still there after a reload', async () => {
+    const { page } = browser;
+    await toMainMenu(page);
+    await page.keyboard.press('f');
+    await page.keyboard.press('n');
+    for (let question = 1; question <= 10; ++question) {
+      await page.keyboard.press('c');
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(100);
+      // The last answer's space ends the round: its record is written, and the page saves it.
+      if (question < 10) {
+        await page.keyboard.press('Space');
+        await page.waitForTimeout(100);
+      } else {
+        await savedAfter(page, () => page.keyboard.press('Space'));
+      }
+    }
+    await page.reload();
+    await waitForFirstFrame(page);
+    const log = await savedFile(page, 'fretw-log.csv');
+    assert.match(log, /^when,kind,activity,what,instrument,tuning,speed,runs,notes,right,wrong,seconds,/);
+    assert.match(log, /\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,run,quiz neck,Notes on the neck,6-string guitar,Standard,\d+,1,10,/);
+  });
+
   test('keys: typed text keeps its case, Backspace rubs out, Ctrl and Alt type nothing', async () => {
     const { page } = browser;
     await toMainMenu(page);

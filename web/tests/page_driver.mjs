@@ -48,8 +48,9 @@ export function chromiumPath() {
 }
 
 // Chromium headless in a fresh profile; the sandbox is left off by playwright itself (as root it
-// could not start). The fake media device gives the microphone a tone, without asking.
-export async function openBrowser() {
+// could not start). The fake media device gives the microphone a tone, without asking; or, with
+// `microphone` the path of a WAV file, that file's sound, over and over.
+export async function openBrowser({ microphone } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'fretwise-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -64,6 +65,7 @@ export async function openBrowser() {
       '--disable-sync',
       '--use-fake-ui-for-media-stream',
       '--use-fake-device-for-media-stream',
+      ...(microphone ? [`--use-file-for-fake-audio-capture=${microphone}`] : []),
     ],
   });
   const page = context.pages()[0] ?? (await context.newPage());
@@ -93,9 +95,10 @@ export async function canvasPixels(page) {
 // Watches every frame the page draws for one picture, from the moment it is asked for: each frame
 // is read back from the canvas and compared pixel for pixel with the PNG at `url`. Resolves with
 // the number of pixels that differ in the closest frame seen (0 when the picture was shown).
-export async function waitForPicture(page, url, timeoutMs) {
+// Pixels inside `ignore` ({ left, top, right, bottom }, inclusive) are not compared.
+export async function waitForPicture(page, url, timeoutMs, ignore = null) {
   return page.evaluate(
-    async ({ url, timeoutMs }) => {
+    async ({ url, timeoutMs, ignore }) => {
       const image = await createImageBitmap(await (await fetch(url)).blob());
       const scratch = new OffscreenCanvas(640, 480).getContext('2d');
       scratch.drawImage(image, 0, 0);
@@ -105,6 +108,11 @@ export async function waitForPicture(page, url, timeoutMs) {
         const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
         let count = 0;
         for (let i = 0; i < shown.length; i += 4) {
+          if (ignore) {
+            const x = (i / 4) % 640;
+            const y = Math.floor(i / 4 / 640);
+            if (x >= ignore.left && x <= ignore.right && y >= ignore.top && y <= ignore.bottom) continue;
+          }
           if (shown[i] !== expected[i] || shown[i + 1] !== expected[i + 1] || shown[i + 2] !== expected[i + 2]) ++count;
         }
         return count;
@@ -126,7 +134,7 @@ export async function waitForPicture(page, url, timeoutMs) {
         };
       });
     },
-    { url, timeoutMs },
+    { url, timeoutMs, ignore },
   );
 }
 
@@ -193,4 +201,30 @@ export function loudest(samples, from, to) {
   let peak = 0;
   for (let i = Math.max(0, Math.round(from)); i < Math.min(Math.round(to), samples.length); ++i) peak = Math.max(peak, Math.abs(samples[i]));
   return peak;
+}
+
+// A WAV file (16-bit mono PCM at `rate`) of a steady tone at `hz` with its first five partials, the
+// upper ones weaker, at about -8 dBFS peak: for Chromium's fake microphone
+// (openBrowser({ microphone })), which plays it over and over.
+export function toneWav(hz, seconds, rate = 44100) {
+  const frames = Math.round(seconds * rate);
+  const bytes = Buffer.alloc(44 + 2 * frames);
+  bytes.write('RIFF', 0);
+  bytes.writeUInt32LE(36 + 2 * frames, 4);
+  bytes.write('WAVEfmt ', 8);
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20); // PCM
+  bytes.writeUInt16LE(1, 22); // mono
+  bytes.writeUInt32LE(rate, 24);
+  bytes.writeUInt32LE(2 * rate, 28);
+  bytes.writeUInt16LE(2, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write('data', 36);
+  bytes.writeUInt32LE(2 * frames, 40);
+  for (let i = 0; i < frames; ++i) {
+    let value = 0;
+    for (let k = 1; k <= 5; ++k) value += (0.25 / k) * Math.sin((2 * Math.PI * hz * k * i) / rate);
+    bytes.writeInt16LE(Math.round(Math.max(-1, Math.min(1, value)) * 32767), 44 + 2 * i);
+  }
+  return bytes;
 }

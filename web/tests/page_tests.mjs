@@ -74,8 +74,8 @@ export async function shootPage(page, name) {
   if (shots) await page.screenshot({ path: join(shots, name + '.png') });
 }
 
-export async function expectPicture(page, url, timeoutMs = 10000) {
-  const differing = await waitForPicture(page, url, timeoutMs);
+export async function expectPicture(page, url, timeoutMs = 10000, ignore = null) {
+  const differing = await waitForPicture(page, url, timeoutMs, ignore);
   if (differing !== 0) {
     const actual = join(shots ?? tmpdir(), url.replace(/^.*\//, '').replace(/\.png$/, '.actual.png'));
     await page.locator('#screen').screenshot({ path: actual });
