@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "headless_fixture.h"
 #include "music/chord_display.h"
 #include "platform/keys.h"
+#include "practice/chord_listen.h"
+#include "support/strum_signal.h"
 
 namespace fw {
 namespace {
@@ -64,7 +67,8 @@ TEST(ChordPractice, AChordIsNamedAndStrummedStringByStringThenHeld) {
     EXPECT_EQ(run.text(5, 40, 20), "Notes: C E G        ");
     EXPECT_EQ(run.text(6, 40, 20), "Shape: 1 of 2       ");
     EXPECT_EQ(run.text(4, 62, 13), " v:  ->Shape ");
-    EXPECT_EQ(run.text(6, 62, 13), " e:  ->Exit  ");
+    EXPECT_EQ(run.text(6, 62, 13), " l:  ->Listen");
+    EXPECT_EQ(run.text(7, 62, 13), " e:  ->Exit  ");
     checked = true;
   });
   // "s" strums it again; "v" shows and strums the next shape, the A-shape barre at the third fret.
@@ -204,14 +208,230 @@ TEST(ChordPractice, TheListenedCheckIsGivenTheNotesOfEachStringAndARightStrumMov
 
 TEST(ChordPractice, WithoutACheckThereIsNoListenKey) {
   HeadlessRun run;
-  toChordMenu(run);
-  run.host.pressKeys({"c", "l"});
+  run.host.advance(3600);
+  run.program.settings.capo = 0;
+  const Chord chords[] = {*chordOfName("C")};
+  run.host.pressKeys({"l"});
   bool checked = false;
   run.host.then([&] {
     for (int row = 4; row <= 9; ++row) EXPECT_EQ(run.text(row, 62, 13).find("Listen"), std::string::npos);
     EXPECT_EQ(run.text(24, 38, 12), "            ");
     checked = true;
   });
+  run.host.pressKeys({"e"});
+  practiseChords(run.program, chords, "");
+  EXPECT_TRUE(checked);
+}
+
+// The check's words for its verdicts: strings counted from the highest, the 1st, on six strings and
+// on seven, where the check counts from the lowest, 0.
+TEST(ChordListen, VerdictsAreToldInShortWordsWithTheStringAsGuitaristsCountIt) {
+  const ChordTarget c6{{std::nullopt, 48, 52, 55, 60, 64}};
+  const ChordTarget c7{{std::nullopt, std::nullopt, 48, 52, 55, 60, 64}};
+  const ChordTarget empty6{
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+  struct Case {
+    const ChordTarget& target;
+    bool right;
+    HeardChord heard;
+    std::optional<int> offString, offNote;
+    int fretsOff;
+    std::string told;
+  };
+  const Case cases[] = {
+      {c6, true, {0, {0, 4, 7}}, {}, {}, 0, "Right"},
+      // A hint only: the strum stays right.
+      {c6, true, {0, {0, 4, 7}}, 4, 59, -1, "Right; 2nd a fret low"},
+      {c7, true, {0, {0, 4, 7}}, 2, 49, 1, "Right; 5th a fret high"},
+      {c6, false, {9, {0, 3, 7}}, 1, 45, 0, "Heard Am; A on 5th string"},
+      {c7, false, {9, {0, 3, 7}}, 2, 45, 0, "Heard Am; A on 5th string"},
+      {c7, false, {9, {0, 3, 7}}, 6, 69, 0, "Heard Am; A on 1st string"},
+      {c6, false, {0, {0, 4, 7, 10}}, 3, 58, 0, "Heard C7; A# on 3rd string"},
+      {c6, false, {1, {0, 4, 7}}, 1, 49, 1, "Heard C#; 5th a fret high"},
+      {c6, false, {6, {0, 2, 4, 7, 10}}, {}, {}, 0, "Heard F#9"},
+      {c6, false, {11, {0, 4, 7, 11}}, 0, 47, 0, "Heard Bmaj7; B on 6th string"},
+      // The chord's own notes, one too weak: naming the chord shown would read as right.
+      {c6, false, {0, {0, 4, 7}}, {}, {}, 0, "Notes missing"},
+      {empty6, false, {0, {}}, {}, {}, 0, "No chord heard"},
+  };
+  for (const Case& c : cases) {
+    ChordVerdict verdict;
+    verdict.right = c.right;
+    verdict.heard = c.heard;
+    verdict.offString = c.offString;
+    verdict.offNote = c.offNote;
+    verdict.fretsOff = c.fretsOff;
+    const StrumVerdict told = verdictWords(verdict, c.target);
+    EXPECT_EQ(told.told, c.told);
+    EXPECT_EQ(told.right, c.right);
+    // Two lines of the chord screen, left of the note column.
+    const std::size_t apart = told.told.find("; ");
+    EXPECT_LE(told.told.substr(0, apart).size(), 16u);
+    if (apart != std::string::npos) {
+      EXPECT_LE(told.told.size() - apart - 2, 16u);
+    }
+  }
+}
+
+TEST(ChordListen, TheTargetIsEachStringsMidiKeyOnlyForTheInstrumentsStrings) {
+  Settings seven;
+  seven.tuning = "Seven-string";
+  const Instrument instrument = instrumentOf(seven);
+  ASSERT_EQ(instrument.stringCount, 7);
+  const SoundedStrings sounded{std::nullopt, std::nullopt, 9, 13, 16, 21, 25};
+  const ChordTarget target = chordTargetOf(sounded, instrument);
+  const std::vector<std::optional<int>> keys{std::nullopt, std::nullopt, 48, 52, 55, 60, 64};
+  EXPECT_EQ(target.stringNotes, keys);
+  const ChordTarget six =
+      chordTargetOf({std::nullopt, 9, 13, 16, 21, 25, std::nullopt}, instrumentOf(Settings{}));
+  EXPECT_EQ(six.stringNotes.size(), 6u);
+}
+
+const StrumNotes kCStrum{std::nullopt, 48, 52, 55, 60, 64};
+const StrumNotes kAmStrum{std::nullopt, 45, 52, 57, 60, 64};
+
+// The typed line "C G" from the main menu, its C shown, and "l" pressed while the program still
+// strums it (it is taken when the strum is over, 1.2 s on); the room heard from then on, and the
+// guitar strummed 2 s after the line was entered.
+void listenToLine(HeadlessRun& run, const StrumNotes& played) {
+  toChordMenu(run);
+  run.script("key l\ntype C G\nkey enter\n");
+  run.host.then([&run, played] { run.host.feedInput(strumInRoom(played, 2.0)); });
+  run.host.pressKeys({"l"});
+}
+
+TEST(ChordListen, FromTheMainMenuARightStrumSaysRightAndMovesOn) {
+  HeadlessRun run;
+  listenToLine(run, kCStrum);
+  bool listening = false, checked = false;
+  run.host.advance(1.6);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(8, 62, 13), " l:  ->Listen");
+    EXPECT_EQ(run.text(24, 38, 12), "Listening...");
+    EXPECT_EQ(run.text(28, 39, 5), "Input") << "the level bar while it listens";
+    listening = true;
+  });
+  // The verdict comes a quarter of a second after the strum, and stays half a second.
+  run.host.advance(0.7);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 10), "Right     ");
+    EXPECT_EQ(run.text(3, 40, 9), "Chord: C ");
+  });
+  run.host.advance(0.7);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(3, 40, 9), "Chord: G ");
+    EXPECT_EQ(run.text(24, 38, 10), "          ");
+    EXPECT_EQ(run.text(28, 39, 5), "     ") << "the level bar goes with the listening";
+    checked = true;
+  });
+  run.host.pressKeys({"e", "e"});
+  run.run();
+  EXPECT_TRUE(listening);
+  EXPECT_TRUE(checked);
+}
+
+// Where the program's own strum reaches past its end through the device (a round trip here), the
+// room's noise comes back after the silence in its place: no strum.
+TEST(ChordListen, TheRoomComingBackAfterTheProgramsOwnStrumIsNoStrum) {
+  HeadlessRun run;
+  run.host.loopBack = true;
+  run.host.inputDelaySeconds = 0.15;
+  toChordMenu(run);
+  run.host.pressKeys({"c"});
+  run.host.then([&run] { run.host.feedInput(roomNoise(5, -60, 3)); });
+  run.host.pressKeys({"l"});
+  run.host.advance(3);
+  bool checked = false;
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 14), "Listening...  ");
+    checked = true;
+  });
+  run.host.pressKeys({"e"});
+  run.run();
+  EXPECT_TRUE(checked);
+}
+
+TEST(ChordListen, AWrongStrumNamesTheChordHeardAndStays) {
+  HeadlessRun run;
+  listenToLine(run, kAmStrum);
+  bool checked = false;
+  run.host.advance(3);
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 16), "Heard Am        ");
+    EXPECT_EQ(run.text(25, 38, 16), "A on 5th string ");
+    EXPECT_EQ(run.text(3, 40, 9), "Chord: C ");
+    checked = true;
+  });
+  run.host.pressKeys({"e", "e"});
+  run.run();
+  EXPECT_TRUE(checked);
+}
+
+// On a deep staff (DADGAD's low D) the ledger lines reach below the clef and the frame down past the
+// level bar: the verdict is the only change to the screen once a strum is judged.
+TEST(ChordListen, AfterAVerdictOnlyItsLinesDifferFromTheChordScreen) {
+  HeadlessRun run;
+  run.startAtMainMenu();
+  run.host.then([&run] { run.program.settings.tuning = "DADGAD", run.program.settings.capo = 0; });
+  run.script("key c\nkey r\nkey r\nkey c\n");
+  auto shown = std::make_unique<Screen::Pixels>();
+  run.host.then([&] {
+    *shown = run.program.screen.pixels();
+    run.host.feedInput(strumInRoom({50, 57, 62, 67, 71, 74}, 2.0));
+  });
+  run.host.pressKeys({"l"});
+  run.host.advance(3);
+  bool checked = false;
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 6), "Heard ");
+    const Screen::Pixels& now = run.program.screen.pixels();
+    int differ = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool verdictCell = y >= 23 * 16 && y < 25 * 16 && x >= 37 * 8 && x < 53 * 8;
+        const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+        if (!verdictCell && now[at] != (*shown)[at]) ++differ;
+      }
+    EXPECT_EQ(differ, 0);
+    checked = true;
+  });
+  run.host.pressKeys({"e"});
+  run.run();
+  EXPECT_TRUE(checked);
+}
+
+TEST(ChordListen, EOrEscapeLeavesTheListeningAndTheChordScreen) {
+  for (const std::string& key : {std::string("e"), std::string(keys::escape)}) {
+    SCOPED_TRACE(key);
+    HeadlessRun run;
+    toChordMenu(run);
+    run.host.pressKeys({"c", "l"});
+    run.host.advance(0.5);
+    run.host.pressKeys({key});
+    bool checked = false;
+    run.host.then([&] {
+      EXPECT_EQ(run.text(11, 30, 17), "   Chord Practice");
+      checked = true;
+    });
+    run.run();
+    EXPECT_TRUE(checked);
+  }
+}
+
+TEST(ChordListen, WithoutAnInputDeviceItSaysSo) {
+  HeadlessRun run;
+  run.host.hasCaptureDevice = false;
+  toChordMenu(run);
+  run.host.pressKeys({"c", "l"});
+  run.host.advance(1.6);
+  bool checked = false;
+  run.host.then([&] {
+    EXPECT_EQ(run.text(24, 38, 12), "Listening...");
+    EXPECT_EQ(run.text(25, 38, 16), "No input device ");
+    checked = true;
+  });
+  run.host.pressKeys({"e"});
+  run.host.then([&] { EXPECT_EQ(run.text(11, 30, 17), "   Chord Practice"); });
   run.run();
   EXPECT_TRUE(checked);
 }

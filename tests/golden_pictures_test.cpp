@@ -15,6 +15,7 @@
 #include "png_writer.h"
 #include "screen/practice_screen.h"
 #include "shell/instruments.h"
+#include "strum_signal.h"
 
 namespace fw {
 namespace {
@@ -228,6 +229,27 @@ const GoldenPicture kGoldenPictures[] = {
        run.startAtMainMenu();
        run.host.then([&run] { run.program.settings.leftHanded = "Y", run.program.settings.capo = 0; });
        run.script("key c\nkey r\nkey r\nkey r\nkey r\nkey r\nkey r\nkey r\nkey c\nwait 2\n");
+       run.run();
+     }},
+    // The chord practice after a right strum of C, the first of the line "C G": "Right" under the
+    // clef for half a second before G, the input's level bar still up.
+    {"chord_practice_right",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.capo = 0; });
+       run.script("key c\nkey l\ntype C G\nkey enter\n");
+       run.host.then([&run] { run.host.feedInput(strumInRoom({std::nullopt, 48, 52, 55, 60, 64}, 2.0)); });
+       run.script("key l\nwait 2.3\n");
+       run.run();
+     }},
+    // The same, Am strummed for C: the chord heard and the string that sounded the A outside C.
+    {"chord_practice_wrong",
+     [](HeadlessRun& run) {
+       run.startAtMainMenu();
+       run.host.then([&run] { run.program.settings.capo = 0; });
+       run.script("key c\nkey l\ntype C G\nkey enter\n");
+       run.host.then([&run] { run.host.feedInput(strumInRoom({std::nullopt, 45, 52, 57, 60, 64}, 2.0)); });
+       run.script("key l\nwait 3\n");
        run.run();
      }},
     // The low E, left-handed: marked at the nut on the string furthest right.

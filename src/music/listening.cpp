@@ -54,8 +54,8 @@ std::span<const PitchReading> Listening::next() {
   onsets_.clear();
   nowSeconds_ = host.monotonicSeconds();
   levelDb_ = peakDb_ = kSilentDb;
-  if (!hasInput_) return readings_;
   heard_.clear();
+  if (!hasInput_) return readings_;
   hasInput_ = host.hear(heard_);
   heardSamples_ += heard_.size();
   heardTimes_.look(host.monotonicSeconds(), host.soundSeconds(), heardSamples_);

@@ -52,6 +52,9 @@ class Listening {
   // They come from the onset detector, which finds a pluck while the last string still rings,
   // where the tracker's own onset marks on the readings may miss it.
   std::span<const double> onsets() const { return onsets_; }
+  // The samples themselves that the last next() handed on, for a check of its own (a strummed
+  // chord's); silence where the program's own sound played.
+  std::span<const float> samples() const { return heard_; }
   // When the moment `readingSeconds` of the readings (or onsets) was played, on the sound clock:
   // when the input heard it, less the sound's round trip that the latency calibration measured.
   // A pluck played to a beat the player hears is heard that round trip after the beat was placed,

@@ -33,9 +33,10 @@ constexpr int kChordValueColumn = kPanelLabelColumn + 7;
 // The row of chords, below the panel's frame (which reaches row 28 for a deep staff), across it.
 constexpr TextPlace kChordRowPlace{29, 38};
 constexpr int kChordRowWidth = 41;
-// What the listening says, below the clef, as the quiz's answer.
+// What the listening says, below the clef, as the quiz's answer: two lines, left of the note
+// column, whose ledger lines reach down past them for a deep staff.
 constexpr TextPlace kVerdictPlace{24, 38};
-constexpr int kVerdictWidth = 36;
+constexpr int kVerdictWidth = 16;
 // After a right strum the verdict stays this long before the next chord.
 constexpr double kRightShownSeconds = 0.5;
 
@@ -127,10 +128,17 @@ void drawChordScreen(Program& program, const ChordScreen& state, const std::vect
   drawChordOnStaff(program, chordNotes(voicing, instrumentOf(program)));
 }
 
+// The verdict's words, the part after "; " on the second line.
 void printVerdict(Program& program, std::string_view text) {
-  std::string line(text.substr(0, static_cast<std::size_t>(kVerdictWidth)));
-  line.resize(static_cast<std::size_t>(kVerdictWidth), ' ');
-  program.screen.printAt(kVerdictPlace.row, kVerdictPlace.column, line);
+  const std::size_t apart = text.find("; ");
+  const std::string_view lines[] = {text.substr(0, apart),
+                                    apart == std::string_view::npos ? "" : text.substr(apart + 2)};
+  int row = kVerdictPlace.row;
+  for (const std::string_view part : lines) {
+    std::string line(part.substr(0, static_cast<std::size_t>(kVerdictWidth)));
+    line.resize(static_cast<std::size_t>(kVerdictWidth), ' ');
+    program.screen.printAt(row++, kVerdictPlace.column, line);
+  }
 }
 
 void printMenuValue(Program& program, int row, std::string_view value) {
@@ -252,6 +260,8 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
         const std::optional<StrumVerdict> verdict =
             check(program, soundedNotes(voicing, instrumentOf(program)));
         if (!verdict) return;
+        // The listening's level bar lay across a deep staff's frame: the screen comes back whole.
+        drawChordScreen(program, state, voicings);
         printVerdict(program, verdict->told);
         if (verdict->right) {
           delaySeconds(program, kRightShownSeconds);

@@ -14,7 +14,7 @@ namespace fw {
 struct Program;
 
 // What listening to one strum against the chord shown came to: right, and the words to show
-// ("Right", or what was heard).
+// ("Right", or what was heard), at most two lines of 16 apart by "; " ("Heard Am; A on 5th string").
 struct StrumVerdict {
   bool right = false;
   std::string told;
@@ -36,5 +36,7 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
 // in that root's key, or a line of chords typed.
 void chordPractice(Program& program, const StrumCheck& check);
 void chordPractice(Program& program);
+// The same, a strum checked by listening to the guitar on "l" (practice/chord_listen.h).
+void listenedChordPractice(Program& program);
 
 }  // namespace fw

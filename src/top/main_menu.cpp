@@ -41,7 +41,7 @@ constexpr MenuRow kMainMenuRows[] = {
     {"q", "Quit", {19, 30}, openScreen<confirmQuit>},
     // Below the others, apart: the seven lines stand where they always have. The chords take the
     // row between; the one under the quiz lies across the frame.
-    {"c", "Chord Practice", {20, 30}, openScreen<chordPractice>},
+    {"c", "Chord Practice", {20, 30}, openScreen<listenedChordPractice>},
     {"f", "Fretboard Quiz", {21, 30}, openScreen<fretboardQuiz>},
     // No row is left below the quiz, so the ear training stands just above the others. Its key is
     // not "e", which leaves every other menu: a learner backing out with one "e" too many stays here.

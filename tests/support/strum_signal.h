@@ -79,4 +79,17 @@ inline std::vector<float> strums(const std::vector<Strum>& all, double seconds, 
   return signal;
 }
 
+// One strum as the program hears it through a microphone: the room's noise at -60 dB of full scale
+// all along (so that silence in place of the program's own sound ends in a rise), the strum at
+// `strumSeconds`, the whole `seconds` long.
+inline std::vector<float> strumInRoom(const StrumNotes& notes, double strumSeconds, double seconds = 4) {
+  Strum strum;
+  strum.notes = notes;
+  strum.startSeconds = strumSeconds;
+  std::vector<float> signal = strums({strum}, seconds);
+  const std::vector<float> room = roomNoise(seconds, -60, 7);
+  for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += room[i];
+  return signal;
+}
+
 }  // namespace fw
