@@ -49,7 +49,10 @@ void drill(HeadlessRun& run, const std::vector<StrumNotes>& played, int lateInde
   run.script("key c\nkey l\ntype G C D\nkey enter\n");
   // The drill begins once the chord screen's strum of G is over.
   run.host.advance(1.5);
-  run.host.then([&run] { EXPECT_EQ(run.text(9, 62, 12), " d:  ->Drill"); });
+  run.host.then([&run] {
+    EXPECT_EQ(run.text(8, 62, 12), " d:  ->Drill");
+    EXPECT_EQ(run.text(9, 62, 11), " e:  ->Exit");
+  });
   run.host.pressKeys({"d"});
   run.host.advance(0.05);
   run.host.then([&run, played, lateIndex, lateMs] {
@@ -142,8 +145,8 @@ TEST(ChordDrill, TheReportGivesTheMeanTheWorstAndTheChangesAMinute) {
   report.offsetsMs = {10, -30, 5, 3};
   report.changingSeconds = 6;
   const std::vector<std::string> lines = drillReportLines(report);
-  const std::vector<std::string> expected{"Changes:          4", "Right:            3",
-                                          "Wrong:            1", "On average:       early 3 ms",
+  const std::vector<std::string> expected{"Changes:          4",           "Right:            3",
+                                          "Wrong:            1",           "On average:       early 3 ms",
                                           "Furthest off:     early 30 ms", "Changes a minute: 30"};
   EXPECT_EQ(lines, expected);
   DrillReport one;

@@ -41,7 +41,8 @@ bool silenced(std::span<const float> samples) {
 
 ChordTarget targetOf(Program& program, Chord chord) {
   const Instrument instrument = instrumentOf(program);
-  const std::vector<Voicing> voicings = voicingsOf(chord, instrument, kCapoRange.clamp(program.settings.capo));
+  const std::vector<Voicing> voicings =
+      voicingsOf(chord, instrument, kCapoRange.clamp(program.settings.capo));
   if (voicings.empty()) return {};
   return chordTargetOf(soundedNotes(voicings.front(), instrument), instrument);
 }
@@ -105,8 +106,8 @@ void drillRun(Program& program, std::span<const Chord> chords, std::string_view 
     check.feed(samples, verdicts);
     for (const ChordVerdict& verdict : verdicts) {
       // When the strum was played, on the sound clock, its round trip taken off.
-      const double played = listening.playedSeconds(static_cast<double>(resetFrames) / kInputRateHz +
-                                                    verdict.strumSeconds);
+      const double played =
+          listening.playedSeconds(static_cast<double>(resetFrames) / kInputRateHz + verdict.strumSeconds);
       const double due = static_cast<double>(next) * barSeconds;
       std::optional<double> offsetMs;
       if (beat.heard())

@@ -82,6 +82,8 @@ enum class Help { plain, listens, drills, drilling };
 void printHelp(Program& program, bool row, Help help) {
   Screen& screen = program.screen;
   auto [at, column] = kKeyHelpPlace;
+  // Seven lines reach the panel's frame below them from the usual row: they start a row higher.
+  if (row && help == Help::drills) --at;
   if (help == Help::drilling) {
     screen.printAt(at++, column, " e:  ->Exit");
     screen.printAt(at, column, " Drilling");
@@ -248,7 +250,10 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
                     const StrumCheck& check, const ChordDrill& drill) {
   if (chords.empty()) return;
   const bool drills = check != nullptr && drill != nullptr && chords.size() > 1;
-  ChordScreen state{chords, title, 0, 0, drills ? Help::drills : check != nullptr ? Help::listens : Help::plain};
+  ChordScreen state{chords, title, 0, 0,
+                    drills             ? Help::drills
+                    : check != nullptr ? Help::listens
+                                       : Help::plain};
   const int capo = kCapoRange.clamp(program.settings.capo);
   for (;;) {
     const Chord chord = chords[state.shown];

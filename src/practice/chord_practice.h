@@ -27,7 +27,8 @@ struct StrumVerdict {
 using StrumCheck = std::function<std::optional<StrumVerdict>(Program& program, const SoundedStrings& target)>;
 
 // The chord-change drill of a row of chords (practice/chord_drill.h), with the row's title.
-using ChordDrill = std::function<void(Program& program, std::span<const Chord> chords, std::string_view title)>;
+using ChordDrill =
+    std::function<void(Program& program, std::span<const Chord> chords, std::string_view title)>;
 
 // The chord screen: the chords in order, each drawn on the neck and the staff and strummed, the
 // first of its voicings shown; the keys step through the chords and their voicings. `title` names
