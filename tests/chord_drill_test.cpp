@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "music/listen_beat.h"
 #include "support/strum_signal.h"
 
 namespace fw {
@@ -133,6 +134,34 @@ TEST(ChordDrill, TheDrillIsLoggedWithItsChordsAndTiming) {
   EXPECT_TRUE(record.timed);
   EXPECT_NEAR(record.timingWorstMs, 60, 8);
   EXPECT_NEAR(record.timingMeanMs, 20, 5);
+}
+
+// Through headphones the tick sounds on every beat after the count-in, and the changes are graded
+// against it as through a speaker.
+TEST(ChordDrill, ThroughHeadphonesTheBeatTicksOnAndTheChangesAreGradedByIt) {
+  HeadlessRun run;
+  run.host.hearWhileSounding = true;
+  drill(run, {kG, kC, kD}, 2, -30);
+  run.run();
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_EQ(lines[1], "Right:            3");
+  EXPECT_NEAR(timingOf(lines[4]), -30, 8) << lines[4];
+  const std::string tick = ListenBeat::tickMacro(150, run.program.metronomeNote);
+  int ticks = 0;
+  for (const HeadlessHost::SoundRecord& sound : run.host.sounds()) ticks += sound.macro == tick;
+  EXPECT_GE(ticks, 8) << "the beats of the first two bars at least";
+}
+
+// "e" ends the drill with the report of the changes so far, logged too.
+TEST(ChordDrill, ExitEndsItWithTheReportSoFar) {
+  HeadlessRun run;
+  drill(run, {kG});
+  run.host.pressKeys({"e"});
+  run.run();
+  const std::vector<std::string> lines = reportLines(run);
+  EXPECT_EQ(lines[0], "Changes:          1");
+  EXPECT_EQ(lines[1], "Right:            1");
+  EXPECT_EQ(readPracticeLog(run.program.fileFolder).records.size(), 1u);
 }
 
 // The report's figures from a report made up: the worst change keeps its sign; one change has no
