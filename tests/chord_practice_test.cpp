@@ -135,7 +135,8 @@ TEST(ChordPractice, AProgressionStepsOnAndBackInItsKeyAndShowsItsRow) {
     EXPECT_EQ(run.text(7, 40, 14), "Step:  1 of 12");
     EXPECT_EQ(run.text(9, 40, 17), "12-bar blues in G");
     EXPECT_EQ(run.text(29, 38, 40), "[G7] G7 G7 G7 C7 C7 G7 G7 D7 C7 G7 D7   ");
-    EXPECT_EQ(run.text(4, 62, 16), "<sp> ->NextChord");
+    // With the drill offered, the seven lines of keys start a row higher.
+    EXPECT_EQ(run.text(3, 62, 16), "<sp> ->NextChord");
     checked = true;
   });
   run.host.pressKeys({" ", " ", " ", " "});
@@ -306,7 +307,7 @@ TEST(ChordListen, FromTheMainMenuARightStrumSaysRightAndMovesOn) {
   bool listening = false, checked = false;
   run.host.advance(1.6);
   run.host.then([&] {
-    EXPECT_EQ(run.text(8, 62, 13), " l:  ->Listen");
+    EXPECT_EQ(run.text(7, 62, 13), " l:  ->Listen") << "seven lines of keys, a row higher";
     EXPECT_EQ(run.text(24, 38, 12), "Listening...");
     EXPECT_EQ(run.text(28, 39, 5), "Input") << "the level bar while it listens";
     listening = true;

@@ -26,6 +26,34 @@ struct GoldenPicture {
   std::function<void(HeadlessRun&)> script;
 };
 
+// The chord drill of the line "G C D" at speed 150, a bar 1.6 s: G, then Am for C 40 ms late,
+// then D, strummed from half a second after "d"; the picture taken `seconds` after it.
+void drillGAmD(HeadlessRun& run, double seconds) {
+  run.startAtMainMenu();
+  run.host.then([&run] { run.program.settings.capo = 0; });
+  run.script("key c\nkey l\ntype G C D\nkey enter\nwait 1.5\nkey d\n");
+  run.host.then([&run] {
+    const std::vector<StrumNotes> chords{{43, 47, 50, 55, 59, 67},
+                                         {std::nullopt, 45, 52, 57, 60, 64},
+                                         {std::nullopt, std::nullopt, 50, 57, 62, 66}};
+    std::vector<Strum> all;
+    for (std::size_t k = 0; k < chords.size(); ++k) {
+      Strum strum;
+      strum.notes = chords[k];
+      strum.seed = static_cast<std::uint32_t>(k + 1);
+      strum.startSeconds = 0.5 + 1.6 * static_cast<double>(k) + (k == 1 ? 0.04 : 0);
+      all.push_back(strum);
+    }
+    std::vector<float> signal = strums(all, 5.5);
+    const std::vector<float> room = roomNoise(5.5, -60, 7);
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] += room[i];
+    run.host.feedInput(signal);
+  });
+  run.host.advance(seconds);
+  run.host.then([] {});
+  run.run();
+}
+
 const GoldenPicture kGoldenPictures[] = {
     {"practice_screen_default",
      [](HeadlessRun& run) {
@@ -252,6 +280,11 @@ const GoldenPicture kGoldenPictures[] = {
        run.script("key l\nwait 3\n");
        run.run();
      }},
+    // The drill of the line "G C D" without a count-in, the first change setting the beat: G right,
+    // then Am strummed for C 40 ms late, shown under D, the chord due.
+    {"chord_drill_changing", [](HeadlessRun& run) { drillGAmD(run, 3); }},
+    // Its report once D is strummed on the beat: three changes, one wrong, C's 40 ms the worst.
+    {"chord_drill_report", [](HeadlessRun& run) { drillGAmD(run, 6); }},
     // The low E, left-handed: marked at the nut on the string furthest right.
     {"tuner_left_handed_low_e_sounding",
      [](HeadlessRun& run) {

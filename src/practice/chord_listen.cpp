@@ -11,6 +11,7 @@
 #include "music/listening.h"
 #include "platform/keys.h"
 #include "platform/pitch.h"
+#include "practice/chord_drill.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
 #include "shell/screen_layout.h"
@@ -145,7 +146,7 @@ std::optional<StrumVerdict> listenForStrum(Program& program, const SoundedString
 }
 
 void listenedChordPractice(Program& program) {
-  chordPractice(program, listenForStrum);
+  chordPractice(program, listenForStrum, chordDrill);
 }
 
 }  // namespace fw

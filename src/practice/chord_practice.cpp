@@ -77,16 +77,26 @@ std::string chordRowText(std::span<const Chord> chords, std::size_t shown) {
   return {};
 }
 
-void printHelp(Program& program, bool row, bool listens) {
+enum class Help { plain, listens, drills, drilling };
+
+void printHelp(Program& program, bool row, Help help) {
   Screen& screen = program.screen;
   auto [at, column] = kKeyHelpPlace;
+  // Seven lines reach the panel's frame below them from the usual row: they start a row higher.
+  if (row && help == Help::drills) --at;
+  if (help == Help::drilling) {
+    screen.printAt(at++, column, " e:  ->Exit");
+    screen.printAt(at, column, " Drilling");
+    return;
+  }
   if (row) {
     screen.printAt(at++, column, "<sp> ->NextChord");
     screen.printAt(at++, column, " b:  ->Back");
   }
   screen.printAt(at++, column, " v:  ->Shape");
   screen.printAt(at++, column, " s:  ->Strum");
-  if (listens) screen.printAt(at++, column, " l:  ->Listen");
+  if (help != Help::plain) screen.printAt(at++, column, " l:  ->Listen");
+  if (help == Help::drills) screen.printAt(at++, column, " d:  ->Drill");
   screen.printAt(at, column, " e:  ->Exit");
 }
 
@@ -95,7 +105,7 @@ struct ChordScreen {
   std::string_view title;
   std::size_t shown = 0;
   std::size_t voicing = 0;
-  bool listens = false;
+  Help help = Help::plain;
 };
 
 void drawChordScreen(Program& program, const ChordScreen& state, const std::vector<Voicing>& voicings) {
@@ -106,7 +116,7 @@ void drawChordScreen(Program& program, const ChordScreen& state, const std::vect
   drawNeck(program);
   drawPracticeFrames(program);
   drawStaff(program);
-  printHelp(program, state.chords.size() > 1, state.listens);
+  printHelp(program, state.chords.size() > 1, state.help);
   screen.printAt(kChordRow, kPanelLabelColumn, "Chord: " + chordName(chord));
   screen.printAt(kKindRow, kPanelLabelColumn, "Kind:  " + std::string(typeOf(chord).words));
   screen.printAt(kNotesRow, kPanelLabelColumn, "Notes: " + notesText(chord));
@@ -128,8 +138,10 @@ void drawChordScreen(Program& program, const ChordScreen& state, const std::vect
   drawChordOnStaff(program, chordNotes(voicing, instrumentOf(program)));
 }
 
+}  // namespace
+
 // The verdict's words, the part after "; " on the second line.
-void printVerdict(Program& program, std::string_view text) {
+void printChordVerdict(Program& program, std::string_view text) {
   const std::size_t apart = text.find("; ");
   const std::string_view lines[] = {text.substr(0, apart),
                                     apart == std::string_view::npos ? "" : text.substr(apart + 2)};
@@ -140,6 +152,16 @@ void printVerdict(Program& program, std::string_view text) {
     program.screen.printAt(row++, kVerdictPlace.column, line);
   }
 }
+
+void drawDrillScreen(Program& program, std::span<const Chord> chords, std::size_t shown,
+                     std::string_view title) {
+  const std::vector<Voicing> voicings =
+      voicingsOf(chords[shown], instrumentOf(program), kCapoRange.clamp(program.settings.capo));
+  if (voicings.empty()) return;
+  drawChordScreen(program, ChordScreen{chords, title, shown, 0, Help::drilling}, voicings);
+}
+
+namespace {
 
 void printMenuValue(Program& program, int row, std::string_view value) {
   std::string text(value.substr(0, static_cast<std::size_t>(kMenuValueWidth)));
@@ -165,7 +187,7 @@ void drawChordMenu(Program& program, Chord chord) {
 }
 
 // The table's progressions in the key of a root, a digit each.
-void progressionMenu(Program& program, int key, const StrumCheck& check) {
+void progressionMenu(Program& program, int key, const StrumCheck& check, const ChordDrill& drill) {
   for (;;) {
     Screen& screen = program.screen;
     drawMenuFrame(program);
@@ -185,14 +207,14 @@ void progressionMenu(Program& program, int key, const StrumCheck& check) {
       const Progression& progression = kProgressions[static_cast<std::size_t>(pressed[0] - '1')];
       const std::array<Chord, 12> chords = chordsOf(progression, key);
       practiseChords(program, std::span(chords).first(static_cast<std::size_t>(progression.count)),
-                     std::string(progression.name) + " in " + keyName, check);
+                     std::string(progression.name) + " in " + keyName, check, drill);
       break;
     }
   }
 }
 
 // A line of chords typed; kept in `line` to be offered again.
-void typedLine(Program& program, std::string& line, const StrumCheck& check) {
+void typedLine(Program& program, std::string& line, const StrumCheck& check, const ChordDrill& drill) {
   Screen& screen = program.screen;
   drawMenuFrame(program);
   screen.printAt(11, 30, "   Chord Practice");
@@ -206,7 +228,7 @@ void typedLine(Program& program, std::string& line, const StrumCheck& check) {
   line = program.editText;
   const ChordLine read = readChordLine(line);
   if (read.read()) {
-    practiseChords(program, read.chords, "Your line", check);
+    practiseChords(program, read.chords, "Your line", check, drill);
     return;
   }
   drawMenuFrame(program);
@@ -225,9 +247,13 @@ void typedLine(Program& program, std::string& line, const StrumCheck& check) {
 }  // namespace
 
 void practiseChords(Program& program, std::span<const Chord> chords, std::string_view title,
-                    const StrumCheck& check) {
+                    const StrumCheck& check, const ChordDrill& drill) {
   if (chords.empty()) return;
-  ChordScreen state{chords, title, 0, 0, check != nullptr};
+  const bool drills = check != nullptr && drill != nullptr && chords.size() > 1;
+  ChordScreen state{chords, title, 0, 0,
+                    drills             ? Help::drills
+                    : check != nullptr ? Help::listens
+                                       : Help::plain};
   const int capo = kCapoRange.clamp(program.settings.capo);
   for (;;) {
     const Chord chord = chords[state.shown];
@@ -255,14 +281,17 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
         next = true;
       } else if (key == "s") {
         strumChord(program, voicing);
+      } else if (key == "d" && drills) {
+        drill(program, chords, title);
+        next = true;  // the chord screen drawn afresh, from where it was
       } else if (key == "l" && check != nullptr) {
-        printVerdict(program, "Listening...");
+        printChordVerdict(program, "Listening...");
         const std::optional<StrumVerdict> verdict =
             check(program, soundedNotes(voicing, instrumentOf(program)));
         if (!verdict) return;
         // The listening's level bar lay across a deep staff's frame: the screen comes back whole.
         drawChordScreen(program, state, voicings);
-        printVerdict(program, verdict->told);
+        printChordVerdict(program, verdict->told);
         if (verdict->right) {
           delaySeconds(program, kRightShownSeconds);
           state.shown = (state.shown + 1) % chords.size();
@@ -274,7 +303,7 @@ void practiseChords(Program& program, std::span<const Chord> chords, std::string
   }
 }
 
-void chordPractice(Program& program, const StrumCheck& check) {
+void chordPractice(Program& program, const StrumCheck& check, const ChordDrill& drill) {
   Chord chord{};
   std::string line;
   for (;;) {
@@ -295,9 +324,9 @@ void chordPractice(Program& program, const StrumCheck& check) {
           const Chord one[] = {chord};
           practiseChords(program, one, "", check);
         } else if (key == "p") {
-          progressionMenu(program, chord.root, check);
+          progressionMenu(program, chord.root, check, drill);
         } else if (key == "l") {
-          typedLine(program, line, check);
+          typedLine(program, line, check, drill);
         }
       }
     }

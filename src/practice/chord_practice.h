@@ -26,17 +26,29 @@ struct StrumVerdict {
 // when it is given one, and moves on to the next chord after a right strum.
 using StrumCheck = std::function<std::optional<StrumVerdict>(Program& program, const SoundedStrings& target)>;
 
+// The chord-change drill of a row of chords (practice/chord_drill.h), with the row's title.
+using ChordDrill =
+    std::function<void(Program& program, std::span<const Chord> chords, std::string_view title)>;
+
 // The chord screen: the chords in order, each drawn on the neck and the staff and strummed, the
 // first of its voicings shown; the keys step through the chords and their voicings. `title` names
-// the row of chords in the panel (empty for a chord alone).
+// the row of chords in the panel (empty for a chord alone). A row given a check and a drill offers
+// "d" for the drill.
 void practiseChords(Program& program, std::span<const Chord> chords, std::string_view title,
-                    const StrumCheck& check = nullptr);
+                    const StrumCheck& check = nullptr, const ChordDrill& drill = nullptr);
+
+// The chord screen as the drill shows it: chord `shown` of the row in its first shape, the key
+// help only "e" and the word "Drilling"; and the drill's words in the verdict's two lines.
+void drawDrillScreen(Program& program, std::span<const Chord> chords, std::size_t shown,
+                     std::string_view title);
+void printChordVerdict(Program& program, std::string_view text);
 
 // The chord practice, from the main menu: a chord of a root and a type, a progression of the table
 // in that root's key, or a line of chords typed.
-void chordPractice(Program& program, const StrumCheck& check);
+void chordPractice(Program& program, const StrumCheck& check, const ChordDrill& drill = nullptr);
 void chordPractice(Program& program);
-// The same, a strum checked by listening to the guitar on "l" (practice/chord_listen.h).
+// The same, a strum checked by listening to the guitar on "l" (practice/chord_listen.h), and a
+// row's chord changes drilled on "d".
 void listenedChordPractice(Program& program);
 
 }  // namespace fw
