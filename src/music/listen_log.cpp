@@ -34,15 +34,7 @@ PracticeRecord listenRecord(Program& program, const ListenReport& report, std::s
     one.mistakes.push_back({logNoteName(asked, true), logNoteName(played, true)});
     addPracticeRecord(record, one);
   }
-  if (report.timed && !report.offsetsMs.empty()) {
-    record.timed = true;
-    double sum = 0;
-    for (const double offset : report.offsetsMs) {
-      sum += offset;
-      if (std::abs(offset) > std::abs(record.timingWorstMs)) record.timingWorstMs = offset;
-    }
-    record.timingMeanMs = sum / static_cast<double>(report.offsetsMs.size());
-  }
+  if (report.timed) logTiming(record, report.offsetsMs);
   return record;
 }
 

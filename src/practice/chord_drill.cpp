@@ -171,15 +171,7 @@ PracticeRecord drillRecord(const DrillReport& report, std::span<const Chord> cho
   record.right = report.right;
   record.wrong = report.wrong;
   record.seconds = report.seconds;
-  if (!report.offsetsMs.empty()) {
-    record.timed = true;
-    double sum = 0;
-    for (const double offset : report.offsetsMs) {
-      sum += offset;
-      if (std::abs(offset) > std::abs(record.timingWorstMs)) record.timingWorstMs = offset;
-    }
-    record.timingMeanMs = sum / static_cast<double>(report.offsetsMs.size());
-  }
+  logTiming(record, report.offsetsMs);
   return record;
 }
 

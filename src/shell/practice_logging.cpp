@@ -1,5 +1,6 @@
 #include "shell/practice_logging.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/pitch.h"
@@ -25,6 +26,17 @@ void logPractice(Program& program, PracticeRecord record) {
 
 std::string logNoteName(int note, bool withOctave) {
   return withOctave ? pitch::nameWithOctave(note) : std::string(pitch::name(note));
+}
+
+void logTiming(PracticeRecord& record, std::span<const double> offsetsMs) {
+  if (offsetsMs.empty()) return;
+  record.timed = true;
+  double sum = 0;
+  for (const double offset : offsetsMs) {
+    sum += offset;
+    if (std::abs(offset) > std::abs(record.timingWorstMs)) record.timingWorstMs = offset;
+  }
+  record.timingMeanMs = sum / static_cast<double>(offsetsMs.size());
 }
 
 }  // namespace fw

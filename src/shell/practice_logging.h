@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "platform/practice_log.h"
 
 namespace fw {
@@ -16,5 +18,9 @@ void logPractice(Program& program, PracticeRecord record);
 // The note names a record spells mistakes with, by note number: "F#3" with its octave, for the
 // modes where the octave counts, or only "F#" where the name answers.
 std::string logNoteName(int note, bool withOctave);
+
+// A timed run's timing in its record: the mean of its offsets (late positive) and the one furthest
+// from the beat, with its sign; a run with no offsets keeps the record untimed.
+void logTiming(PracticeRecord& record, std::span<const double> offsetsMs);
 
 }  // namespace fw
