@@ -24,6 +24,7 @@
 #include "shell/program.h"
 #include "shell/screen_layout.h"
 #include "shell/setting_ranges.h"
+#include "shell/timing_summary.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -189,13 +190,9 @@ std::vector<std::string> reportLines(const ListenReport& report) {
   std::snprintf(line, sizeof line, "Notes a minute: %.0f", perMinute);
   lines.emplace_back(line);
   if (report.timed && !report.offsetsMs.empty()) {
-    double sum = 0, worst = 0;
-    for (const double offset : report.offsetsMs) {
-      sum += offset;
-      if (std::abs(offset) > std::abs(worst)) worst = offset;
-    }
-    lines.push_back("On average:     " + timingText(sum / static_cast<double>(report.offsetsMs.size())));
-    lines.push_back("Furthest off:   " + timingText(worst));
+    const TimingSummary timing = summariseTiming(report.offsetsMs);
+    lines.push_back("On average:     " + timingText(timing.meanMs));
+    lines.push_back("Furthest off:   " + timingText(timing.worstMs));
   }
   return lines;
 }

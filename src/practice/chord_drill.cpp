@@ -21,6 +21,7 @@
 #include "shell/program.h"
 #include "shell/screen_layout.h"
 #include "shell/setting_ranges.h"
+#include "shell/timing_summary.h"
 #include "shell/waits.h"
 
 namespace fw {
@@ -146,13 +147,9 @@ std::vector<std::string> drillReportLines(const DrillReport& report) {
   std::snprintf(line, sizeof line, "Wrong:            %d", report.wrong);
   lines.emplace_back(line);
   if (!report.offsetsMs.empty()) {
-    double sum = 0, worst = 0;
-    for (const double offset : report.offsetsMs) {
-      sum += offset;
-      if (std::abs(offset) > std::abs(worst)) worst = offset;
-    }
-    lines.push_back("On average:       " + timingText(sum / static_cast<double>(report.offsetsMs.size())));
-    lines.push_back("Furthest off:     " + timingText(worst));
+    const TimingSummary timing = summariseTiming(report.offsetsMs);
+    lines.push_back("On average:       " + timingText(timing.meanMs));
+    lines.push_back("Furthest off:     " + timingText(timing.worstMs));
   }
   // The changes after the first, over the time they took.
   const double perMinute =

@@ -6,6 +6,7 @@
 #include "platform/pitch.h"
 #include "shell/instruments.h"
 #include "shell/program.h"
+#include "shell/timing_summary.h"
 
 namespace fw {
 
@@ -30,13 +31,10 @@ std::string logNoteName(int note, bool withOctave) {
 
 void logTiming(PracticeRecord& record, std::span<const double> offsetsMs) {
   if (offsetsMs.empty()) return;
+  const TimingSummary timing = summariseTiming(offsetsMs);
   record.timed = true;
-  double sum = 0;
-  for (const double offset : offsetsMs) {
-    sum += offset;
-    if (std::abs(offset) > std::abs(record.timingWorstMs)) record.timingWorstMs = offset;
-  }
-  record.timingMeanMs = sum / static_cast<double>(offsetsMs.size());
+  record.timingMeanMs = timing.meanMs;
+  record.timingWorstMs = timing.worstMs;
 }
 
 }  // namespace fw
